@@ -1,0 +1,15 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace platform {
+
+// GetTempPathA: $TMPDIR when set, else /tmp.
+std::filesystem::path tempDirectory();
+
+// GetTempFileNameA with unique number 0: a new empty file named <prefix><hex>.tmp in `folder`,
+// created exclusively (never an existing file) and readable by its owner only.
+std::filesystem::path createTempFile(const std::filesystem::path& folder, std::string_view prefix);
+
+}  // namespace platform
