@@ -1,0 +1,181 @@
+#include "platform/forms/Controls.h"
+
+#include "platform/forms/Services.h"
+#include "platform/forms/Twips.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+
+namespace platform {
+
+namespace {
+
+// "&Open" shows "Open"; "&&" shows one ampersand.
+QString withoutAccessMarks(const QString& caption) {
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size()) ++i;
+        else if (caption[i] == u'&') continue;
+        shown += caption[i];
+    }
+    return shown;
+}
+
+}  // namespace
+
+void place(QWidget* control, const TwipsGeometry& geometry) {
+    control->setGeometry(twipsRect(geometry.left, geometry.top, geometry.width, geometry.height));
+}
+
+Label::Label(QWidget* parent, const QString& caption, const TwipsGeometry& geometry,
+             Qt::Alignment alignment)
+    : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setAlignment(alignment | Qt::AlignTop);
+    place(this, geometry);
+    caption_ = caption;
+    setText(withoutAccessMarks(caption));
+}
+
+void Label::setCaption(const QString& caption) {
+    caption_ = caption;
+    setText(withoutAccessMarks(caption));
+    emit Change();
+}
+
+LinkLabel::LinkLabel(QWidget* parent, const QString& caption, const TwipsGeometry& geometry)
+    : Label(parent, caption, geometry) {
+    QFont linkFont = font();
+    linkFont.setBold(true);
+    linkFont.setUnderline(true);
+    setFont(linkFont);
+    QPalette linkPalette = palette();
+    linkPalette.setColor(QPalette::WindowText, Qt::blue);
+    setPalette(linkPalette);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void LinkLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit DblClick();
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& caption, const TwipsGeometry& geometry) {
+    auto* button = new QPushButton(caption, parent);
+    button->setAutoDefault(true);  // Enter presses the focused button, as on Windows
+    place(button, geometry);
+    return button;
+}
+
+QGroupBox* makeFrame(QWidget* parent, const QString& caption, const TwipsGeometry& geometry) {
+    auto* frame = new QGroupBox(caption, parent);
+    frame->setFocusPolicy(Qt::NoFocus);
+    place(frame, geometry);
+    return frame;
+}
+
+QLineEdit* makeTextBox(QWidget* parent, const QString& text, const TwipsGeometry& geometry) {
+    auto* box = new QLineEdit(text, parent);
+    place(box, geometry);
+    return box;
+}
+
+QCheckBox* makeCheckBox(QWidget* parent, const QString& caption, const TwipsGeometry& geometry) {
+    auto* box = new QCheckBox(caption, parent);
+    place(box, geometry);
+    return box;
+}
+
+QScrollBar* makeHScrollBar(QWidget* parent, int minimum, int maximum, int value,
+                           const TwipsGeometry& geometry) {
+    auto* bar = new QScrollBar(Qt::Horizontal, parent);
+    bar->setRange(minimum, maximum);
+    bar->setSingleStep(1);
+    bar->setPageStep(1);
+    bar->setValue(value);
+    bar->setFocusPolicy(Qt::StrongFocus);
+    place(bar, geometry);
+    return bar;
+}
+
+int checkValue(const QCheckBox* box) {
+    switch (box->checkState()) {
+    case Qt::Unchecked: return 0;
+    case Qt::Checked: return 1;
+    case Qt::PartiallyChecked: return 2;
+    }
+    return 0;
+}
+
+void setCheckValue(QCheckBox* box, int value) {
+    if (value == 2) box->setTristate(true);
+    box->setCheckState(value == 1 ? Qt::Checked
+                                  : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+Timer::Timer(QObject* parent, int intervalMs, bool enabled)
+    : QObject(parent),
+      clock_(services().clock->createTimer([this] { emit tick(); })),
+      interval_(intervalMs) {
+    setEnabled(enabled);
+}
+
+Timer::~Timer() = default;
+
+void Timer::setEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    if (enabled)
+        clock_->start(interval_);
+    else
+        clock_->stop();
+}
+
+Image::Image(QWidget* parent, const TwipsGeometry& geometry) : QFrame(parent) {
+    place(this, geometry);
+}
+
+void Image::setPicture(const QPixmap& picture) {
+    picture_ = picture;
+    update();
+}
+
+void Image::setAcceptsFiles(bool accepts) { setAcceptDrops(accepts); }
+
+void Image::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    if (picture_.isNull()) return;
+    QPainter painter(this);
+    painter.drawPixmap(rect(), picture_);
+}
+
+void Image::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) emit RightButtonDown();
+    pressed_ = event->button() == Qt::LeftButton;
+}
+
+void Image::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->pos());
+    pressed_ = false;
+    if (click) emit Click();
+}
+
+void Image::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void Image::dropEvent(QDropEvent* event) {
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    emit FilesDropped(files);
+}
+
+}  // namespace platform

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStringList>
+
+#include <memory>
+
+namespace platform {
+
+class ClockTimer;
+
+// Every control is placed by its design's twips geometry: Left, Top, Width x Height.
+struct TwipsGeometry {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+void place(QWidget* control, const TwipsGeometry& geometry);
+
+// A label whose caption is the program's state: every assignment raises Change, also when
+// the text stays the same. "&" marks the access key and is not displayed ("&&" shows one).
+class Label : public QLabel {
+    Q_OBJECT
+
+public:
+    Label(QWidget* parent, const QString& caption, const TwipsGeometry& geometry,
+          Qt::Alignment alignment = Qt::AlignLeft);
+
+    QString caption() const { return caption_; }
+    void setCaption(const QString& caption);
+
+signals:
+    void Change();
+
+private:
+    QString caption_;
+};
+
+// A label drawn as a link: blue, bold, underlined, with a pointing hand; it reports
+// double-clicks only.
+class LinkLabel : public Label {
+    Q_OBJECT
+
+public:
+    LinkLabel(QWidget* parent, const QString& caption, const TwipsGeometry& geometry);
+
+signals:
+    void DblClick();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+QPushButton* makeButton(QWidget* parent, const QString& caption, const TwipsGeometry& geometry);
+QGroupBox* makeFrame(QWidget* parent, const QString& caption, const TwipsGeometry& geometry);
+QLineEdit* makeTextBox(QWidget* parent, const QString& text, const TwipsGeometry& geometry);
+QCheckBox* makeCheckBox(QWidget* parent, const QString& caption, const TwipsGeometry& geometry);
+QScrollBar* makeHScrollBar(QWidget* parent, int minimum, int maximum, int value,
+                           const TwipsGeometry& geometry);
+
+// The check box's Value: 0 unchecked, 1 checked, 2 greyed.
+int checkValue(const QCheckBox* box);
+void setCheckValue(QCheckBox* box, int value);
+
+// The Timer control: ticks every Interval milliseconds while Enabled, through the clock
+// service, so tests fire it in virtual time.
+class Timer : public QObject {
+    Q_OBJECT
+
+public:
+    Timer(QObject* parent, int intervalMs, bool enabled = true);
+    ~Timer() override;
+
+    int interval() const { return interval_; }
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+
+signals:
+    void tick();
+
+private:
+    std::unique_ptr<ClockTimer> clock_;
+    int interval_;
+    bool enabled_ = false;
+};
+
+// The image control: shows its picture stretched to its own size; reports clicks, presses of
+// the right button and dropped file lists.
+class Image : public QFrame {
+    Q_OBJECT
+
+public:
+    Image(QWidget* parent, const TwipsGeometry& geometry);
+
+    void setPicture(const QPixmap& picture);
+    const QPixmap& picture() const { return picture_; }
+    void setAcceptsFiles(bool accepts);
+
+signals:
+    void Click();
+    void RightButtonDown();
+    void FilesDropped(const QStringList& hostPaths);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QPixmap picture_;
+    bool pressed_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,105 @@
+#include "platform/core/DosPath.h"
+#include "platform/core/Failure.h"
+#include "platform/forms/Services.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTimer>
+
+namespace platform {
+
+namespace {
+
+class DesktopMessageBoxes final : public MessageBoxes {
+public:
+    void show(const QString& text) override {
+        QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text,
+                        QMessageBox::Ok);
+        box.exec();
+    }
+};
+
+class DesktopBeeper final : public Beeper {
+public:
+    void beep() override { QApplication::beep(); }
+};
+
+bool isAddress(const QString& target) {
+    return target.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive) ||
+           target.contains(QLatin1String("://")) ||
+           target.startsWith(QLatin1String("www."), Qt::CaseInsensitive);
+}
+
+QString helpViewer() { return QDir(QCoreApplication::applicationDirPath()).filePath("winhelp"); }
+
+class DesktopLauncher final : public Launcher {
+public:
+    void startProgram(const QString& program, const QStringList& arguments,
+                      WindowStyle /*style: every X11 program maps its own window*/) override {
+        if (!QProcess::startDetached(program, arguments))
+            throw Failure(FailureCode::FileNotFound, program.toStdString());
+    }
+
+    // xdg-open may wait for the program it opens, so it is started detached too.
+    void start(const QString& target) override {
+        if (isAddress(target)) {
+            startProgram("xdg-open", {target}, WindowStyle::Hidden);
+            return;
+        }
+        const QString document = hostPathOf(target);
+        if (document.isEmpty()) return;  // start could not find it; the caller never learns
+        if (document.endsWith(QLatin1String(".hlp"), Qt::CaseInsensitive) &&
+            QFileInfo(helpViewer()).isExecutable())
+            startProgram(helpViewer(), {document}, WindowStyle::Hidden);
+        else
+            startProgram("xdg-open", {document}, WindowStyle::Hidden);
+    }
+
+private:
+    static QString hostPathOf(const QString& dosPath) {
+        try {
+            return QString::fromStdString(resolveDosPath(dosPath.toStdString()).string());
+        } catch (const Failure&) {
+            return {};
+        }
+    }
+};
+
+class QtClockTimer final : public ClockTimer {
+public:
+    explicit QtClockTimer(std::function<void()> tick) {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, std::move(tick));
+    }
+    void start(int intervalMs) override { timer_.start(intervalMs); }
+    void stop() override { timer_.stop(); }
+
+private:
+    QTimer timer_;
+};
+
+class QtClock final : public Clock {
+public:
+    std::unique_ptr<ClockTimer> createTimer(std::function<void()> tick) override {
+        return std::make_unique<QtClockTimer>(std::move(tick));
+    }
+};
+
+}  // namespace
+
+void installDesktopServices() {
+    static DesktopMessageBoxes messageBoxes;
+    static DesktopBeeper beeper;
+    static DesktopLauncher launcher;
+    static QtClock clock;
+    Services& current = services();
+    current.messageBoxes = &messageBoxes;
+    current.beeper = &beeper;
+    current.launcher = &launcher;
+    current.clock = &clock;
+}
+
+}  // namespace platform

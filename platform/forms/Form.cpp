@@ -1,0 +1,120 @@
+#include "platform/forms/Form.h"
+
+#include "platform/forms/Forms.h"
+#include "platform/forms/Twips.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPushButton>
+
+namespace platform {
+
+namespace {
+
+Qt::WindowFlags flagsFor(const FormDesign& design) {
+    if (design.border == Border::None)
+        return Qt::Window | Qt::FramelessWindowHint |
+               (design.showInTaskbar ? Qt::WindowFlags() : Qt::WindowFlags(Qt::Tool));
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (design.border == Border::FixedToolWindow || !design.showInTaskbar) flags |= Qt::Tool;
+    if (design.controlBox) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (design.minButton) flags |= Qt::WindowMinimizeButtonHint;
+        if (design.maxButton) flags |= Qt::WindowMaximizeButtonHint;
+    }
+    return flags;
+}
+
+// Windows 95's frame metrics at 96 dpi: border width on each side and caption height.
+struct FrameMetrics {
+    int border;
+    int caption;
+};
+
+FrameMetrics metricsFor(Border border) {
+    switch (border) {
+    case Border::None: return {0, 0};
+    case Border::FixedSingle:
+    case Border::FixedDialog: return {3, 18};
+    case Border::Sizable: return {4, 18};
+    case Border::FixedToolWindow: return {3, 15};
+    }
+    return {0, 0};
+}
+
+bool isEnter(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+}  // namespace
+
+Form::Form(const FormDesign& design) : QWidget(nullptr, flagsFor(design)), design_(design) {
+    setWindowTitle(design.caption);
+    const QSize client = twipsSize(design.clientTwips.width(), design.clientTwips.height());
+    int menuHeight = 0;
+    if (design.menuBar) {
+        menuBar_ = new QMenuBar(this);
+        menuHeight = menuBar_->sizeHint().height();
+        menuBar_->setGeometry(0, 0, client.width(), menuHeight);
+    }
+    client_ = new QWidget(this);
+    client_->setObjectName("client");
+    client_->setGeometry(0, menuHeight, client.width(), client.height());
+    const QSize whole(client.width(), client.height() + menuHeight);
+    if (design.border == Border::Sizable)
+        resize(whole);
+    else
+        setFixedSize(whole);
+}
+
+Form::~Form() { forms().forget(this); }
+
+void Form::setDefaultButton(QPushButton* button) {
+    if (defaultButton_) defaultButton_->setDefault(false);
+    defaultButton_ = button;
+    button->setDefault(true);
+}
+
+void Form::Form_Load() {}
+
+void Form::unload() {
+    forms().forget(this);
+    hide();
+    deleteLater();
+}
+
+QSize Form::frameSizePixels() const {
+    const FrameMetrics metrics = metricsFor(design_.border);
+    return {2 * metrics.border, 2 * metrics.border + metrics.caption};
+}
+
+QSize Form::outerSizeTwips() const {
+    const QSize outer = size() + frameSizePixels();
+    return {toTwips(outer.width()), toTwips(outer.height())};
+}
+
+void Form::centre() {
+    const QSize screen = screenTwips();
+    const QSize outer = outerSizeTwips();
+    move(toPixels(centredOffset(screen.width(), outer.width())),
+         toPixels(centredOffset(screen.height(), outer.height())));
+}
+
+void Form::closeBoxPressed() { unload(); }
+
+void Form::keyPressEvent(QKeyEvent* event) {
+    if (isEnter(event) && defaultButton_ && defaultButton_->isEnabled() &&
+        defaultButton_->isVisible()) {
+        defaultButton_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Form::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    closeBoxPressed();
+}
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+class QMenuBar;
+class QPushButton;
+
+namespace platform {
+
+enum class Border { None, FixedSingle, Sizable, FixedDialog, FixedToolWindow };
+
+// The design-time properties of a window that the runtime acts on.
+struct FormDesign {
+    QString caption;
+    Border border = Border::FixedSingle;
+    QSize clientTwips;          // the client area below the menu bar
+    bool controlBox = true;     // system menu and close button
+    bool minButton = true;
+    bool maxButton = true;
+    bool showInTaskbar = true;
+    bool menuBar = false;
+};
+
+// A window of a program: created once by the Forms registry, which runs its load step before it
+// becomes visible; unloading destroys it, and a later show creates it afresh.
+class Form : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Form(const FormDesign& design);
+    ~Form() override;
+
+    // The parent of the window's controls: the client area, below the menu bar.
+    QWidget* client() const { return client_; }
+    QMenuBar* menuBar() const { return menuBar_; }
+
+    // Enter anywhere in the window presses it, unless the focused control uses Enter itself.
+    void setDefaultButton(QPushButton* button);
+    QPushButton* defaultButton() const { return defaultButton_; }
+
+    // The load step: runs once, after the controls exist and before the window is visible.
+    virtual void Form_Load();
+
+    // Unload: hides and destroys the window; its close handling does not run again.
+    void unload();
+
+    // The window-centring rule, in twips, on the window's outer size (frame and menu bar
+    // included).
+    void centre();
+    QSize outerSizeTwips() const;
+
+protected:
+    // The close box or the system menu; by default it unloads the window.
+    virtual void closeBoxPressed();
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QSize frameSizePixels() const;
+
+    FormDesign design_;
+    QMenuBar* menuBar_ = nullptr;
+    QWidget* client_ = nullptr;
+    QPointer<QPushButton> defaultButton_;
+};
+
+}  // namespace platform

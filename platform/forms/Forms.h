@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/forms/Form.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+// The open windows of the program: every window exists at most once. Windows are named as in
+// their designs ("Form1", "AniForm1"); routing goes by name, so a window that a program does
+// not register yet is simply not shown.
+class Forms {
+public:
+    using Factory = std::function<Form*()>;
+
+    void registerForm(const QString& name, Factory factory);
+    template <typename F>
+    void registerForm() {
+        registerForm(F::formName(), [] { return new F; });
+    }
+
+    // Load: creates the window (controls, then its load step) when it is not open. A load step
+    // that fails destroys what it made and passes the failure on.
+    Form* load(const QString& name);
+    // Show: loads it when needed, makes it visible and active, and brings it to the front.
+    Form* show(const QString& name);
+    Form* find(const QString& name) const;
+    bool isOpen(const QString& name) const { return find(name) != nullptr; }
+
+    template <typename F>
+    F* load() { return static_cast<F*>(load(F::formName())); }
+    template <typename F>
+    F* show() { return static_cast<F*>(show(F::formName())); }
+    template <typename F>
+    F* find() const { return static_cast<F*>(find(F::formName())); }
+
+    // Called by Form::unload.
+    void forget(Form* form);
+
+    // End: every window disappears at once without its close handling, and the event loop
+    // stops. The windows are destroyed once control returns to the event loop.
+    void end();
+    std::vector<QString> openNames() const;
+
+private:
+    std::map<QString, Factory> factories_;
+    std::map<QString, Form*> open_;
+};
+
+// The registry of this program.
+Forms& forms();
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#include "platform/forms/Handlers.h"
+
+#include "platform/core/Failure.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Services.h"
+
+#include <exception>
+
+namespace platform {
+
+namespace {
+
+QString runTimeErrorText(int number, const QString& description) {
+    return QStringLiteral("Run-time error '%1':\n\n%2").arg(number).arg(description);
+}
+
+}  // namespace
+
+void reportCurrentFailure() {
+    try {
+        throw;
+    } catch (const Failure& failure) {
+        messageBox(runTimeErrorText(failure.number(), QString::fromStdString(failure.description())));
+    } catch (const std::bad_alloc&) {
+        messageBox(runTimeErrorText(7, QStringLiteral("Out of memory")));
+    } catch (const std::exception& error) {
+        messageBox(runTimeErrorText(51, QStringLiteral("Internal error: %1").arg(error.what())));
+    }
+}
+
+void runHandler(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (...) {
+        reportCurrentFailure();
+    }
+}
+
+void runHandlerOrEnd(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (...) {
+        reportCurrentFailure();
+        forms().end();
+    }
+}
+
+void ignoringFailure(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+        // Ignored by design of the caller: the next step runs.
+    }
+}
+
+}  // namespace platform
