@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class QMenuBar;
-class QPushButton;
+#include <QPushButton>
 
 namespace platform {
 
