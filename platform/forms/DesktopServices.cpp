@@ -16,7 +16,7 @@ namespace {
 class DesktopMessageBoxes final : public MessageBoxes {
 public:
     void show(const QString& text) override {
-        QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text,
+        QMessageBox box(QMessageBox::Warning, programTitle(), text,
                         QMessageBox::Ok);
         box.exec();
     }

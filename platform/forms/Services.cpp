@@ -1,5 +1,7 @@
 #include "platform/forms/Services.h"
 
+#include <QCoreApplication>
+
 namespace platform {
 
 Services& services() {
@@ -8,6 +10,8 @@ Services& services() {
 }
 
 void installServices(const Services& replacement) { services() = replacement; }
+
+QString programTitle() { return QCoreApplication::applicationName(); }
 
 void messageBox(const QString& text) { services().messageBoxes->show(text); }
 

@@ -85,6 +85,10 @@ void installServices(const Services& replacement);
 // comdlg32.ocx module); they live for the whole process.
 void installDesktopServices();
 
+// The program's title: the caption of message boxes that give no title of their own. Kept as
+// the application name, because Qt appends a display name to every window title.
+QString programTitle();
+
 // Shorthands used by the windows.
 void messageBox(const QString& text);
 void beep();

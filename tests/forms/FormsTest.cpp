@@ -1,0 +1,149 @@
+#include "ProgramFixture.h"
+
+#include "platform/core/Failure.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/Handlers.h"
+#include "platform/forms/Twips.h"
+
+#include <QKeyEvent>
+#include <QApplication>
+
+namespace {
+
+struct Probe : platform::Form {
+    static QString formName() { return QStringLiteral("Probe"); }
+    static inline int loads = 0;
+    static inline int closeHandlings = 0;
+    static inline bool failLoad = false;
+
+    Probe() : Form({QStringLiteral("Probe"), platform::Border::FixedSingle, {3000, 1500}}) {
+        field = platform::makeTextBox(client(), QStringLiteral("design"), {0, 0, 1500, 285});
+        accept = platform::makeButton(client(), QStringLiteral("&Accept"), {0, 600, 1500, 375});
+        setDefaultButton(accept);
+        QObject::connect(accept, &QPushButton::clicked, [this] { ++accepted; });
+    }
+    void Form_Load() override {
+        ++loads;
+        if (failLoad) throw platform::Failure(platform::FailureCode::FileNotFound, "x");
+    }
+    void closeBoxPressed() override {
+        ++closeHandlings;
+        Form::closeBoxPressed();
+    }
+    QLineEdit* field;
+    QPushButton* accept;
+    int accepted = 0;
+};
+
+class FormsTest : public ProgramFixture {
+protected:
+    FormsTest() {
+        Probe::loads = Probe::closeHandlings = 0;
+        Probe::failLoad = false;
+        platform::forms().registerForm<Probe>();
+    }
+};
+
+TEST(CentringRule, HalvesInSinglePrecisionAndRoundsDown) {
+    struct Case { int screen, window, expected; };
+    for (const Case c : {Case{9600, 6000, 1800}, Case{9600, 6001, 1799}, Case{6000, 6005, -3},
+                         Case{100, 105, -3}, Case{100, 104, -2}, Case{0, 0, 0}})
+        EXPECT_EQ(platform::centredOffset(c.screen, c.window), c.expected)
+            << c.screen << " - " << c.window;
+}
+
+TEST_F(FormsTest, ShowCreatesOnceAndRaisesAnOpenWindow) {
+    Probe* shown = platform::forms().show<Probe>();
+    ASSERT_NE(shown, nullptr);
+    shown->field->setText("typed");
+    EXPECT_EQ(platform::forms().show<Probe>(), shown);
+    EXPECT_EQ(Probe::loads, 1);
+    EXPECT_TRUE(shown->isVisible());
+}
+
+TEST_F(FormsTest, UnloadedWindowComesBackWithItsDesignValues) {
+    platform::forms().show<Probe>()->field->setText("typed");
+    platform::forms().find<Probe>()->unload();
+    EXPECT_EQ(platform::forms().find<Probe>(), nullptr);
+    platform::testing::processDeferredDeletes();
+    EXPECT_EQ(platform::forms().show<Probe>()->field->text(), "design");
+    EXPECT_EQ(Probe::loads, 2);
+}
+
+TEST_F(FormsTest, FailedLoadLeavesNoWindowAndPassesTheFailureOn) {
+    Probe::failLoad = true;
+    EXPECT_THROW(platform::forms().show<Probe>(), platform::Failure);
+    EXPECT_FALSE(platform::forms().isOpen("Probe"));
+}
+
+TEST_F(FormsTest, UnknownWindowIsNotShown) {
+    EXPECT_EQ(platform::forms().show("NotYetBuilt"), nullptr);
+}
+
+TEST_F(FormsTest, CloseBoxUnloadsButEndSkipsCloseHandling) {
+    platform::forms().show<Probe>()->close();
+    EXPECT_EQ(Probe::closeHandlings, 1);
+    EXPECT_FALSE(platform::forms().isOpen("Probe"));
+
+    platform::forms().show<Probe>();
+    platform::forms().end();
+    EXPECT_EQ(Probe::closeHandlings, 1);
+    EXPECT_TRUE(platform::forms().openNames().empty());
+}
+
+TEST_F(FormsTest, EnterPressesTheDefaultButtonFromATextBoxUnlessItIsDisabled) {
+    Probe* probe = platform::forms().show<Probe>();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(probe->field, &enter);
+    EXPECT_EQ(probe->accepted, 1);
+    probe->accept->setEnabled(false);
+    QApplication::sendEvent(probe->field, &enter);
+    EXPECT_EQ(probe->accepted, 1);
+}
+
+TEST_F(FormsTest, TimerTicksEveryIntervalWhileEnabled) {
+    platform::Timer timer(nullptr, 70);
+    int ticks = 0;
+    QObject::connect(&timer, &platform::Timer::tick, [&] {
+        if (++ticks == 3) timer.setEnabled(false);
+    });
+    advance(69);
+    EXPECT_EQ(ticks, 0);
+    advance(1);
+    EXPECT_EQ(ticks, 1);
+    advance(1000);
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(FormsTest, LabelRaisesChangeOnEveryAssignmentAndHidesAccessMarks) {
+    platform::Label label(nullptr, QStringLiteral("Select &Or &&"), {0, 0, 900, 255});
+    EXPECT_EQ(label.text(), "Select Or &");
+    EXPECT_EQ(label.caption(), "Select &Or &&");
+    int changes = 0;
+    QObject::connect(&label, &platform::Label::Change, [&] { ++changes; });
+    label.setCaption("a");
+    label.setCaption("a");
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(FormsTest, UncaughtFailureIsReportedWithNumberAndTheProgramGoesOn) {
+    bool after = false;
+    platform::runHandler([] {
+        throw platform::Failure(platform::FailureCode::PermissionDenied, "c:\\logo.sys");
+    });
+    platform::runHandler([&] { after = true; });
+    ASSERT_EQ(fakes.messageBoxes.texts.size(), 1u);
+    EXPECT_EQ(fakes.messageBoxes.texts[0],
+              "Run-time error '70':\n\nPermission denied: c:\\logo.sys");
+    EXPECT_TRUE(after);
+}
+
+TEST_F(FormsTest, StepsThatIgnoreFailuresLetTheNextOneRun) {
+    int ran = 0;
+    platform::ignoringFailure([] { throw platform::Failure(platform::FailureCode::FileNotFound, ""); });
+    platform::ignoringFailure([&] { ++ran; });
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(fakes.messageBoxes.texts.empty());
+}
+
+}  // namespace

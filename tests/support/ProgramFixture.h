@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/forms/Forms.h"
+#include "platform/testing/FakeServices.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <filesystem>
+
+// A fresh user for every test: its own XDG folders and temporary folder, the recording fakes,
+// and no window left open afterwards.
+class ProgramFixture : public ::testing::Test {
+protected:
+    ProgramFixture();
+    ~ProgramFixture() override;
+
+    std::filesystem::path home() const;
+    std::filesystem::path driveC() const;  // the sandbox C: drive
+    void writeFile(const std::filesystem::path& path, const std::string& bytes) const;
+    std::string readFile(const std::filesystem::path& path) const;
+
+    // Advances virtual time and lets Qt run what that queued.
+    void advance(int ms);
+
+    platform::testing::FakeServices fakes;
+
+private:
+    QTemporaryDir root_;
+};

@@ -1,0 +1,18 @@
+#include "vantrel/Windows.h"
+
+#include "platform/forms/Forms.h"
+#include "vantrel/shell/Form1.h"
+#include "vantrel/shell/Form2.h"
+#include "vantrel/shell/Form3.h"
+#include "vantrel/shell/Form6.h"
+
+namespace vantrel {
+
+void registerWindows(platform::Forms& forms) {
+    forms.registerForm<shell::Form3>();
+    forms.registerForm<shell::Form1>();
+    forms.registerForm<shell::Form6>();
+    forms.registerForm<shell::Form2>();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace platform {
+class Forms;
+}
+
+namespace vantrel {
+
+// Makes every window of the main program known to the forms runtime by its name.
+void registerWindows(platform::Forms& forms);
+
+}  // namespace vantrel

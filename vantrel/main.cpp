@@ -1,0 +1,40 @@
+#include "platform/forms/Forms.h"
+#include "platform/forms/Handlers.h"
+#include "platform/forms/Services.h"
+#include "platform/forms/Style.h"
+#include "vantrel/Windows.h"
+#include "vantrel/resources/Identity.h"
+#include "vantrel/shell/Form3.h"
+
+#include <QApplication>
+#include <QEvent>
+
+namespace {
+
+void describeProgram(QApplication& app) {
+    using namespace vantrel::identity;
+    QApplication::setApplicationName(QString::fromLatin1(kTitle));
+    QApplication::setApplicationVersion(QString::fromLatin1(kNumericVersion));
+    QApplication::setOrganizationName(QString::fromLatin1(kCompanyName));
+    app.setProperty("FileVersion", kFileVersion);
+    app.setProperty("ProductVersion", kProductVersion);
+    app.setProperty("ProductName", kProductName);
+    app.setProperty("FileDescription", kFileDescription);
+    app.setProperty("InternalName", kInternalName);
+    app.setProperty("OriginalFilename", kOriginalFilename);
+}
+
+}  // namespace
+
+// The program takes no command-line arguments: everything follows from the splash window.
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    describeProgram(app);
+    platform::applyClassicLook(app);
+    platform::installDesktopServices();
+    vantrel::registerWindows(platform::forms());
+    platform::runHandlerOrEnd([] { platform::forms().show<vantrel::shell::Form3>(); });
+    const int status = platform::forms().openNames().empty() ? 0 : app.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return status;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/forms/Controls.h"
+#include "platform/forms/Form.h"
+
+#include <QAction>
+#include <QMenu>
+
+// The main window. Its labels are the program's shared state: Label1 the selected path,
+// Label2 the Windows directory setting, Label4 the program directory setting, first the
+// first-run flag. The other windows read and write them here.
+namespace vantrel::shell {
+
+class Form1 : public platform::Form {
+    Q_OBJECT
+
+public:
+    static QString formName() { return QStringLiteral("Form1"); }
+    Form1();
+    void Form_Load() override;
+
+    platform::Image* open;
+    QGroupBox* Frame2;
+    platform::Label* Label1;
+    QPushButton* Get_File_Path;
+    platform::Label* Label3;
+    QGroupBox* Frame1;
+    QPushButton* chstart;
+    QPushButton* Command2;
+    QPushButton* chshut;
+    QPushButton* Command3;
+    QPushButton* choff;
+    QPushButton* Command5;
+    QPushButton* animate;
+    QPushButton* Command4;
+    platform::Label* Label2;
+    platform::Label* Label4;
+    platform::Label* first;
+    platform::Timer* Timer1;
+
+    QMenu* File;
+    QAction* Openf;
+    QMenu* Restore;
+    QAction* Restoreall;
+    QAction* turnoff;
+    QAction* shutdown;
+    QAction* startup;
+    QMenu* internet;
+    QAction* web;
+    QAction* mail;
+    QAction* Exit;
+    QMenu* edit;
+    QAction* ebitmap;
+    QMenu* Tools;
+    QAction* configw;
+    QAction* animake;
+    QMenu* view;
+    QAction* vstart;
+    QAction* Vshut;
+    QAction* Voff;
+    QMenu* Help;
+    QAction* contents;
+    QAction* instructions;
+    QAction* support;
+    QAction* about;
+
+protected:
+    void closeBoxPressed() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void setTabOrder();
+    void connectHandlers();
+
+    void Timer1_Timer();
+    void Form_MouseDown(const QPoint& globalPosition);
+    void animate_Click();
+    void animake_Click();
+    void configw_Click();
+    void Command4_Click();
+    void instructions_Click();
+    void about_Click();
+    void Exit_Click();
+};
+
+}  // namespace vantrel::shell

@@ -1,0 +1,62 @@
+#include "vantrel/shell/Form2.h"
+
+#include "platform/core/SettingsStore.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Handlers.h"
+#include "vantrel/shell/Form1.h"
+#include "vantrel/shell/MainSettings.h"
+
+namespace vantrel::shell {
+
+namespace {
+
+platform::FormDesign design() {
+    platform::FormDesign d;
+    d.caption = QStringLiteral("Configuration");
+    d.border = platform::Border::FixedSingle;
+    d.clientTwips = {4320, 2730};
+    d.minButton = false;
+    d.maxButton = false;
+    return d;
+}
+
+void writeSetting(const char* key, const QString& value) {
+    platform::SettingsStore::forUser().write(settings::kApplication, settings::kSection, key,
+                                             value.toStdString());
+}
+
+}  // namespace
+
+Form2::Form2() : Form(design()) {
+    Frame1 = platform::makeFrame(client(), QStringLiteral("Directory Locations"), {120, 120, 4095, 2055});
+    osdir = platform::makeTextBox(Frame1, QString::fromLatin1(settings::kDefaultWindowsDirectory),
+                                  {120, 240, 2295, 285});
+    Label1 = new platform::Label(Frame1, QStringLiteral("Windows Directory"), {2520, 240, 1335, 255});
+    vantreldir = platform::makeTextBox(
+        Frame1, QString::fromLatin1(settings::kDefaultProgramDirectory), {120, 720, 2295, 285});
+    Label2 = new platform::Label(Frame1, QStringLiteral("Vantrel Directory"), {2520, 720, 1455, 255});
+    Label3 = new platform::Label(client(), QStringLiteral("Please Type Full Path eg C:\\directory\\"),
+                                 {120, 2280, 2295, 495});
+    Command1 = platform::makeButton(client(), QStringLiteral("&Accept"), {2640, 2280, 1575, 375});
+    setDefaultButton(Command1);
+    QWidget::setTabOrder(Command1, vantreldir);
+    QWidget::setTabOrder(vantreldir, osdir);
+    Command1->setFocus();
+    platform::connectHandler(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
+}
+
+void Form2::Form_Load() { centre(); }
+
+// The texts are stored and used exactly as typed; the main window uses them at once.
+void Form2::Command1_Click() {
+    Form1* main = platform::forms().find<Form1>();
+    writeSetting(settings::kWindowsDirectory, osdir->text());
+    main->Label2->setCaption(osdir->text());
+    writeSetting(settings::kProgramDirectoryWritten, vantreldir->text());
+    main->Label4->setCaption(vantreldir->text());
+    writeSetting(settings::kFirstRun, QStringLiteral("false"));
+    main->first->setCaption(QStringLiteral("false"));
+    unload();
+}
+
+}  // namespace vantrel::shell

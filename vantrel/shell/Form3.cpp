@@ -1,0 +1,60 @@
+#include "vantrel/shell/Form3.h"
+
+#include "platform/forms/Forms.h"
+#include "platform/forms/Handlers.h"
+#include "platform/forms/Style.h"
+#include "vantrel/resources/Identity.h"
+#include "vantrel/resources/Pictures.h"
+#include "vantrel/shell/Form1.h"
+
+#include <QPalette>
+
+namespace vantrel::shell {
+
+namespace {
+
+platform::FormDesign design() {
+    platform::FormDesign d;
+    d.caption = QStringLiteral("Vantrel 95");
+    d.border = platform::Border::None;
+    d.clientTwips = {6000, 4470};
+    d.controlBox = false;
+    d.minButton = false;
+    d.maxButton = false;
+    d.showInTaskbar = false;
+    return d;
+}
+
+}  // namespace
+
+Form3::Form3() : Form(design()) {
+    QPalette background = client()->palette();
+    background.setBrush(QPalette::Window,
+                        QBrush(resources::splashPicture().scaled(client()->size())));
+    client()->setPalette(background);
+    client()->setAutoFillBackground(true);
+
+    Label2 = new platform::Label(client(), QString::fromLatin1(identity::kVersionText),
+                                 {240, 360, 1575, 255});
+    Label2->setFont(platform::arialFont(9.75, true));
+    QPalette text = Label2->palette();
+    text.setColor(QPalette::WindowText, Qt::black);
+    Label2->setPalette(text);
+
+    Image1 = new platform::Image(client(), {240, 600, 480, 480});
+    Image1->setPicture(resources::programIcon());
+
+    Timer1 = new platform::Timer(this, 4000);
+    platform::connectHandler(Timer1, &platform::Timer::tick, this, &Form3::Timer1_Timer);
+}
+
+void Form3::Form_Load() { centre(); }
+
+// A failure while the main window is being created still ends the program.
+void Form3::Timer1_Timer() {
+    Timer1->setEnabled(false);
+    unload();
+    platform::runHandlerOrEnd([] { platform::forms().show<Form1>(); });
+}
+
+}  // namespace vantrel::shell

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/forms/Controls.h"
+#include "platform/forms/Form.h"
+
+// The splash window: the splash picture, the version label and the icon, closed by its timer.
+namespace vantrel::shell {
+
+class Form3 : public platform::Form {
+    Q_OBJECT
+
+public:
+    static QString formName() { return QStringLiteral("Form3"); }
+    Form3();
+    void Form_Load() override;
+
+    platform::Label* Label2;
+    platform::Image* Image1;
+    platform::Timer* Timer1;
+
+private:
+    void Timer1_Timer();
+};
+
+}  // namespace vantrel::shell

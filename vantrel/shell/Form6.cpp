@@ -1,0 +1,45 @@
+#include "vantrel/shell/Form6.h"
+
+#include "platform/forms/Forms.h"
+#include "platform/forms/Handlers.h"
+#include "vantrel/shell/Form2.h"
+
+namespace vantrel::shell {
+
+namespace {
+
+platform::FormDesign design() {
+    platform::FormDesign d;
+    d.caption = QStringLiteral("Message");
+    d.border = platform::Border::FixedDialog;
+    d.clientTwips = {3555, 1665};
+    d.minButton = false;
+    d.maxButton = false;
+    return d;
+}
+
+}  // namespace
+
+Form6::Form6() : Form(design()) {
+    Label1 = new platform::Label(
+        client(),
+        QStringLiteral("Vantrel has noticed that this is the first time it has been used on this machine."),
+        {120, 0, 3375, 495}, Qt::AlignHCenter);
+    Label2 = new platform::Label(client(), QStringLiteral("Thankyou for trying Vantrel."),
+                                 {120, 480, 3375, 255}, Qt::AlignHCenter);
+    Label3 = new platform::Label(client(),
+                                 QStringLiteral("You must configure Vantrel so it knows where everything is."),
+                                 {120, 720, 3135, 495}, Qt::AlignHCenter);
+    Command1 = platform::makeButton(client(), QStringLiteral("OK"), {2400, 1200, 1095, 375});
+    Command1->setFocus();
+    platform::connectHandler(Command1, &QPushButton::clicked, this, &Form6::Command1_Click);
+}
+
+void Form6::Form_Load() { centre(); }
+
+void Form6::Command1_Click() {
+    platform::forms().show<Form2>();
+    unload();
+}
+
+}  // namespace vantrel::shell

@@ -1,0 +1,18 @@
+#pragma once
+
+// The main program's settings in the per-user store.
+namespace vantrel::shell::settings {
+
+inline constexpr const char* kApplication = "Zephalon Software";
+inline constexpr const char* kSection = "Vantrel 3 by Kestrand";
+inline constexpr const char* kWindowsDirectory = "osdir";
+inline constexpr const char* kProgramDirectoryRead = "VantrelDir";
+inline constexpr const char* kProgramDirectoryWritten = "Vantreldir";
+inline constexpr const char* kFirstRun = "first";
+
+// The initial texts of the configuration window's fields and of the main window's flag label.
+inline constexpr const char* kDefaultWindowsDirectory = "c:\\windows\\";
+inline constexpr const char* kDefaultProgramDirectory = "c:\\vantrel\\";
+inline constexpr const char* kDefaultFirstRun = "true";
+
+}  // namespace vantrel::shell::settings
