@@ -15,6 +15,7 @@ enum class FailureCode : int {
     PermissionDenied = 70,
     PathFileAccess = 75,
     PathNotFound = 76,
+    CancelSelected = 32755,  // the common dialog's cancel, when asked to report it
 };
 
 // Thrown by every file operation of the layer: a number, its classic description,

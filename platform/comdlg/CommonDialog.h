@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The common-dialog control MSComDlg.CommonDialog: its properties and the actions that show the
+// platform's open and save dialogs (their code is the comdlg32.ocx module beside the program).
+namespace platform {
+
+class CommonDialog {
+public:
+    QString Filter;          // "desc|pattern|desc|pattern"
+    int FilterIndex = 1;     // 1-based
+    QString FileName;        // preset before, the chosen full path after
+    QString DialogTitle;
+    bool CancelError = false;
+
+    // A cancel leaves FileName as it was; with CancelError it throws the numbered failure
+    // "Cancel was selected." (32755).
+    void ShowOpen();
+    void ShowSave();
+};
+
+}  // namespace platform
