@@ -1,0 +1,148 @@
+// Checks the generated pictures byte by byte, the way Windows 95 and the animation maker read them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes readArtwork(const std::string& name) {
+    std::ifstream file(std::filesystem::path(VANTREL_ARTWORK_DIR) / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t u16(const Bytes& bytes, std::size_t offset) {
+    return static_cast<std::uint32_t>(bytes.at(offset) | bytes.at(offset + 1) << 8);
+}
+
+std::uint32_t u32(const Bytes& bytes, std::size_t offset) {
+    return u16(bytes, offset) | u16(bytes, offset + 2) << 16;
+}
+
+struct BitmapShape {
+    std::string name;
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint32_t bitsPerPixel;
+    std::size_t length;
+};
+
+void PrintTo(const BitmapShape& shape, std::ostream* out) { *out << shape.name; }
+
+class GeneratedBitmap : public testing::TestWithParam<BitmapShape> {};
+
+TEST_P(GeneratedBitmap, HasTheHeaderOfItsShapeAndAFullPalette) {
+    const auto& shape = GetParam();
+    const Bytes bytes = readArtwork(shape.name);
+    ASSERT_EQ(bytes.size(), shape.length);
+    const std::uint32_t colours = 1u << shape.bitsPerPixel;
+    EXPECT_EQ(bytes[0], 'B');
+    EXPECT_EQ(bytes[1], 'M');
+    EXPECT_EQ(u32(bytes, 2), shape.length);
+    EXPECT_EQ(u32(bytes, 10), 14 + 40 + 4 * colours);
+    EXPECT_EQ(u32(bytes, 14), 40u);
+    EXPECT_EQ(u32(bytes, 18), shape.width);
+    EXPECT_EQ(u32(bytes, 22), shape.height); // positive: rows stored bottom-up
+    EXPECT_EQ(u16(bytes, 26), 1u);
+    EXPECT_EQ(u16(bytes, 28), shape.bitsPerPixel);
+    EXPECT_EQ(u32(bytes, 30), 0u); // BI_RGB
+    EXPECT_TRUE(u32(bytes, 46) == colours || u32(bytes, 46) == 0);
+    EXPECT_EQ(u32(bytes, 50), 0u); // no important colours until the animation maker sets them
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Artwork, GeneratedBitmap,
+    testing::Values(BitmapShape{"logow.sys", 320, 400, 8, 129078}, BitmapShape{"logos.sys", 320, 400, 8, 129078},
+                    BitmapShape{"newoff.bmp", 320, 400, 8, 129078}, BitmapShape{"97st.bmp", 320, 400, 8, 129078},
+                    BitmapShape{"splash.bmp", 400, 300, 8, 1078 + 400 * 300},
+                    BitmapShape{"vantrel.bmp", 32, 32, 8, 1078 + 32 * 32},
+                    BitmapShape{"install.bmp", 32, 32, 8, 1078 + 32 * 32},
+                    BitmapShape{"setup.bmp", 115, 190, 4, 118 + 60 * 190}));
+
+constexpr int logoWidth = 320;
+constexpr int logoHeight = 400;
+constexpr int firstCycled = 236;
+
+std::vector<Bytes> logoRows(const Bytes& bytes) {
+    std::vector<Bytes> rows;
+    for (int row = 0; row < logoHeight; ++row) {
+        const auto start = bytes.begin() + 1078 + row * logoWidth;
+        rows.emplace_back(start, start + logoWidth);
+    }
+    return rows;
+}
+
+bool usesCycledEntry(const Bytes& row) {
+    return std::any_of(row.begin(), row.end(), [](std::uint8_t index) { return index >= firstCycled; });
+}
+
+TEST(StartupSample, OnlyItsBandUsesTheCycledRunAndStepsThroughIt) {
+    const auto rows = logoRows(readArtwork("97st.bmp"));
+    std::vector<int> bandRows;
+    for (int row = 0; row < logoHeight; ++row)
+        if (usesCycledEntry(rows[static_cast<std::size_t>(row)]))
+            bandRows.push_back(row);
+    ASSERT_FALSE(bandRows.empty());
+    EXPECT_EQ(bandRows.back() - bandRows.front() + 1, static_cast<int>(bandRows.size())) << "band not one block";
+    const Bytes& band = rows[static_cast<std::size_t>(bandRows.front())];
+    for (const int row : bandRows)
+        EXPECT_EQ(rows[static_cast<std::size_t>(row)], band) << "band row " << row;
+    std::set<int> used;
+    for (int x = 0; x < logoWidth; ++x) {
+        const int index = band[static_cast<std::size_t>(x)];
+        ASSERT_GE(index, firstCycled) << "band pixel " << x;
+        used.insert(index);
+        const int previous = x > 0 ? band[static_cast<std::size_t>(x - 1)] : index;
+        const int next = previous == 255 ? firstCycled : previous + 1;
+        EXPECT_TRUE(index == previous || index == next) << "band jumps at " << x;
+    }
+    EXPECT_EQ(used.size(), 20u);
+}
+
+int luminance(const Bytes& bmp, std::uint8_t index) {
+    const std::size_t entry = 54 + 4u * index;
+    return (bmp[entry] * 114 + bmp[entry + 1] * 587 + bmp[entry + 2] * 299) / 1000;
+}
+
+// The splash window draws its black version label and the icon over this corner.
+TEST(SplashPicture, IsLightWhereTheVersionLabelAndTheIconSit) {
+    const Bytes bytes = readArtwork("splash.bmp");
+    ASSERT_EQ(bytes.size(), 1078u + 400 * 300);
+    int darkest = 255;
+    for (int y = 24; y < 72; ++y)
+        for (int x = 16; x < 121; ++x)
+            darkest = std::min(darkest, luminance(bytes, bytes[1078 + static_cast<std::size_t>((299 - y) * 400 + x)]));
+    EXPECT_GT(darkest, 200);
+}
+
+class GeneratedIcon : public testing::TestWithParam<std::string> {};
+
+TEST_P(GeneratedIcon, HoldsOne32By32ImageOf256ColoursWithAMask) {
+    const Bytes bytes = readArtwork(GetParam());
+    constexpr std::size_t maskOffset = 22 + 40 + 1024 + 32 * 32;
+    ASSERT_EQ(bytes.size(), maskOffset + 32 * 4);
+    EXPECT_EQ(u16(bytes, 2), 1u); // icon
+    EXPECT_EQ(u16(bytes, 4), 1u); // one image
+    EXPECT_EQ(bytes[6], 32);
+    EXPECT_EQ(bytes[7], 32);
+    EXPECT_EQ(u16(bytes, 12), 8u);
+    EXPECT_EQ(u32(bytes, 14), bytes.size() - 22);
+    EXPECT_EQ(u32(bytes, 18), 22u);
+    EXPECT_EQ(u32(bytes, 22), 40u);
+    EXPECT_EQ(u32(bytes, 30), 64u); // colour rows and mask rows
+    const Bytes mask(bytes.begin() + maskOffset, bytes.end());
+    EXPECT_TRUE(std::any_of(mask.begin(), mask.end(), [](std::uint8_t b) { return b != 0; })) << "no transparency";
+    EXPECT_TRUE(std::any_of(mask.begin(), mask.end(), [](std::uint8_t b) { return b != 0xFF; })) << "all transparent";
+}
+
+INSTANTIATE_TEST_SUITE_P(Artwork, GeneratedIcon, testing::Values("vantrel.ico", "install.ico"));
+
+} // namespace

@@ -1,0 +1,156 @@
+#include "Bitmap.h"
+
+#include <fstream>
+#include <stdexcept>
+
+namespace artwork {
+namespace {
+
+constexpr std::uint32_t fileHeaderSize = 14;
+constexpr std::uint32_t infoHeaderSize = 40;
+
+class ByteWriter {
+public:
+    explicit ByteWriter(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    void u8(std::uint32_t value) { bytes_.push_back(static_cast<std::uint8_t>(value)); }
+    void u16(std::uint32_t value) { u8(value & 0xFF); u8(value >> 8); }
+    void u32(std::uint32_t value) { u16(value & 0xFFFF); u16(value >> 16); }
+
+private:
+    std::vector<std::uint8_t>& bytes_;
+};
+
+std::uint32_t paletteSize(const IndexedImage& image) {
+    return static_cast<std::uint32_t>(image.palette.size() * 4);
+}
+
+std::uint32_t rowStride(int width, int bitsPerPixel) {
+    const auto bits = static_cast<std::uint32_t>(width * bitsPerPixel);
+    return (bits + 31) / 32 * 4;
+}
+
+std::uint32_t pixelDataSize(const IndexedImage& image) {
+    return rowStride(image.width, image.bitsPerPixel) * static_cast<std::uint32_t>(image.height);
+}
+
+void checkShape(const IndexedImage& image) {
+    const bool knownDepth = image.bitsPerPixel == 8 || image.bitsPerPixel == 4;
+    if (!knownDepth || image.palette.size() != (1u << image.bitsPerPixel)
+        || image.pixels.size() != static_cast<std::size_t>(image.width * image.height))
+        throw std::invalid_argument("indexed image with an inconsistent shape");
+    for (const auto index : image.pixels)
+        if (index >= image.palette.size())
+            throw std::invalid_argument("pixel index outside the palette");
+}
+
+void putInfoHeader(ByteWriter& out, const IndexedImage& image, int storedHeight,
+                   std::uint32_t imageSize, std::uint32_t coloursUsed) {
+    out.u32(infoHeaderSize);
+    out.u32(static_cast<std::uint32_t>(image.width));
+    out.u32(static_cast<std::uint32_t>(storedHeight));
+    out.u16(1);
+    out.u16(static_cast<std::uint32_t>(image.bitsPerPixel));
+    out.u32(0); // BI_RGB
+    out.u32(imageSize);
+    out.u32(0);
+    out.u32(0);
+    out.u32(coloursUsed);
+    out.u32(0); // biClrImportant: the animation maker writes its starting entry here
+}
+
+void putPalette(ByteWriter& out, const IndexedImage& image) {
+    for (const auto& colour : image.palette) {
+        out.u8(colour.blue);
+        out.u8(colour.green);
+        out.u8(colour.red);
+        out.u8(0);
+    }
+}
+
+void putPixelRows(std::vector<std::uint8_t>& bytes, const IndexedImage& image) {
+    const auto stride = rowStride(image.width, image.bitsPerPixel);
+    for (int y = image.height - 1; y >= 0; --y) {
+        std::vector<std::uint8_t> row(stride, 0);
+        for (int x = 0; x < image.width; ++x) {
+            const auto index = image.pixels[static_cast<std::size_t>(y * image.width + x)];
+            if (image.bitsPerPixel == 8)
+                row[static_cast<std::size_t>(x)] = index;
+            else // 4 bits: the left pixel of each pair in the high nibble
+                row[static_cast<std::size_t>(x / 2)] |=
+                    static_cast<std::uint8_t>(x % 2 == 0 ? index << 4 : index);
+        }
+        bytes.insert(bytes.end(), row.begin(), row.end());
+    }
+}
+
+void putMaskRows(std::vector<std::uint8_t>& bytes, const IndexedImage& image,
+                 const std::vector<bool>& transparent) {
+    const auto stride = rowStride(image.width, 1);
+    for (int y = image.height - 1; y >= 0; --y) {
+        std::vector<std::uint8_t> row(stride, 0);
+        for (int x = 0; x < image.width; ++x)
+            if (transparent[static_cast<std::size_t>(y * image.width + x)])
+                row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        bytes.insert(bytes.end(), row.begin(), row.end());
+    }
+}
+
+} // namespace
+
+std::vector<std::uint8_t> encodeBmp(const IndexedImage& image) {
+    checkShape(image);
+    const auto pixelOffset = fileHeaderSize + infoHeaderSize + paletteSize(image);
+    const auto fileSize = pixelOffset + pixelDataSize(image);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(fileSize);
+    ByteWriter out(bytes);
+    out.u8('B');
+    out.u8('M');
+    out.u32(fileSize);
+    out.u32(0);
+    out.u32(pixelOffset);
+    putInfoHeader(out, image, image.height, pixelDataSize(image),
+                  static_cast<std::uint32_t>(image.palette.size()));
+    putPalette(out, image);
+    putPixelRows(bytes, image);
+    return bytes;
+}
+
+std::vector<std::uint8_t> encodeIco(const IndexedImage& image, const std::vector<bool>& transparent) {
+    checkShape(image);
+    if (image.bitsPerPixel != 8 || image.width > 255 || image.height > 255
+        || transparent.size() != image.pixels.size())
+        throw std::invalid_argument("icon must be a small 8-bit picture with a full mask");
+    constexpr std::uint32_t directorySize = 6 + 16;
+    const auto maskSize = rowStride(image.width, 1) * static_cast<std::uint32_t>(image.height);
+    const auto imageSize = infoHeaderSize + paletteSize(image) + pixelDataSize(image) + maskSize;
+    std::vector<std::uint8_t> bytes;
+    ByteWriter out(bytes);
+    out.u16(0);
+    out.u16(1); // icon
+    out.u16(1); // one image
+    out.u8(static_cast<std::uint32_t>(image.width));
+    out.u8(static_cast<std::uint32_t>(image.height));
+    out.u8(0); // 256 colours
+    out.u8(0);
+    out.u16(1);
+    out.u16(8);
+    out.u32(imageSize);
+    out.u32(directorySize);
+    // The stored height counts the colour rows and the mask rows together.
+    putInfoHeader(out, image, image.height * 2, pixelDataSize(image) + maskSize, 0);
+    putPalette(out, image);
+    putPixelRows(bytes, image);
+    putMaskRows(bytes, image, transparent);
+    return bytes;
+}
+
+void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+} // namespace artwork

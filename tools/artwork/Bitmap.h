@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+// Palette-indexed pictures and their exact Windows file layouts (BMP, ICO), written by hand so
+// that every byte of the header is the one Windows 95 expects.
+namespace artwork {
+
+struct Rgb {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+struct IndexedImage {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 8;             // 8 (256 colours) or 4 (16 colours)
+    std::vector<Rgb> palette;         // exactly 1 << bitsPerPixel entries
+    std::vector<std::uint8_t> pixels; // one index per pixel, rows from the top
+
+    std::uint8_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// BITMAPFILEHEADER, BITMAPINFOHEADER (BI_RGB, all colours used, none marked important), the
+// full palette and bottom-up rows padded to four bytes.
+std::vector<std::uint8_t> encodeBmp(const IndexedImage& image);
+
+// A single-image icon: the 8-bit picture followed by its AND mask, where a set bit (transparent
+// pixel) lets the desktop show through.
+std::vector<std::uint8_t> encodeIco(const IndexedImage& image, const std::vector<bool>& transparent);
+
+void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+} // namespace artwork
