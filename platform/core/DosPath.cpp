@@ -1,0 +1,129 @@
+#include "DosPath.h"
+
+#include "AsciiCase.h"
+#include "Failure.h"
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+// XDG: an unset, empty or relative value is ignored.
+fs::path xdgFolder(const char* variable, const fs::path& fallbackBelowHome) {
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/') return value;
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] == '\0')
+        throw Failure(FailureCode::PathNotFound, "$HOME", "HOME is not set");
+    return fs::path(home) / fallbackBelowHome;
+}
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Splits on both separators; empty parts (doubled separators) and "." vanish. ".." steps back,
+// but never above the root of a drive, as in DOS.
+std::vector<std::string> components(std::string_view text, bool rooted) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = start;
+        while (end < text.size() && !isSeparator(text[end])) ++end;
+        std::string_view part = text.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..")
+                parts.pop_back();
+            else if (!rooted)
+                parts.emplace_back(part);
+        } else if (!part.empty() && part != ".") {
+            parts.emplace_back(part);
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+// The entry of `folder` that `name` denotes on FAT: itself if present, else the first case-blind
+// match in byte order (so the answer does not depend on the directory's order). Empty if none.
+std::string matchEntry(const fs::path& folder, const std::string& name) {
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(folder / name, error))) return name;
+    std::string best;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::string candidate = it->path().filename().string();
+        if (equalsIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best))
+            best = std::move(candidate);
+    }
+    return best;
+}
+
+fs::path appendMatched(fs::path base, const std::vector<std::string>& parts) {
+    bool matching = true;  // below a component that does not exist, nothing can match
+    for (const std::string& part : parts) {
+        if (matching && part != "..") {
+            std::string entry = matchEntry(base, part);
+            matching = !entry.empty();
+            base /= matching ? entry : part;
+        } else {
+            base /= part;
+        }
+    }
+    return base;
+}
+
+// Empty when the drive has no folder.
+fs::path mappedFolder(char letter) {
+    const char drive = asciiLower(letter);
+    const fs::path vantrel = dataHome() / "vantrel";
+    fs::path mapping = vantrel / "dosdevices" / std::string{drive, ':'};
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(mapping, error))) return mapping;
+    if (drive == 'c') return vantrel / "drive_c";
+    if (drive == 'z') return "/";
+    return {};
+}
+
+fs::path resolveOnDrive(char letter, std::string_view rest, const std::string& typed) {
+    fs::path folder = mappedFolder(letter);
+    if (folder.empty()) throw Failure(FailureCode::PathNotFound, typed, "no such drive");
+    return appendMatched(std::move(folder), components(rest, true));
+}
+
+}  // namespace
+
+fs::path dataHome() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
+fs::path configHome() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
+
+fs::path driveFolder(char letter) {
+    const std::string drive{letter, ':'};
+    if (!isAsciiLetter(letter)) throw Failure(FailureCode::BadFileName, drive);
+    fs::path folder = mappedFolder(letter);
+    if (folder.empty()) throw Failure(FailureCode::PathNotFound, drive, "no such drive");
+    return folder;
+}
+
+fs::path resolveDosPath(std::string_view dosPath) {
+    const std::string typed(dosPath);
+    if (dosPath.empty() || dosPath.find('\0') != std::string_view::npos)
+        throw Failure(FailureCode::BadFileName, typed);
+    if (dosPath.front() == '/') return fs::path(typed);
+    if (dosPath.size() >= 2 && dosPath[1] == ':') {
+        if (!isAsciiLetter(dosPath[0])) throw Failure(FailureCode::BadFileName, typed);
+        // "c:name" is taken from the drive's root: there is no per-drive current folder here.
+        return resolveOnDrive(dosPath[0], dosPath.substr(2), typed);
+    }
+    if (isSeparator(dosPath.front()))  // "\foo": the root of the current drive, always c:
+        return resolveOnDrive('c', dosPath, typed);
+    std::error_code error;
+    fs::path here = fs::current_path(error);
+    if (error) throw Failure::fromErrno(error.value(), typed);
+    return appendMatched(std::move(here), components(dosPath, false));
+}
+
+}  // namespace platform

@@ -13,10 +13,11 @@ namespace platform {
 std::filesystem::path dataHome();    // $XDG_DATA_HOME, else $HOME/.local/share
 std::filesystem::path configHome();  // $XDG_CONFIG_HOME, else $HOME/.config
 
-// The host folder that a drive letter (either case) stands for.
+// The host folder that a drive letter (either case) stands for; Failure 76 for a drive without one.
 std::filesystem::path driveFolder(char letter);
 
-// Throws Failure 52 (bad file name) for an empty path or an unknown drive.
+// Throws Failure 52 (bad file name) for an empty path or a drive that is not a letter, and
+// Failure 76 (path not found) for a drive without a folder.
 std::filesystem::path resolveDosPath(std::string_view dosPath);
 
 }  // namespace platform

@@ -46,6 +46,9 @@ class RawFile {
 public:
     enum class Mode { Read, ReadWrite, ReadWriteCreate };
     RawFile(std::string_view dosPath, Mode mode);
+    // A literal or std::string converts to both string_view and path: these say it is a DOS path.
+    RawFile(const char* dosPath, Mode mode) : RawFile(std::string_view(dosPath), mode) {}
+    RawFile(const std::string& dosPath, Mode mode) : RawFile(std::string_view(dosPath), mode) {}
     // For host paths the program made itself (temporary files).
     RawFile(const std::filesystem::path& hostPath, Mode mode);
     ~RawFile();

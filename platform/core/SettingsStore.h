@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,8 @@ struct SettingsEntry {
 };
 
 // The file format: one entry a line, the four fields separated by tabs; tab, newline, carriage
-// return and backslash are escaped as \t \n \r \\. Lines starting with '#' are comments.
+// return and backslash are escaped as \t \n \r \\. Lines starting with '#' are comments, so an
+// entry whose application name starts with '#' is written with \# at the start of its line.
 std::vector<SettingsEntry> parseSettings(std::string_view text);  // throws SettingsDamaged
 std::string formatSettings(const std::vector<SettingsEntry>& entries);
 

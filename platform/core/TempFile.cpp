@@ -1,0 +1,57 @@
+#include "TempFile.h"
+
+#include "Failure.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+constexpr unsigned lastNumber = 0xFFFF;  // the name holds at most four hex digits
+
+std::string numberedName(std::string_view prefix, unsigned number) {
+    char digits[5];
+    std::snprintf(digits, sizeof digits, "%X", number);
+    return std::string(prefix) + digits + ".tmp";
+}
+
+Failure folderFailure(int error, const fs::path& folder) {
+    // The folder itself is what is missing when its file cannot be created.
+    if (error == ENOENT) return Failure(FailureCode::PathNotFound, folder.string());
+    return Failure::fromErrno(error, folder.string());
+}
+
+}  // namespace
+
+fs::path tempDirectory() {
+    const char* value = std::getenv("TMPDIR");
+    return (value && value[0] != '\0') ? fs::path(value) : fs::path("/tmp");
+}
+
+// Like Windows, starts at a number of its own choice and counts on past names that are taken,
+// through every number from 1 to FFFF once.
+fs::path createTempFile(const fs::path& folder, std::string_view prefix) {
+    const unsigned start = std::random_device{}() % lastNumber;
+    for (unsigned step = 0; step < lastNumber; ++step) {
+        fs::path candidate = folder / numberedName(prefix, (start + step) % lastNumber + 1);
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return candidate;
+        }
+        if (errno != EEXIST) throw folderFailure(errno, folder);
+    }
+    throw Failure(FailureCode::PathFileAccess, folder.string(),
+                  "every temporary file name is taken");
+}
+
+}  // namespace platform

@@ -1,0 +1,171 @@
+#include "Sandbox.h"
+
+#include "platform/core/Failure.h"
+#include "platform/core/Files.h"
+
+#include <functional>
+
+namespace fs = std::filesystem;
+namespace files = platform::files;
+using platform::Failure;
+using platform::FailureCode;
+
+namespace {
+
+std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+
+void expectFailure(const std::function<void()>& operation, FailureCode code,
+                   const std::string& path) {
+    try {
+        operation();
+        ADD_FAILURE() << "no failure for " << path;
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.code(), code) << failure.what();
+        EXPECT_EQ(failure.path(), path);
+        EXPECT_NE(failure.description().find(path), std::string::npos) << failure.description();
+    }
+}
+
+class FilesTest : public SandboxTest {
+protected:
+    void SetUp() override {
+        writeFile(sandbox.driveC() / "logo.sys", "old startup");
+        writeFile(sandbox.driveC() / "Windows" / "LOGOW.SYS", "old shutdown");
+        writeFile(sandbox.driveC() / "Vantrel" / "logow.sys", "new shutdown");
+    }
+    fs::path shutdownScreen() const { return sandbox.driveC() / "Windows" / "LOGOW.SYS"; }
+};
+
+TEST_F(FilesTest, FailuresCarryTheirNumberAndTheUsersPath) {
+    struct Case {
+        std::function<void()> operation;
+        FailureCode code;
+        std::string path;
+    };
+    const auto length = [](const char* path) { return [=] { files::length(path); }; };
+    const auto remove = [](const char* path) { return [=] { files::remove(path); }; };
+    const auto makeDirectory = [](const char* path) { return [=] { files::makeDirectory(path); }; };
+    const auto copyTo = [](const char* target) {
+        return [=] { files::copy("c:\\vantrel\\logow.sys", target); };
+    };
+    const Case cases[] = {
+        {length("c:\\none.sys"), FailureCode::FileNotFound, "c:\\none.sys"},
+        {length("c:\\none\\logo.sys"), FailureCode::PathNotFound, "c:\\none\\logo.sys"},
+        {length("c:\\windows"), FailureCode::PathFileAccess, "c:\\windows"},
+        {length("q:\\logo.sys"), FailureCode::PathNotFound, "q:\\logo.sys"},
+        {length(""), FailureCode::BadFileName, ""},
+        {remove("c:\\none.sys"), FailureCode::FileNotFound, "c:\\none.sys"},
+        {remove("c:\\none\\logo.sys"), FailureCode::PathNotFound, "c:\\none\\logo.sys"},
+        {remove("c:\\windows"), FailureCode::PathFileAccess, "c:\\windows"},
+        {makeDirectory("c:\\WINDOWS"), FailureCode::PathFileAccess, "c:\\WINDOWS"},
+        {makeDirectory("c:\\none\\sub"), FailureCode::PathNotFound, "c:\\none\\sub"},
+        {[] { files::copy("c:\\none.sys", "c:\\logo.sys"); }, FailureCode::FileNotFound,
+         "c:\\none.sys"},
+        {copyTo("c:\\none\\logow.sys"), FailureCode::PathNotFound, "c:\\none\\logow.sys"},
+        {copyTo("c:\\logo.sys\\logow.sys"), FailureCode::PathNotFound, "c:\\logo.sys\\logow.sys"},
+        {copyTo("c:\\windows"), FailureCode::PathFileAccess, "c:\\windows"},
+        {[] { files::RawFile("c:\\none.sys", files::RawFile::Mode::Read); },
+         FailureCode::FileNotFound, "c:\\none.sys"},
+    };
+    for (const Case& c : cases) expectFailure(c.operation, c.code, c.path);
+    EXPECT_EQ(readFile(shutdownScreen()), "old shutdown");
+}
+
+TEST_F(FilesTest, ExistsLengthRemoveAndMakeDirectory) {
+    EXPECT_TRUE(files::exists("C:\\WINDOWS\\logow.sys"));
+    EXPECT_TRUE(files::exists("c:\\windows\\"));
+    EXPECT_FALSE(files::exists("c:\\none.sys"));
+    EXPECT_FALSE(files::exists("q:\\logo.sys"));
+    EXPECT_EQ(files::length("c:\\Windows\\logow.sys"), 12u);
+
+    files::remove("C:\\LOGO.SYS");
+    EXPECT_FALSE(fs::exists(sandbox.driveC() / "logo.sys"));
+
+    files::makeDirectory("c:\\Program Files");
+    EXPECT_TRUE(fs::is_directory(sandbox.driveC() / "Program Files"));
+}
+
+TEST_F(FilesTest, CopyReplacesTheTargetWholeKeepingItsPermissions) {
+    std::string picture(200000, '\0');
+    for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = char(i * 7 % 251);
+    writeFile(sandbox.work() / "My Picture.bmp", picture);
+    fs::permissions(shutdownScreen(), fs::perms(0640));
+
+    files::copy("my picture.bmp", "c:\\windows\\logow.sys");
+
+    EXPECT_EQ(readFile(shutdownScreen()), picture);
+    EXPECT_EQ(modeOf(shutdownScreen()), 0640u);
+    EXPECT_EQ(namesIn(shutdownScreen().parent_path()), std::vector<std::string>{"LOGOW.SYS"});
+}
+
+TEST_F(FilesTest, CopyMakesANewTargetWithTheUsersUmask) {
+    const ScopedUmask mask(027);
+    files::copy("c:\\vantrel\\logow.sys", "c:\\windows\\LogoS.sys");
+    EXPECT_EQ(readFile(sandbox.driveC() / "Windows" / "LogoS.sys"), "new shutdown");
+    EXPECT_EQ(modeOf(sandbox.driveC() / "Windows" / "LogoS.sys"), 0640u);
+}
+
+TEST_F(FilesTest, CopyOntoItselfKeepsTheFile) {
+    files::copy("c:\\windows\\logow.sys", "c:\\windows\\logow.sys");
+    files::copy("c:\\windows\\logow.sys", "C:\\WINDOWS\\LOGOW.SYS");
+    EXPECT_EQ(readFile(shutdownScreen()), "old shutdown");
+}
+
+TEST_F(FilesTest, FailedCopyLeavesTheOldTargetAndNoTemporaryFile) {
+    // A folder as source opens but fails on the first read, after the temporary file is made.
+    expectFailure([] { files::copy("c:\\vantrel", "c:\\windows\\logow.sys"); },
+                  FailureCode::PathFileAccess, "c:\\vantrel");
+    EXPECT_EQ(readFile(shutdownScreen()), "old shutdown");
+    EXPECT_EQ(namesIn(shutdownScreen().parent_path()), std::vector<std::string>{"LOGOW.SYS"});
+}
+
+TEST_F(FilesTest, CopyIntoAReadOnlyFolderIsPermissionDenied) {
+    if (runningAsRoot()) GTEST_SKIP() << "permission bits do not stop root";
+    fs::permissions(shutdownScreen().parent_path(), fs::perms(0555));
+    expectFailure([] { files::copy("c:\\vantrel\\logow.sys", "c:\\windows\\logow.sys"); },
+                  FailureCode::PermissionDenied, "c:\\windows\\logow.sys");
+    EXPECT_EQ(readFile(shutdownScreen()), "old shutdown");
+}
+
+TEST_F(FilesTest, AtomicFileReplacesOnlyOnCommit) {
+    {
+        files::AtomicFile dropped("c:\\windows\\logow.sys");
+        dropped.write(bytesOf("half"));
+    }
+    EXPECT_EQ(readFile(shutdownScreen()), "old shutdown");
+    EXPECT_EQ(namesIn(shutdownScreen().parent_path()), std::vector<std::string>{"LOGOW.SYS"});
+
+    files::AtomicFile replacement("c:\\windows\\logow.sys");
+    EXPECT_EQ(replacement.target(), shutdownScreen());
+    replacement.write(bytesOf("new "));
+    replacement.write(bytesOf("content"));
+    EXPECT_EQ(readFile(shutdownScreen()), "old shutdown");
+    replacement.commit();
+    EXPECT_EQ(readFile(shutdownScreen()), "new content");
+}
+
+TEST_F(FilesTest, RawFileReadsAndWritesAtPositions) {
+    {
+        files::RawFile file("c:\\raw.bin", files::RawFile::Mode::ReadWriteCreate);
+        file.writeAt(4, bytesOf("abcd"));
+        EXPECT_EQ(file.size(), 8u);
+        std::vector<std::uint8_t> all(8);
+        file.readAt(0, all);
+        EXPECT_EQ(all, bytesOf(std::string_view("\0\0\0\0abcd", 8)));
+        std::vector<std::uint8_t> tail(10);
+        EXPECT_EQ(file.readSomeAt(6, tail), 2u);
+        EXPECT_EQ(tail[0], 'c');
+        std::vector<std::uint8_t> beyond(4);
+        expectFailure([&] { file.readAt(6, beyond); }, FailureCode::DeviceIo, "c:\\raw.bin");
+    }
+    {
+        files::RawFile file(sandbox.driveC() / "raw.bin", files::RawFile::Mode::ReadWrite);
+        file.writeAt(0, bytesOf("X"));
+    }
+    EXPECT_EQ(readFile(sandbox.driveC() / "raw.bin"), std::string("X\0\0\0abcd", 8));
+
+    files::RawFile readOnly("c:\\raw.bin", files::RawFile::Mode::Read);
+    EXPECT_THROW(readOnly.writeAt(0, bytesOf("Y")), Failure);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A folder of its own for each test, with XDG_DATA_HOME, XDG_CONFIG_HOME, TMPDIR and HOME
+// pointing into it and the current folder inside it; everything is put back afterwards.
+class Sandbox {
+public:
+    Sandbox();
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    const std::filesystem::path& root() const { return root_; }
+    std::filesystem::path data() const { return root_ / "data"; }      // XDG_DATA_HOME
+    std::filesystem::path config() const { return root_ / "config"; }  // XDG_CONFIG_HOME, not made
+    std::filesystem::path temp() const { return root_ / "tmp"; }       // TMPDIR
+    std::filesystem::path home() const { return root_ / "home"; }      // HOME, not made
+    std::filesystem::path work() const { return root_ / "work"; }      // the current folder
+    std::filesystem::path driveC() const { return data() / "vantrel" / "drive_c"; }
+
+private:
+    struct SavedVariable {
+        std::string name;
+        std::optional<std::string> value;
+    };
+    std::filesystem::path root_;
+    std::filesystem::path previousFolder_;
+    std::vector<SavedVariable> saved_;
+};
+
+// Sets the umask for one scope, so that expected permissions do not depend on the caller's.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(unsigned mask);
+    ~ScopedUmask();
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    unsigned previous_;
+};
+
+class SandboxTest : public testing::Test {
+protected:
+    Sandbox sandbox;
+};
+
+void setVariable(const char* name, const char* value);  // nullptr unsets
+void writeFile(const std::filesystem::path& file, const std::string& content);
+std::string readFile(const std::filesystem::path& file);
+unsigned modeOf(const std::filesystem::path& file);                     // permission bits
+std::vector<std::string> namesIn(const std::filesystem::path& folder);  // sorted
+// Permission bits do not stop root, so tests that rely on them skip themselves then.
+bool runningAsRoot();

@@ -1,0 +1,90 @@
+#include "Sandbox.h"
+
+#include "platform/core/Failure.h"
+#include "platform/core/TempFile.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <regex>
+#include <set>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using platform::Failure;
+using platform::FailureCode;
+
+namespace {
+
+using TempFileTest = SandboxTest;
+
+TEST_F(TempFileTest, TempDirectoryIsTmpdirElseTmp) {
+    EXPECT_EQ(platform::tempDirectory(), sandbox.temp());
+    setVariable("TMPDIR", "");
+    EXPECT_EQ(platform::tempDirectory(), "/tmp");
+    setVariable("TMPDIR", nullptr);
+    EXPECT_EQ(platform::tempDirectory(), "/tmp");
+}
+
+TEST_F(TempFileTest, MakesNewEmptyPrivateFilesNamedLikeWindows) {
+    const ScopedUmask mask(022);
+    std::set<fs::path> made;
+    for (int i = 0; i < 50; ++i) {
+        const fs::path file = platform::createTempFile(platform::tempDirectory(), "Qyv");
+        EXPECT_EQ(file.parent_path(), sandbox.temp());
+        EXPECT_TRUE(
+            std::regex_match(file.filename().string(), std::regex("Qyv[0-9A-F]{1,4}\\.tmp")))
+            << file;
+        EXPECT_EQ(fs::file_size(file), 0u);
+        EXPECT_EQ(modeOf(file), 0600u);
+        made.insert(file);
+    }
+    EXPECT_EQ(made.size(), 50u);
+}
+
+// Every name but one is taken: that one must be found, and after it there is none left.
+TEST_F(TempFileTest, NeverTakesAnExistingNameAndFailsWhenAllAreTaken) {
+    const fs::path folder = sandbox.temp();
+    for (unsigned number = 1; number <= 0xFFFF; ++number) {
+        if (number == 0xBEEF) continue;
+        char name[16];
+        std::snprintf(name, sizeof name, "T%X.tmp", number);
+        const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    writeFile(folder / "T1.tmp", "taken");
+
+    EXPECT_EQ(platform::createTempFile(folder, "T"), folder / "TBEEF.tmp");
+    EXPECT_THROW(platform::createTempFile(folder, "T"), Failure);
+    EXPECT_EQ(readFile(folder / "T1.tmp"), "taken");
+}
+
+TEST_F(TempFileTest, AFolderThatCannotTakeTheFileFails) {
+    writeFile(sandbox.root() / "plain", "");
+    const std::pair<fs::path, FailureCode> cases[] = {
+        {sandbox.root() / "missing", FailureCode::PathNotFound},
+        {sandbox.root() / "plain", FailureCode::PathNotFound},
+    };
+    for (const auto& [folder, code] : cases) {
+        try {
+            platform::createTempFile(folder, "Qyv");
+            ADD_FAILURE() << folder;
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.code(), code) << failure.what();
+            EXPECT_EQ(failure.path(), folder.string());
+        }
+    }
+}
+
+TEST_F(TempFileTest, AReadOnlyFolderIsPermissionDenied) {
+    if (runningAsRoot()) GTEST_SKIP() << "permission bits do not stop root";
+    fs::permissions(sandbox.temp(), fs::perms(0555));
+    try {
+        platform::createTempFile(sandbox.temp(), "Qyv");
+        ADD_FAILURE() << "made a file in a read-only folder";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.code(), FailureCode::PermissionDenied);
+    }
+}
+
+}  // namespace
