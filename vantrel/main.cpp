@@ -3,6 +3,7 @@
 #include "platform/forms/Services.h"
 #include "platform/forms/Style.h"
 #include "vantrel/Windows.h"
+#include "vantrel/help/HelpCommands.h"
 #include "vantrel/resources/Identity.h"
 #include "vantrel/shell/Form3.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     describeProgram(app);
     platform::applyClassicLook(app);
     platform::installDesktopServices();
+    platform::setHelpFile(QString::fromLatin1(vantrel::help::kBuiltInHelpFile));
     vantrel::registerWindows(platform::forms());
     platform::runHandlerOrEnd([] { platform::forms().show<vantrel::shell::Form3>(); });
     const int status = platform::forms().openNames().empty() ? 0 : app.exec();

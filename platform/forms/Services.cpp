@@ -13,6 +13,17 @@ void installServices(const Services& replacement) { services() = replacement; }
 
 QString programTitle() { return QCoreApplication::applicationName(); }
 
+namespace {
+QString& programHelpFile() {
+    static QString path;
+    return path;
+}
+}  // namespace
+
+QString helpFile() { return programHelpFile(); }
+
+void setHelpFile(const QString& path) { programHelpFile() = path; }
+
 void messageBox(const QString& text) { services().messageBoxes->show(text); }
 
 void beep() { services().beeper->beep(); }

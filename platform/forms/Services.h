@@ -89,6 +89,10 @@ void installDesktopServices();
 // the application name, because Qt appends a display name to every window title.
 QString programTitle();
 
+// The program-wide help file (App.HelpFile); the program sets its built-in path at start.
+QString helpFile();
+void setHelpFile(const QString& path);
+
 // Shorthands used by the windows.
 void messageBox(const QString& text);
 void beep();

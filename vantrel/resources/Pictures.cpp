@@ -2,7 +2,7 @@
 
 namespace vantrel::resources {
 
-QPixmap programIcon() { return QPixmap(QStringLiteral(":/vantrel/icon.bmp")); }
+QPixmap programIcon() { return QPixmap(QStringLiteral(":/vantrel/vantrel.ico")); }
 
 QPixmap splashPicture() { return QPixmap(QStringLiteral(":/vantrel/splash.bmp")); }
 

@@ -3,6 +3,7 @@
 #include "platform/core/SettingsStore.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
+#include "vantrel/help/HelpCommands.h"
 #include "vantrel/resources/Pictures.h"
 #include "vantrel/shell/MainSettings.h"
 
@@ -137,6 +138,10 @@ void Form1::connectHandlers() {
     connectHandler(instructions, &QAction::triggered, this, &Form1::instructions_Click);
     connectHandler(about, &QAction::triggered, this, &Form1::about_Click);
     connectHandler(Exit, &QAction::triggered, this, &Form1::Exit_Click);
+    connectHandler(contents, &QAction::triggered, this, &Form1::contents_Click);
+    connectHandler(support, &QAction::triggered, this, &Form1::support_Click);
+    connectHandler(mail, &QAction::triggered, this, &Form1::mail_Click);
+    connectHandler(web, &QAction::triggered, this, &Form1::web_Click);
 }
 
 void Form1::Form_Load() {
@@ -176,6 +181,11 @@ void Form1::instructions_Click() { platform::forms().show(QStringLiteral("Form4"
 void Form1::about_Click() { platform::forms().show(QStringLiteral("info")); }
 
 void Form1::Exit_Click() { platform::forms().end(); }
+
+void Form1::contents_Click() { help::openHelpContents(Label4->caption()); }
+void Form1::support_Click() { help::mailSupport(); }
+void Form1::mail_Click() { help::mailSupport(); }
+void Form1::web_Click() { help::openSupportPage(); }
 
 void Form1::closeBoxPressed() { platform::forms().end(); }
 

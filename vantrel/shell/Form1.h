@@ -83,6 +83,10 @@ private:
     void instructions_Click();
     void about_Click();
     void Exit_Click();
+    void contents_Click();
+    void support_Click();
+    void mail_Click();
+    void web_Click();
 };
 
 }  // namespace vantrel::shell
