@@ -1,0 +1,31 @@
+#include "platform/comdlg/CommonDialog.h"
+
+#include "platform/core/Failure.h"
+#include "platform/forms/Services.h"
+
+namespace platform {
+
+namespace {
+
+void showDialog(CommonDialog& dialog, FileDialogRequest::Kind kind) {
+    FileDialogRequest request;
+    request.kind = kind;
+    request.title = dialog.DialogTitle;
+    request.filter = dialog.Filter;
+    request.filterIndex = dialog.FilterIndex;
+    request.fileName = dialog.FileName;
+    const std::optional<QString> chosen = services().fileDialogs->show(request);
+    if (chosen) {
+        dialog.FileName = *chosen;
+        return;
+    }
+    if (dialog.CancelError) throw Failure(FailureCode::CancelSelected, std::string());
+}
+
+}  // namespace
+
+void CommonDialog::ShowOpen() { showDialog(*this, FileDialogRequest::Kind::Open); }
+
+void CommonDialog::ShowSave() { showDialog(*this, FileDialogRequest::Kind::Save); }
+
+}  // namespace platform
