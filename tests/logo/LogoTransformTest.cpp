@@ -1,0 +1,265 @@
+#include "vantrel/animation/logo/LogoBitmap.h"
+
+#include "platform/core/Failure.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vantrel::logo {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// Every byte value occurs in the header block and in each pixel block.
+Bytes sampleLogo() {
+    Bytes bytes(logoLength);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 131 + 7);
+    return bytes;
+}
+
+Bytes withStartingEntry(Bytes bytes, std::uint8_t startingEntry) {
+    bytes[startingEntryOffset] = startingEntry;
+    bytes[startingEntryZeroOffset] = 0;
+    return bytes;
+}
+
+Bytes withPixelsMirrored(Bytes bytes, int startingEntry) {
+    for (std::size_t i = headerBlockLength; i < bytes.size(); ++i)
+        if (bytes[i] >= startingEntry) bytes[i] = static_cast<std::uint8_t>(255 - (bytes[i] - startingEntry));
+    return bytes;
+}
+
+void writeFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+Bytes readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Points a variable of the environment elsewhere for one test and puts it back afterwards.
+class EnvironmentOverride {
+public:
+    EnvironmentOverride(const char* name, const fs::path& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentOverride() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+    EnvironmentOverride(const EnvironmentOverride&) = delete;
+    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A fresh folder per test, with the per-user folders inside it and a sample logo as source.
+class LogoFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "logo_tests.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        for (const char* name : {"data", "config", "tmp", "work"}) fs::create_directory(root_ / name);
+        environment_.emplace_back(std::make_unique<EnvironmentOverride>("XDG_DATA_HOME", root_ / "data"));
+        environment_.emplace_back(std::make_unique<EnvironmentOverride>("XDG_CONFIG_HOME", root_ / "config"));
+        environment_.emplace_back(std::make_unique<EnvironmentOverride>("TMPDIR", root_ / "tmp"));
+        work_ = root_ / "work";
+        source_ = work_ / "FLOWER.BMP";
+        target_ = work_ / "flower.sys";
+        writeFile(source_, sampleLogo());
+    }
+    void TearDown() override {
+        environment_.clear();
+        fs::remove_all(root_);
+    }
+
+    fs::path root_;
+    fs::path work_;
+    fs::path source_;
+    fs::path target_;
+
+private:
+    std::vector<std::unique_ptr<EnvironmentOverride>> environment_;
+};
+
+TEST_F(LogoFiles, LengthTestOnAPathIsFalseWhenNoLengthCanBeFound) {
+    writeFile(work_ / "short.bmp", Bytes(logoLength - 1));
+    EXPECT_TRUE(passesLogoLengthTest(source_.string()));
+    EXPECT_FALSE(passesLogoLengthTest((work_ / "short.bmp").string()));
+    EXPECT_FALSE(passesLogoLengthTest((work_ / "absent.bmp").string()));
+    EXPECT_FALSE(passesLogoLengthTest((work_ / "*.BMP").string()));
+    EXPECT_FALSE(passesLogoLengthTest(std::string_view()));
+}
+
+TEST_F(LogoFiles, WithoutReverseTheTargetDiffersOnlyAtTheStartingEntry) {
+    transformLogo(source_.string(), target_.string(), defaultStartingEntry, false);
+    EXPECT_EQ(readFile(target_), withStartingEntry(sampleLogo(), 236));
+}
+
+TEST_F(LogoFiles, ImportantColoursCountTakesTheStartingEntryAndKeepsItsUpperBytes) {
+    struct Case {
+        std::uint8_t startingEntry;
+        Bytes sourceCount;  // offsets 50-53
+        Bytes targetCount;
+    };
+    const Case cases[] = {
+        {236, {0, 0, 0, 0}, {0xEC, 0, 0, 0}},
+        {236, {0x12, 0x34, 0x56, 0x78}, {0xEC, 0, 0x56, 0x78}},
+        {1, {0xFF, 0xFF, 0xFF, 0xFF}, {1, 0, 0xFF, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        Bytes source = sampleLogo();
+        std::copy(c.sourceCount.begin(), c.sourceCount.end(), source.begin() + 50);
+        writeFile(source_, source);
+        transformLogo(source_.string(), target_.string(), c.startingEntry, true);
+        const Bytes target = readFile(target_);
+        EXPECT_EQ(Bytes(target.begin() + 50, target.begin() + 54), c.targetCount)
+            << "S=" << int(c.startingEntry);
+    }
+}
+
+TEST_F(LogoFiles, ReverseMirrorsOnlyPixelsInTheCycledRun) {
+    const std::uint8_t startingEntries[] = {1, 128, 236, 255};
+    for (const std::uint8_t startingEntry : startingEntries) {
+        transformLogo(source_.string(), target_.string(), startingEntry, true);
+        EXPECT_EQ(readFile(target_),
+                  withPixelsMirrored(withStartingEntry(sampleLogo(), startingEntry), startingEntry))
+            << "S=" << int(startingEntry);
+    }
+}
+
+TEST_F(LogoFiles, ReverseOnItsOwnResultInPlaceRestoresThePixels) {
+    transformLogo(source_.string(), target_.string(), 200, true);
+    transformLogo(target_.string(), target_.string(), 200, true);
+    EXPECT_EQ(readFile(target_), withStartingEntry(sampleLogo(), 200));
+}
+
+// The case-blind drive finds one file under both spellings; it is rewritten in place.
+TEST_F(LogoFiles, SameFileInAnotherLetterCaseIsTransformedInPlace) {
+    const fs::path driveC = root_ / "data" / "vantrel" / "drive_c";
+    fs::create_directories(driveC);
+    writeFile(driveC / "LOGO.SYS", sampleLogo());
+
+    transformLogo("c:\\LOGO.SYS", "C:\\logo.sys", 240, true);
+
+    EXPECT_EQ(namesIn(driveC), std::set<std::string>{"LOGO.SYS"});
+    EXPECT_EQ(readFile(driveC / "LOGO.SYS"), withPixelsMirrored(withStartingEntry(sampleLogo(), 240), 240));
+}
+
+TEST_F(LogoFiles, TargetEndsWithTheLogoUnlessItWasLonger) {
+    const Bytes logo = withStartingEntry(sampleLogo(), 236);
+    Bytes tail(5000);
+    for (std::size_t i = 0; i < tail.size(); ++i) tail[i] = static_cast<std::uint8_t>(i * 3 + 1);
+    Bytes longer(logoLength, 0xEE);
+    longer.insert(longer.end(), tail.begin(), tail.end());
+    Bytes logoWithTail = logo;
+    logoWithTail.insert(logoWithTail.end(), tail.begin(), tail.end());
+    struct Case {
+        const char* name;
+        Bytes oldTarget;
+        Bytes newTarget;
+    };
+    const Case cases[] = {
+        {"short", Bytes(10, 0xEE), logo},
+        {"logo length", Bytes(logoLength, 0xEE), logo},
+        {"longer", longer, logoWithTail},
+    };
+    for (const Case& c : cases) {
+        writeFile(target_, c.oldTarget);
+        transformLogo(source_.string(), target_.string(), 236, false);
+        EXPECT_EQ(readFile(target_), c.newTarget) << c.name;
+    }
+}
+
+TEST_F(LogoFiles, BlockOperationGetsTheFourPixelBlocksOnlyWhenReversing) {
+    std::vector<Bytes> blocksSeen;
+    const BlockOperation record = [&blocksSeen](std::span<std::uint8_t> block) {
+        blocksSeen.emplace_back(block.begin(), block.end());
+        std::fill(block.begin(), block.end(), std::uint8_t{0x5A});
+    };
+
+    transformLogo(source_.string(), target_.string(), 236, false, record);
+    EXPECT_TRUE(blocksSeen.empty());
+
+    transformLogo(source_.string(), target_.string(), 236, true, record);
+    const Bytes source = sampleLogo();
+    ASSERT_EQ(blocksSeen.size(), blockOffsets.size());
+    for (std::size_t i = 0; i < blockOffsets.size(); ++i) {
+        const auto start = source.begin() + static_cast<std::ptrdiff_t>(blockOffsets[i]);
+        EXPECT_EQ(blocksSeen[i], Bytes(start, start + blockLength)) << "block " << i;
+    }
+    Bytes expected = withStartingEntry(source, 236);
+    std::fill(expected.begin() + headerBlockLength, expected.end(), std::uint8_t{0x5A});
+    EXPECT_EQ(readFile(target_), expected);
+}
+
+TEST_F(LogoFiles, MissingSourceLeavesTheTargetUncreated) {
+    fs::remove(source_);
+    try {
+        transformLogo(source_.string(), target_.string(), 236, false);
+        FAIL() << "no failure";
+    } catch (const platform::Failure& failure) {
+        EXPECT_EQ(failure.code(), platform::FailureCode::FileNotFound);
+    }
+    EXPECT_TRUE(namesIn(work_).empty());
+}
+
+TEST_F(LogoFiles, MissingTargetFolderFailsAndCreatesNothing) {
+    EXPECT_THROW(transformLogo(source_.string(), (work_ / "absent" / "logo.sys").string(), 236, false),
+                 platform::Failure);
+    EXPECT_EQ(namesIn(work_), std::set<std::string>{"FLOWER.BMP"});
+}
+
+TEST_F(LogoFiles, FailurePartWayLeavesTheOldTargetWholeAndNoTemporaryFile) {
+    const Bytes oldTarget(logoLength + 100, 0xEE);
+    int blocksDone = 0;
+    const BlockOperation failOnThirdBlock = [&blocksDone](std::span<std::uint8_t>) {
+        if (++blocksDone == 3) throw platform::Failure(platform::FailureCode::DeviceIo, "flip");
+    };
+    struct Case {
+        const char* name;
+        Bytes source;
+        BlockOperation flipBlock;
+    };
+    const Case cases[] = {
+        {"source one byte short", Bytes(logoLength - 1, 0x11), [](std::span<std::uint8_t>) {}},
+        {"source without pixel data", Bytes(headerBlockLength, 0x11), [](std::span<std::uint8_t>) {}},
+        {"third block fails", sampleLogo(), failOnThirdBlock},
+    };
+    for (const Case& c : cases) {
+        writeFile(source_, c.source);
+        writeFile(target_, oldTarget);
+        EXPECT_THROW(transformLogo(source_.string(), target_.string(), 236, true, c.flipBlock),
+                     platform::Failure)
+            << c.name;
+        EXPECT_EQ(readFile(target_), oldTarget) << c.name;
+        EXPECT_EQ(namesIn(work_), (std::set<std::string>{"FLOWER.BMP", "flower.sys"})) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace vantrel::logo
