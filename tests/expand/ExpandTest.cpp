@@ -1,0 +1,316 @@
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using expand_testing::ChildResult;
+using expand_testing::ChildRun;
+using expand_testing::runChild;
+
+namespace {
+
+const fs::path ourExpand = VANTREL_BIN_DIR "/expand";
+const fs::path mscompress = "/usr/bin/mscompress";
+const fs::path msexpand = "/usr/bin/msexpand";
+
+std::string randomBytes(std::size_t count, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string bytes(count, '\0');
+    for (char& c : bytes) c = static_cast<char>(byte(generator));
+    return bytes;
+}
+
+std::string allByteValues() {
+    std::string bytes;
+    for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
+    return bytes;
+}
+
+std::string text() {
+    std::string lines;
+    for (int line = 0; line < 2000; ++line) {
+        lines += "Line " + std::to_string(line) + ": the startup screen is c:\\logo.sys\r\n";
+    }
+    return lines;
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ExpandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tmp = std::getenv("TMPDIR");
+        fs::path temporary = tmp != nullptr ? tmp : "/tmp";
+        std::string pattern = (temporary / "expand-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // The SZDD form of `bytes`, as mscompress writes it next to a file called `name`.
+    fs::path compressed(const std::string& name, const std::string& bytes) {
+        writeFile(folder_ / name, bytes);
+        EXPECT_EQ(runChild(ChildRun(mscompress, {(folder_ / name).string()})).exitCode, 0);
+        return folder_ / (name + "_");
+    }
+
+    ChildResult expand(const fs::path& source, const fs::path& destination, ChildRun run = {}) {
+        run.program = ourExpand;
+        run.arguments = {source.string(), destination.string()};
+        return runChild(run);
+    }
+
+    std::string msexpanded(const fs::path& source) {
+        fs::path output = folder_ / "msexpand.out";
+        ChildRun run(msexpand);
+        run.standardInput = source;
+        run.standardOutput = output;
+        EXPECT_EQ(runChild(run).exitCode, 0);
+        return readFile(output);
+    }
+
+    // Names in the folder, so that a temporary file left behind shows.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder_;
+};
+
+// SZDD made by hand, literals only, for inputs that mscompress garbles: it stores a stray byte
+// for empty input and mangles any input shorter than 16 bytes.
+std::string literalSzdd(const std::string& bytes) {
+    std::string file("SZDD\x88\xf0\x27\x33" "A", 9);
+    file.push_back('\0');  // no missing character
+    for (int shift = 0; shift < 32; shift += 8) {
+        file.push_back(static_cast<char>((bytes.size() >> shift) & 0xff));
+    }
+    for (std::size_t at = 0; at < bytes.size(); at += 8) {
+        file.push_back('\xff');  // the next eight items are literals
+        file += bytes.substr(at, 8);
+    }
+    return file;
+}
+
+enum class Compressor { Mscompress, ByHand };
+
+struct RoundTripCase {
+    const char* name;
+    std::string bytes;
+    Compressor compressor;
+};
+
+void PrintTo(const RoundTripCase& given, std::ostream* out) { *out << given.name; }
+
+class ExpandRoundTrip : public ExpandTest, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(ExpandRoundTrip, GivesBackTheInputAsMsexpandDoes) {
+    const RoundTripCase& given = GetParam();
+    fs::path source = folder_ / "input.dat_";
+    if (given.compressor == Compressor::Mscompress) {
+        source = compressed("input.dat", given.bytes);
+    } else {
+        writeFile(source, literalSzdd(given.bytes));
+    }
+    fs::path destination = folder_ / "output.dat";
+
+    ChildResult result = expand(source, destination);
+
+    ASSERT_EQ(result.exitCode, 0) << result.errorOutput;
+    EXPECT_EQ(result.errorOutput, "");
+    std::string expanded = readFile(destination);
+    EXPECT_TRUE(expanded == given.bytes)
+        << "expanded " << expanded.size() << " of " << given.bytes.size() << " bytes";
+    EXPECT_TRUE(expanded == msexpanded(source));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ExpandRoundTrip,
+    ::testing::Values(
+        RoundTripCase{"Empty", "", Compressor::ByHand},
+        RoundTripCase{"OneByte", "A", Compressor::ByHand},
+        RoundTripCase{"AllByteValues", allByteValues(), Compressor::Mscompress},
+        RoundTripCase{"RandomMebibyte", randomBytes(1 << 20, 1), Compressor::Mscompress},
+        RoundTripCase{"LongRunOfZeros", std::string(100000, '\0'), Compressor::Mscompress},
+        RoundTripCase{"Text", text(), Compressor::Mscompress}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+// The header's length is what counts: msexpand gives the stray byte back, we do not.
+TEST_F(ExpandTest, KeepsToTheLengthInTheHeader) {
+    fs::path destination = folder_ / "empty.out";
+
+    ChildResult result = expand(compressed("empty", ""), destination);
+
+    ASSERT_EQ(result.exitCode, 0) << result.errorOutput;
+    EXPECT_EQ(readFile(destination), "");
+}
+
+struct CorruptCase {
+    const char* name;
+    std::string (*spoil)(std::string compressed);
+    const char* complaint;
+};
+
+void PrintTo(const CorruptCase& given, std::ostream* out) { *out << given.name; }
+
+class ExpandCorrupt : public ExpandTest, public ::testing::WithParamInterface<CorruptCase> {};
+
+TEST_P(ExpandCorrupt, FailsAndLeavesTheDestinationAsItWas) {
+    const CorruptCase& given = GetParam();
+    fs::path source = folder_ / "spoilt.tx_";
+    writeFile(source, given.spoil(readFile(compressed("input.txt", text()))));
+    fs::path absent = folder_ / "absent.txt";
+    fs::path existing = folder_ / "existing.txt";
+    writeFile(existing, "old content");
+    std::vector<std::string> before = entries();
+
+    for (const fs::path& destination : {absent, existing}) {
+        ChildResult result = expand(source, destination);
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_EQ(result.errorOutput.find("expand: " + std::string(given.complaint)), 0u)
+            << result.errorOutput;
+        EXPECT_NE(result.errorOutput.find(source.string()), std::string::npos);
+        EXPECT_EQ(std::count(result.errorOutput.begin(), result.errorOutput.end(), '\n'), 1);
+    }
+    EXPECT_EQ(readFile(existing), "old content");
+    EXPECT_EQ(entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, ExpandCorrupt,
+    ::testing::Values(
+        CorruptCase{"CutInHalf", [](std::string c) { return c.substr(0, c.size() / 2); },
+                    "Compressed data cut short"},
+        CorruptCase{"LastByteMissing", [](std::string c) { return c.substr(0, c.size() - 1); },
+                    "Compressed data cut short"},
+        CorruptCase{"BadSignature", [](std::string c) { c[0] = 'X'; return c; },
+                    "Not an SZDD compressed file"},
+        CorruptCase{"HeaderCutShort", [](std::string c) { return c.substr(0, 10); },
+                    "Not an SZDD compressed file"},
+        CorruptCase{"UnknownMethod", [](std::string c) { c[8] = 'B'; return c; },
+                    "Unknown SZDD compression method"},
+        CorruptCase{"PlainText", [](std::string) { return text(); },
+                    "Not an SZDD compressed file"}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST_F(ExpandTest, MissingSourceIsReportedAndCreatesNothing) {
+    fs::path source = folder_ / "vantrel.ex_";
+
+    ChildResult result = expand(source, folder_ / "vantrel.exe");
+
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_EQ(result.errorOutput, "expand: File not found: " + source.string() + "\n");
+    EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(ExpandTest, MissingDestinationFolderIsReported) {
+    fs::path destination = folder_ / "no such folder" / "vantrel.exe";
+
+    ChildResult result = expand(compressed("vantrel.ex", "program"), destination);
+
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_EQ(result.errorOutput, "expand: Path not found: " + destination.string() + "\n");
+}
+
+TEST_F(ExpandTest, DiskFullLeavesTheOldDestinationWhole) {
+    fs::path source = compressed("big.dat", randomBytes(256 * 1024, 2));
+    fs::path destination = folder_ / "big.out";
+    writeFile(destination, "old content");
+    std::vector<std::string> before = entries();
+    ChildRun limited;
+    limited.fileSizeLimit = 64 * 1024;
+
+    ChildResult result = expand(source, destination, limited);
+
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_EQ(result.errorOutput, "expand: Disk full: " + destination.string() + "\n");
+    EXPECT_EQ(readFile(destination), "old content");
+    EXPECT_EQ(entries(), before);
+}
+
+// Names with blanks, quotes, a backslash and a leading "-" are plain data, relative to the
+// working folder, never options or DOS paths.
+TEST_F(ExpandTest, TakesAnyNameAsItStands) {
+    const std::string content = "readme text for the installer\r\n";
+    fs::rename(compressed("input.txt", content), folder_ / "-s 'q'.tx_");
+    const std::string destination = "--out \"file\" a\\b.txt";
+    writeFile(folder_ / destination, "old content");
+    ChildRun inFolder;
+    inFolder.workingFolder = folder_;
+
+    ChildResult result = expand("-s 'q'.tx_", destination, inFolder);
+
+    ASSERT_EQ(result.exitCode, 0) << result.errorOutput;
+    EXPECT_EQ(readFile(folder_ / destination), content);
+    EXPECT_EQ(entries(), (std::vector<std::string>{destination, "-s 'q'.tx_", "input.txt"}));
+}
+
+TEST_F(ExpandTest, MakesOnlyProgramsExecutable) {
+    const std::pair<std::string, bool> files[] = {
+        {std::string("\x7f" "ELF\x02\x01\x01", 7) + randomBytes(5000, 3), true},
+        {"#!/bin/sh\nexit 0\n", true},
+        {text(), false},
+    };
+    for (const auto& [content, executable] : files) {
+        fs::path destination = folder_ / "installed";
+        ASSERT_EQ(expand(compressed("file", content), destination).exitCode, 0);
+        fs::perms permissions = fs::status(destination).permissions();
+        EXPECT_EQ((permissions & fs::perms::owner_exec) != fs::perms::none, executable);
+        EXPECT_NE(permissions & fs::perms::owner_read, fs::perms::none);
+        fs::remove(folder_ / "file_");
+    }
+}
+
+TEST_F(ExpandTest, RefusesAnEmptyName) {
+    fs::path source = compressed("input.txt", text());
+    const std::pair<fs::path, fs::path> namePairs[] = {{"", folder_ / "out"}, {source, ""}};
+    for (const auto& [from, to] : namePairs) {
+        ChildResult result = expand(from, to);
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_EQ(result.errorOutput, "expand: Bad file name or number (an empty name)\n");
+    }
+}
+
+// What vantrel_szdd_compress wrote during the build: SZDD that msexpand reads, with no
+// missing character stored.
+TEST_F(ExpandTest, BuildTimeCompressionWritesSzddForMsexpand) {
+    const std::pair<fs::path, fs::path> built[] = {
+        {BUILT_FROM_FILE, BUILT_FROM_FILE_COMPRESSED},
+        {BUILT_FROM_TARGET, BUILT_FROM_TARGET_COMPRESSED},
+    };
+    for (const auto& [original, compressedFile] : built) {
+        std::string compressedBytes = readFile(compressedFile);
+        ASSERT_GT(compressedBytes.size(), 14u) << compressedFile;
+        EXPECT_EQ(compressedBytes.substr(0, 10), std::string("SZDD\x88\xf0\x27\x33" "A\0", 10));
+        EXPECT_TRUE(msexpanded(compressedFile) == readFile(original)) << compressedFile;
+    }
+}
+
+TEST_F(ExpandTest, WantsExactlyTwoArguments) {
+    const std::vector<std::string> argumentLists[] = {{}, {"--help"}, {"a", "b", "c"}};
+    for (const auto& arguments : argumentLists) {
+        ChildResult result = runChild(ChildRun(ourExpand, arguments));
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.errorOutput, "usage: expand SOURCE DESTINATION\n");
+    }
+}
+
+}  // namespace
