@@ -51,18 +51,20 @@ bool isEnter(const QKeyEvent* event) {
 
 Form::Form(const FormDesign& design) : QWidget(nullptr, flagsFor(design)), design_(design) {
     setWindowTitle(design.caption);
-    const QSize client = twipsSize(design.clientTwips.width(), design.clientTwips.height());
-    int menuHeight = 0;
-    if (design.menuBar) {
-        menuBar_ = new QMenuBar(this);
-        menuHeight = menuBar_->sizeHint().height();
-        menuBar_->setGeometry(0, 0, client.width(), menuHeight);
-    }
+    if (design.menuBar) menuBar_ = new QMenuBar(this);
     client_ = new QWidget(this);
     client_->setObjectName("client");
+    arrange(0);
+}
+
+void Form::fitMenuBar() { arrange(menuBar_->sizeHint().height()); }
+
+void Form::arrange(int menuHeight) {
+    const QSize client = twipsSize(design_.clientTwips.width(), design_.clientTwips.height());
+    if (menuBar_) menuBar_->setGeometry(0, 0, client.width(), menuHeight);
     client_->setGeometry(0, menuHeight, client.width(), client.height());
     const QSize whole(client.width(), client.height() + menuHeight);
-    if (design.border == Border::Sizable)
+    if (design_.border == Border::Sizable)
         resize(whole);
     else
         setFixedSize(whole);

@@ -36,6 +36,8 @@ public:
     // The parent of the window's controls: the client area, below the menu bar.
     QWidget* client() const { return client_; }
     QMenuBar* menuBar() const { return menuBar_; }
+    // Gives the menu bar its height once its menus exist; the client area moves below it.
+    void fitMenuBar();
 
     // Enter anywhere in the window presses it, unless the focused control uses Enter itself.
     void setDefaultButton(QPushButton* button);
@@ -61,6 +63,7 @@ protected:
 
 private:
     QSize frameSizePixels() const;
+    void arrange(int menuHeight);
 
     FormDesign design_;
     QMenuBar* menuBar_ = nullptr;

@@ -49,6 +49,7 @@ Form1::Form1() : Form(design()) {
     setWindowIcon(QIcon(resources::programIcon()));
     createControls();
     createMenus();
+    fitMenuBar();
     setTabOrder();
     connectHandlers();
 }

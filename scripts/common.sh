@@ -1,0 +1,32 @@
+# Shared by start.sh and test.sh: installs what is missing, then builds.
+set -euo pipefail
+
+project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir="$project_root/build"
+
+packages=(
+  g++ cmake make pkg-config
+  qt6-base-dev qt6-qpa-plugins libmspack-dev mscompress
+  libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
+  fonts-liberation xvfb xauth x11-utils xdotool imagemagick desktop-file-utils xdg-utils
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing_packages() {
+  local missing=()
+  for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build_everything() {
+  cmake -S "$project_root" -B "$build_dir"
+  cmake --build "$build_dir" -j "$(nproc)"
+}

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Sets everything up and starts Vantrel 32 on the sandbox C: drive. Without a display it runs the
+# program in a virtual X server long enough to pass the splash and saves a screenshot.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+install_missing_packages
+build_everything
+"$project_root/scripts/prepare-drive.sh" "$build_dir"
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$build_dir/bin/vantrel"
+fi
+
+screenshot="$build_dir/screenshots/vantrel.png"
+mkdir -p "$(dirname "$screenshot")"
+echo "No display: running vantrel in a virtual X server for 7 seconds."
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  "$1" & program=$!
+  sleep 7
+  import -window root "$2"
+  kill "$program"
+' _ "$build_dir/bin/vantrel" "$screenshot"
+echo "Screenshot of the main window: $screenshot"

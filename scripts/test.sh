@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Sets everything up and runs every test.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+install_missing_packages
+build_everything
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 600

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Starts a real program in a real X server and waits for its windows to appear in turn.
+# Usage: smoke.sh PROGRAM "window title" ["window title" ...]   (run inside xvfb-run)
+set -euo pipefail
+
+program=$1
+shift
+user_home=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$user_home"' EXIT
+export XDG_DATA_HOME="$user_home/data" XDG_CONFIG_HOME="$user_home/config" TMPDIR="$user_home"
+mkdir -p "$XDG_DATA_HOME/vantrel/drive_c"
+
+viewable() { xwininfo -name "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
+
+wait_for() {
+  local title=$1 tries=200
+  until viewable "$title"; do
+    tries=$((tries - 1))
+    if [ "$tries" -eq 0 ]; then echo "FAIL: no window \"$title\""; exit 1; fi
+    sleep 0.05
+  done
+  echo "seen: \"$title\""
+}
+
+"$program" &
+pid=$!
+for title in "$@"; do wait_for "$title"; done
+echo "PASS"
