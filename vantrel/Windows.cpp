@@ -1,10 +1,13 @@
 #include "vantrel/Windows.h"
 
 #include "platform/forms/Forms.h"
+#include "vantrel/help/Form4.h"
+#include "vantrel/help/info.h"
 #include "vantrel/shell/Form1.h"
 #include "vantrel/shell/Form2.h"
 #include "vantrel/shell/Form3.h"
 #include "vantrel/shell/Form6.h"
+#include "vantrel/shell/OpenDlg.h"
 
 namespace vantrel {
 
@@ -13,6 +16,9 @@ void registerWindows(platform::Forms& forms) {
     forms.registerForm<shell::Form1>();
     forms.registerForm<shell::Form6>();
     forms.registerForm<shell::Form2>();
+    forms.registerForm<shell::OpenDlg>();
+    forms.registerForm<help::Form4>();
+    forms.registerForm<help::info>();
 }
 
 }  // namespace vantrel
