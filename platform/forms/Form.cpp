@@ -81,9 +81,11 @@ void Form::setDefaultButton(QPushButton* button) {
 void Form::Form_Load() {}
 
 void Form::unload() {
+    const bool wasActive = isActiveWindow();
     forms().forget(this);
     hide();
     deleteLater();
+    if (wasActive) forms().activateMostRecent();
 }
 
 QSize Form::frameSizePixels() const {

@@ -35,10 +35,13 @@ Form* Forms::show(const QString& name) {
     form->show();
     form->raise();
     form->activateWindow();
+    std::erase(shownOrder_, form);
+    shownOrder_.push_back(form);
     return form;
 }
 
 void Forms::forget(Form* form) {
+    std::erase(shownOrder_, form);
     for (auto it = open_.begin(); it != open_.end(); ++it) {
         if (it->second == form) {
             open_.erase(it);
@@ -47,9 +50,20 @@ void Forms::forget(Form* form) {
     }
 }
 
+void Forms::activateMostRecent() {
+    for (auto it = shownOrder_.rbegin(); it != shownOrder_.rend(); ++it) {
+        if ((*it)->isVisible()) {
+            (*it)->raise();
+            (*it)->activateWindow();
+            return;
+        }
+    }
+}
+
 void Forms::end() {
     const auto closing = std::move(open_);
     open_.clear();
+    shownOrder_.clear();
     for (const auto& [name, form] : closing) {
         form->hide();
         form->deleteLater();

@@ -41,6 +41,8 @@ public:
 
     // Called by Form::unload.
     void forget(Form* form);
+    // As on Windows, a closing window hands the activation to the window shown most recently.
+    void activateMostRecent();
 
     // End: every window disappears at once without its close handling, and the event loop
     // stops. The windows are destroyed once control returns to the event loop.
@@ -50,6 +52,7 @@ public:
 private:
     std::map<QString, Factory> factories_;
     std::map<QString, Form*> open_;
+    std::vector<Form*> shownOrder_;  // most recently shown last
 };
 
 // The registry of this program.

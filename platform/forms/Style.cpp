@@ -47,7 +47,9 @@ QFont family(const char* name, double pointSize, bool bold) {
 void applyClassicLook(QApplication& app) {
     if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) app.setStyle(classic);
     app.setPalette(windows95Palette());
-    app.setFont(family("Liberation Sans", 8.25, false));
+    // Liberation Sans is wider than MS Sans Serif; at 7.5 pt its captions fit the designs'
+    // boxes as MS Sans Serif 8.25 pt did.
+    app.setFont(family("Liberation Sans", 7.5, false));
 }
 
 QFont arialFont(double pointSize, bool bold) { return family("Liberation Sans", pointSize, bold); }

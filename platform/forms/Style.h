@@ -6,7 +6,7 @@ class QFont;
 namespace platform {
 
 // The Windows 95 look: the classic "Windows" style, its grey palette and the dialog font
-// (Liberation Sans stands in for MS Sans Serif 8.25 pt, Arial and Times New Roman are Debian's
+// (Liberation Sans stands in for MS Sans Serif 8.25 pt; Arial and Times New Roman are Debian's
 // Liberation fonts).
 void applyClassicLook(QApplication& app);
 
