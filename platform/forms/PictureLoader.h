@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+
+namespace platform {
+
+// The picture loader (LoadPicture): reads a picture from a DOS or host path by its content,
+// whatever the file's extension. A file that is missing, unreadable, not a picture, damaged or
+// too large to hold is a numbered platform::Failure naming the path.
+QPixmap loadPicture(const QString& path);
+
+}  // namespace platform
