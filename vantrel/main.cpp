@@ -1,3 +1,4 @@
+#include "platform/comdlg/ModuleFileDialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
 #include "platform/forms/Services.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     describeProgram(app);
     platform::applyClassicLook(app);
     platform::installDesktopServices();
+    platform::installCommonDialogs();
     platform::setHelpFile(QString::fromLatin1(vantrel::help::kBuiltInHelpFile));
     vantrel::registerWindows(platform::forms());
     platform::runHandlerOrEnd([] { platform::forms().show<vantrel::shell::Form3>(); });

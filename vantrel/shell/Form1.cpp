@@ -1,12 +1,19 @@
 #include "vantrel/shell/Form1.h"
 
+#include "platform/core/Failure.h"
+#include "platform/core/Files.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
+#include "platform/forms/PictureLoader.h"
+#include "platform/forms/Services.h"
+#include "vantrel/animation/logo/LogoBitmap.h"
 #include "vantrel/help/HelpCommands.h"
 #include "vantrel/resources/Pictures.h"
 #include "vantrel/shell/MainSettings.h"
+#include "vantrel/shell/OpenDlg.h"
 
+#include <QCursor>
 #include <QMenuBar>
 #include <QMouseEvent>
 
@@ -36,6 +43,30 @@ QPushButton* disabledButton(QWidget* parent, const QString& caption,
     QPushButton* button = platform::makeButton(parent, caption, geometry);
     button->setEnabled(false);
     return button;
+}
+
+using screens::Slot;
+
+const char* const kBitmapFilter = "Bitmaps (*.bmp;*.sys)|*.bmp;*.sys";
+const char* const kBitmapPreset = "*.bmp;*.sys";
+const char* const kSizeWarning =
+    "Warning the file you selected may not be the correct size.  However it may still work.  "
+    "See help for more info.";
+const char* const kUnreadableSelection = "The file %1 cannot be read as a picture.";
+const char* const kStartupAlreadyDefault = "The startup logo is already set to default.";
+const char* const kShutdownNotRestored =
+    "Vantrel cannot find the shutdown screen file: Try looking in the vantrel directory";
+const char* const kTurnOffNotRestored =
+    "Vantrel cannot locate the shutdown file: Try looking in the vantrel directory.";
+const char* const kStartupViewDefault = "The startup screen is set to default.";
+const char* const kStartupViewUnreadable =
+    "The startup screen file %1 cannot be read as a picture.";
+const char* const kViewFailure =
+    "Error, -the file could not be found.  Try selecting a file, should this problem persist "
+    "contact Zephalon";
+
+QPixmap pictureAt(const std::string& path) {
+    return platform::loadPicture(QString::fromStdString(path));
 }
 
 std::string readSetting(const char* key, const char* fallback) {
@@ -143,6 +174,31 @@ void Form1::connectHandlers() {
     connectHandler(support, &QAction::triggered, this, &Form1::support_Click);
     connectHandler(mail, &QAction::triggered, this, &Form1::mail_Click);
     connectHandler(web, &QAction::triggered, this, &Form1::web_Click);
+
+    connectHandler(Label1, &platform::Label::Change, this, &Form1::Label1_Change);
+    connectHandler(Get_File_Path, &QPushButton::clicked, this, &Form1::Get_File_Path_Click);
+    connectHandler(Openf, &QAction::triggered, this, &Form1::Openf_Click);
+    connect(open, &platform::Image::FilesDropped, this, [this](const QStringList& droppedFiles) {
+        platform::runHandler([&] { open_OLEDragDrop(droppedFiles); });
+    });
+
+    connectHandler(chstart, &QPushButton::clicked, this, &Form1::chstart_Click);
+    connectHandler(chshut, &QPushButton::clicked, this, &Form1::chshut_Click);
+    connectHandler(choff, &QPushButton::clicked, this, &Form1::choff_Click);
+    connectHandler(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    connectHandler(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
+    connectHandler(Command5, &QPushButton::clicked, this, &Form1::Command5_Click);
+    connectHandler(startup, &QAction::triggered, this, &Form1::startup_Click);
+    connectHandler(shutdown, &QAction::triggered, this, &Form1::shutdown_Click);
+    connectHandler(turnoff, &QAction::triggered, this, &Form1::turnoff_Click);
+    connectHandler(Restoreall, &QAction::triggered, this, &Form1::Restoreall_Click);
+
+    connectHandler(vstart, &QAction::triggered, this, &Form1::vstart_Click);
+    connectHandler(Vshut, &QAction::triggered, this, &Form1::Vshut_Click);
+    connectHandler(Voff, &QAction::triggered, this, &Form1::Voff_Click);
+    connectHandler(ebitmap, &QAction::triggered, this, &Form1::ebitmap_Click);
+    connectHandler(open, &platform::Image::Click, this, &Form1::open_Click);
+    connectHandler(open, &platform::Image::RightButtonDown, this, &Form1::open_MouseDown);
 }
 
 void Form1::Form_Load() {
@@ -189,5 +245,137 @@ void Form1::mail_Click() { help::mailSupport(); }
 void Form1::web_Click() { help::openSupportPage(); }
 
 void Form1::closeBoxPressed() { platform::forms().end(); }
+
+// The selection steps. A picture the loader cannot read stops them: the path stays shown,
+// the preview and the buttons stay as they were.
+void Form1::Label1_Change() {
+    const QString selected = Label1->caption();
+    try {
+        open->setPicture(platform::loadPicture(selected));
+    } catch (const platform::Failure&) {
+        platform::messageBox(QString::fromLatin1(kUnreadableSelection).arg(selected));
+        return;
+    }
+    chstart->setEnabled(true);
+    choff->setEnabled(true);
+    animate->setEnabled(true);
+    ebitmap->setEnabled(true);
+    chshut->setEnabled(true);
+    if (!logo::passesLogoLengthTest(selected.toStdString())) {
+        platform::beep();
+        platform::messageBox(QString::fromLatin1(kSizeWarning));
+    }
+}
+
+void Form1::Get_File_Path_Click() { selectByDialog(); }
+void Form1::Openf_Click() { selectByDialog(); }
+
+// A cancel changes nothing; a dialog that cannot be shown at all (its module missing or
+// broken) is reported, as the control's own failure would be.
+void Form1::selectByDialog() {
+    platform::CommonDialog& dialog = platform::forms().load<OpenDlg>()->CMDialog1;
+    dialog.Filter = QString::fromLatin1(kBitmapFilter);
+    dialog.FilterIndex = 1;
+    dialog.CancelError = true;
+    dialog.FileName = QString::fromLatin1(kBitmapPreset);
+    try {
+        dialog.ShowOpen();
+    } catch (const platform::Failure& failure) {
+        if (failure.code() == platform::FailureCode::CancelSelected) return;
+        throw;
+    }
+    Label1->setCaption(dialog.FileName);
+}
+
+// Only the first file counts; one the loader cannot read is ignored without a message.
+void Form1::open_OLEDragDrop(const QStringList& droppedFiles) {
+    const QString firstFile = droppedFiles.constFirst();
+    QPixmap picture;
+    try {
+        picture = platform::loadPicture(firstFile);
+    } catch (const platform::Failure&) {
+        return;
+    }
+    open->setPicture(picture);
+    Label1->setCaption(firstFile);
+}
+
+screens::Directories Form1::directories() const {
+    return {Label2->caption().toStdString(), Label4->caption().toStdString()};
+}
+
+// No handling of its own: a failed copy is reported by the boundary, the old screen file stays
+// whole and the button stays enabled.
+void Form1::changeScreen(Slot slot, QPushButton* changeButton) {
+    screens::change(slot, Label1->caption().toStdString(), Label2->caption().toStdString());
+    changeButton->setEnabled(false);
+}
+
+void Form1::chstart_Click() { changeScreen(Slot::Startup, chstart); }
+void Form1::chshut_Click() { changeScreen(Slot::Shutdown, chshut); }
+void Form1::choff_Click() { changeScreen(Slot::TurnOff, choff); }
+
+// Only a missing startup file is "already default"; one that cannot be deleted is reported by
+// the boundary with its reason.
+void Form1::restoreStartupScreen() {
+    if (screens::restore(Slot::Startup, directories()) == screens::RestoreResult::AlreadyDefault)
+        platform::messageBox(QString::fromLatin1(kStartupAlreadyDefault));
+}
+
+void Form1::restoreScreen(Slot slot, const char* failureMessage) {
+    try {
+        screens::restore(slot, directories());
+    } catch (const platform::Failure&) {
+        platform::messageBox(QString::fromLatin1(failureMessage));
+    }
+}
+
+void Form1::Command2_Click() { restoreStartupScreen(); }
+void Form1::startup_Click() { restoreStartupScreen(); }
+void Form1::Command3_Click() { restoreScreen(Slot::Shutdown, kShutdownNotRestored); }
+void Form1::shutdown_Click() { restoreScreen(Slot::Shutdown, kShutdownNotRestored); }
+void Form1::Command5_Click() { restoreScreen(Slot::TurnOff, kTurnOffNotRestored); }
+void Form1::turnoff_Click() { restoreScreen(Slot::TurnOff, kTurnOffNotRestored); }
+
+// Every step runs whatever the others did, and nothing is reported.
+void Form1::Restoreall_Click() {
+    const screens::Directories current = directories();
+    for (const Slot slot : screens::allSlots)
+        platform::ignoringFailure([&] { screens::restore(slot, current); });
+}
+
+// Views replace the preview only; the selected path stays.
+void Form1::vstart_Click() {
+    const std::string file = screens::installedFile(Slot::Startup, Label2->caption().toStdString());
+    if (!platform::files::exists(file)) {
+        platform::messageBox(QString::fromLatin1(kStartupViewDefault));
+        return;
+    }
+    try {
+        open->setPicture(pictureAt(file));
+    } catch (const platform::Failure&) {
+        const QString shown = QString::fromStdString(file);
+        platform::messageBox(QString::fromLatin1(kStartupViewUnreadable).arg(shown));
+    }
+}
+
+void Form1::viewScreen(Slot slot) {
+    try {
+        open->setPicture(pictureAt(screens::installedFile(slot, Label2->caption().toStdString())));
+    } catch (const platform::Failure&) {
+        platform::messageBox(QString::fromLatin1(kViewFailure));
+    }
+}
+
+void Form1::Vshut_Click() { viewScreen(Slot::Shutdown); }
+void Form1::Voff_Click() { viewScreen(Slot::TurnOff); }
+
+// The selected path goes to "start" as one argument, whatever the preview shows.
+void Form1::editSelectedPicture() { platform::services().launcher->start(Label1->caption()); }
+
+void Form1::ebitmap_Click() { editSelectedPicture(); }
+void Form1::open_Click() { editSelectedPicture(); }
+
+void Form1::open_MouseDown() { edit->popup(QCursor::pos()); }
 
 }  // namespace vantrel::shell

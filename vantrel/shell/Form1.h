@@ -2,6 +2,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
+#include "vantrel/screens/ScreenSlots.h"
 
 #include <QAction>
 #include <QMenu>
@@ -87,6 +88,39 @@ private:
     void support_Click();
     void mail_Click();
     void web_Click();
+
+    // Picture selection: every assignment to Label1's caption runs the selection steps.
+    void Label1_Change();
+    void Get_File_Path_Click();
+    void Openf_Click();
+    void open_OLEDragDrop(const QStringList& droppedFiles);
+    void selectByDialog();
+
+    // The three screen slots.
+    void chstart_Click();
+    void chshut_Click();
+    void choff_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command5_Click();
+    void startup_Click();
+    void shutdown_Click();
+    void turnoff_Click();
+    void Restoreall_Click();
+    void changeScreen(screens::Slot slot, QPushButton* changeButton);
+    void restoreStartupScreen();
+    void restoreScreen(screens::Slot slot, const char* failureMessage);
+    screens::Directories directories() const;
+
+    // Viewing the installed screens and handing the selection to its outside program.
+    void vstart_Click();
+    void Vshut_Click();
+    void Voff_Click();
+    void ebitmap_Click();
+    void open_Click();
+    void open_MouseDown();
+    void viewScreen(screens::Slot slot);
+    void editSelectedPicture();
 };
 
 }  // namespace vantrel::shell

@@ -1,0 +1,31 @@
+#pragma once
+
+// The entry point of the common-dialog module comdlg32.ocx, the dialogs' own code, which the
+// control loads from beside the program. Plain C with a versioned name, so that a file that is
+// not this module, or an older one, is refused by its missing entry instead of being called
+// with the wrong arguments. Texts are UTF-8 and NUL-terminated.
+extern "C" {
+
+enum VantrelComdlgKind { VANTREL_COMDLG_OPEN = 0, VANTREL_COMDLG_SAVE = 1 };
+
+struct VantrelComdlgRequest {
+    int kind;              // VantrelComdlgKind
+    const char* title;     // empty: the platform's "Open" or "Save As"
+    const char* filter;    // "desc|pattern;pattern|desc|pattern"
+    int filterIndex;       // 1-based
+    const char* fileName;  // preset: a host path, a name, or wildcard patterns
+    void* context;         // handed back to choose
+    void (*choose)(void* context, const char* chosenPath);
+};
+
+enum VantrelComdlgResult {
+    VANTREL_COMDLG_NO_APPLICATION = -1,  // no widget application to show a dialog in
+    VANTREL_COMDLG_CANCELLED = 0,
+    VANTREL_COMDLG_CHOSEN = 1,  // choose was called once with the full path
+};
+
+// Shows the dialog modal and returns a VantrelComdlgResult.
+typedef int (*VantrelComdlgShow)(const VantrelComdlgRequest* request);
+}
+
+#define VANTREL_COMDLG_ENTRY "vantrel_comdlg_show_v1"

@@ -1,0 +1,2 @@
+// Some other component's library, with an entry of its own.
+extern "C" int other_component_entry() { return 42; }

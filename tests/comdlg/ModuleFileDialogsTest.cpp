@@ -1,0 +1,159 @@
+#include "ProgramFixture.h"
+
+#include "platform/comdlg/CommonDialog.h"
+#include "platform/comdlg/ModuleFileDialogs.h"
+#include "platform/core/Failure.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <functional>
+
+namespace fs = std::filesystem;
+using platform::FileDialogRequest;
+
+namespace {
+
+const QString kModule = QStringLiteral(VANTREL_BIN_DIR "/comdlg32.ocx");
+
+// Acts on the module's dialog from inside its modal loop, once it is up.
+class DialogDriver {
+public:
+    explicit DialogDriver(std::function<void(QFileDialog&)> act) : act_(std::move(act)) {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            poll_.stop();
+            ran = true;
+            act_(*dialog);
+        });
+        poll_.start(10);
+    }
+    bool ran = false;
+
+private:
+    std::function<void(QFileDialog&)> act_;
+    QTimer poll_;
+};
+
+QString nameField(QFileDialog& dialog) {
+    return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+}
+
+QString shownFilter(QFileDialog& dialog) {
+    return dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentText();
+}
+
+void expectFailure(const std::function<void()>& operation, platform::FailureCode code,
+                   const QString& mentioned) {
+    try {
+        operation();
+        ADD_FAILURE() << "no failure";
+    } catch (const platform::Failure& failure) {
+        EXPECT_EQ(failure.code(), code) << failure.what();
+        EXPECT_NE(failure.description().find(mentioned.toStdString()), std::string::npos)
+            << failure.what();
+    }
+}
+
+class ModuleFileDialogsTest : public ProgramFixture {
+protected:
+    // The previous test's end() asked every event loop to quit, which would end the dialog's
+    // own loop at once; one pass of the application's loop clears that request.
+    ModuleFileDialogsTest() {
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+    }
+    platform::ModuleFileDialogs dialogs{kModule};
+};
+
+TEST_F(ModuleFileDialogsTest, OpenShowsQtsDialogWithTheFilterAndTakesATypedName) {
+    FileDialogRequest request;
+    request.filter = "Bitmaps (*.bmp;*.sys)|*.bmp;*.sys";
+    request.fileName = "*.bmp;*.sys";
+    QString expected;
+    DialogDriver driver([&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Open");
+        EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(dialog.nameFilters(), QStringList{"Bitmaps (*.bmp;*.sys) (*.bmp *.sys)"});
+        EXPECT_EQ(shownFilter(dialog), "Bitmaps (*.bmp;*.sys)");
+        EXPECT_EQ(nameField(dialog), "");
+        // No existence check: a name that matches no pattern and no file is taken.
+        dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("typed name.xyz");
+        expected = dialog.directory().absoluteFilePath("typed name.xyz");
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    const std::optional<QString> chosen = dialogs.show(request);
+    EXPECT_TRUE(driver.ran);
+    EXPECT_EQ(chosen, std::optional<QString>(expected));
+}
+
+TEST_F(ModuleFileDialogsTest, SaveAsksBeforeReplacingAndAPresetPathIsPreselected) {
+    writeFile(driveC() / "vantrel" / "Target.bmp", "old");
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Save;
+    request.filter = "Bitmaps|*.bmp|All files|*.*";
+    request.filterIndex = 2;
+    request.fileName = "C:\\VANTREL\\target.bmp";  // a DOS path, matched without case
+    DialogDriver driver([&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Save As");
+        EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_EQ(shownFilter(dialog), "All files");
+        EXPECT_EQ(fs::path(dialog.directory().absolutePath().toStdString()), driveC() / "vantrel");
+        EXPECT_EQ(nameField(dialog), "Target.bmp");
+        dialog.reject();
+    });
+    EXPECT_EQ(dialogs.show(request), std::nullopt);
+    EXPECT_TRUE(driver.ran);
+}
+
+TEST_F(ModuleFileDialogsTest, TheControlReportsACancelOnlyWhenAsked) {
+    fs::create_directories(driveC() / "vantrel");
+    platform::services().fileDialogs = &dialogs;  // the fixture puts the fakes back afterwards
+    platform::CommonDialog control;
+    control.DialogTitle = "Pick a logo";
+    control.FileName = "c:\\vantrel\\";
+    DialogDriver first([&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Pick a logo");
+        EXPECT_EQ(fs::path(dialog.directory().absolutePath().toStdString()), driveC() / "vantrel");
+        dialog.reject();
+    });
+    control.ShowOpen();
+    EXPECT_EQ(control.FileName, "c:\\vantrel\\");
+
+    control.CancelError = true;
+    DialogDriver second([](QFileDialog& dialog) { dialog.reject(); });
+    expectFailure([&] { control.ShowSave(); }, platform::FailureCode::CancelSelected,
+                  "Cancel was selected.");
+    EXPECT_TRUE(first.ran && second.ran);
+}
+
+TEST_F(ModuleFileDialogsTest, AMissingOrForeignModuleIsANumberedFailure) {
+    const QString missing = QString::fromStdString((home() / "nowhere" / "comdlg32.ocx").string());
+    const QString garbage = QString::fromStdString((home() / "garbage" / "comdlg32.ocx").string());
+    writeFile(garbage.toStdString(), "MZ this is no library");
+    struct Case {
+        QString module;
+        platform::FailureCode code;
+        QString mentioned;
+    };
+    const Case cases[] = {
+        {missing, platform::FailureCode::FileNotFound, missing},
+        {garbage, platform::FailureCode::PathFileAccess, "cannot be loaded"},
+        {VANTREL_FOREIGN_MODULE, platform::FailureCode::PathFileAccess,
+         "not the common-dialog module"},
+    };
+    for (const Case& c : cases) {
+        platform::ModuleFileDialogs broken(c.module);
+        for (int attempt = 0; attempt < 2; ++attempt)
+            expectFailure([&] { broken.show({}); }, c.code, c.mentioned);
+    }
+}
+
+}  // namespace

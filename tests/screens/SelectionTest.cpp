@@ -1,0 +1,231 @@
+#include "ScreensFixture.h"
+
+#include "platform/comdlg/ModuleFileDialogs.h"
+#include "platform/core/Failure.h"
+#include "platform/forms/PictureLoader.h"
+#include "vantrel/shell/OpenDlg.h"
+
+#include <gmock/gmock.h>
+
+#include <QUrl>
+
+namespace fs = std::filesystem;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using vantrel::shell::OpenDlg;
+
+namespace {
+
+const QString kSizeWarning = QStringLiteral(
+    "Warning the file you selected may not be the correct size.  However it may still work.  "
+    "See help for more info.");
+const QString kPrompt = QStringLiteral("Select A Bitmap &Or Drag It To The Space Above.");
+
+QString unreadable(const QString& path) {
+    return QStringLiteral("The file %1 cannot be read as a picture.").arg(path);
+}
+
+bool loaderReads(const QString& path) {
+    try {
+        platform::loadPicture(path);
+        return true;
+    } catch (const platform::Failure&) {
+        return false;
+    }
+}
+
+using SelectionTest = ScreensFixture;
+
+TEST_F(SelectionTest, TheDialogAsksForBitmapsAndALogoIsSelectedWithoutAWord) {
+    const fs::path logo = writeSelection("logo.bmp", logoBitmap(kSelectedColour));
+    chooseInDialog(text(logo));
+
+    ASSERT_EQ(fakes.fileDialogs.requests.size(), 1u);
+    const platform::FileDialogRequest& request = fakes.fileDialogs.requests[0];
+    EXPECT_EQ(request.kind, platform::FileDialogRequest::Kind::Open);
+    EXPECT_EQ(request.filter, "Bitmaps (*.bmp;*.sys)|*.bmp;*.sys");
+    EXPECT_EQ(request.filterIndex, 1);
+    EXPECT_EQ(request.fileName, "*.bmp;*.sys");
+    EXPECT_EQ(request.title, "");
+
+    EXPECT_EQ(main->Label1->caption(), text(logo));
+    EXPECT_EQ(previewColour(), kSelectedColour);
+    EXPECT_TRUE(changeButtonsEnabled());
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(fakes.beeper.count, 0);
+
+    OpenDlg* holder = platform::forms().find<OpenDlg>();
+    ASSERT_NE(holder, nullptr);
+    EXPECT_FALSE(holder->isVisible());
+    EXPECT_EQ(holder->windowTitle(), "Open File");
+
+    // The button asks the same, with every property set again, through the same holder.
+    holder->CMDialog1.FileName = QStringLiteral("left over");
+    holder->CMDialog1.FilterIndex = 3;
+    fakes.fileDialogs.answers.push_back(text(logo));
+    main->Get_File_Path->click();
+    ASSERT_EQ(fakes.fileDialogs.requests.size(), 2u);
+    EXPECT_EQ(fakes.fileDialogs.requests[1].fileName, "*.bmp;*.sys");
+    EXPECT_EQ(fakes.fileDialogs.requests[1].filterIndex, 1);
+    EXPECT_EQ(platform::forms().find<OpenDlg>(), holder);
+}
+
+TEST_F(SelectionTest, OnlyTheLengthIsCompared) {
+    const std::string logo = logoBitmap(kSelectedColour);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"one byte short", logo.substr(0, logo.size() - 1), true},
+        {"one byte long", logo + '\0', true},
+        {"a smaller palette", bitmapFile(320, 400, 8, 16, kSelectedColour), true},
+        {"129078 bytes of another size and depth", bitmapFile(128, 336, 24, 0, kSelectedColour),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = writeSelection("picture.sys", c.bytes);
+        fakes.messageBoxes.texts.clear();
+        fakes.beeper.count = 0;
+        main->open->setPicture({});
+        chooseInDialog(text(file));
+        EXPECT_EQ(main->Label1->caption(), text(file));
+        EXPECT_EQ(previewColour(), kSelectedColour);
+        EXPECT_TRUE(changeButtonsEnabled());
+        EXPECT_EQ(fakes.beeper.count, c.warns ? 1 : 0);
+        if (c.warns)
+            EXPECT_THAT(messages(), ElementsAre(kSizeWarning));
+        else
+            EXPECT_THAT(messages(), IsEmpty());
+        main->chstart->click();
+        EXPECT_TRUE(holds(startupScreen(), c.bytes));
+    }
+}
+
+TEST_F(SelectionTest, CancelKeepsTheEarlierSelection) {
+    const fs::path logo = writeSelection("logo.bmp", logoBitmap(kSelectedColour));
+    chooseInDialog(text(logo));
+    main->chstart->click();
+    cancelDialog();
+    EXPECT_EQ(main->Label1->caption(), text(logo));
+    EXPECT_EQ(previewColour(), kSelectedColour);
+    EXPECT_FALSE(main->chstart->isEnabled());
+    EXPECT_TRUE(main->chshut->isEnabled());
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
+TEST_F(SelectionTest, AMissingDialogModuleIsReportedAndChangesNothing) {
+    const QString module = text(home() / "program" / "comdlg32.ocx");
+    platform::ModuleFileDialogs missing(module);
+    platform::services().fileDialogs = &missing;  // the fixture puts the fakes back afterwards
+    main->Openf->trigger();
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_TRUE(messages()[0].startsWith("Run-time error '53':")) << messages()[0].toStdString();
+    EXPECT_TRUE(messages()[0].contains(module));
+    EXPECT_EQ(main->Label1->caption(), kPrompt);
+}
+
+// The path is shown, the steps stop at the failed load, and the user is told why.
+TEST_F(SelectionTest, AChosenFileTheLoaderCannotReadIsShownButChangesNothingElse) {
+    const fs::path notAPicture = writeSelection("notes.bmp", "these are words, not pixels");
+    const fs::path typed = home() / "pictures" / "typed name.xyz";
+    for (const fs::path& file : {notAPicture, typed}) {
+        fakes.messageBoxes.texts.clear();
+        chooseInDialog(text(file));
+        EXPECT_EQ(main->Label1->caption(), text(file));
+        EXPECT_TRUE(main->open->picture().isNull());
+        EXPECT_FALSE(main->chstart->isEnabled());
+        EXPECT_FALSE(main->ebitmap->isEnabled());
+        EXPECT_EQ(fakes.beeper.count, 0);
+        EXPECT_THAT(messages(), ElementsAre(unreadable(text(file))));
+    }
+    const fs::path logo = writeSelection("logo.bmp", logoBitmap(kSelectedColour));
+    chooseInDialog(text(logo));
+    main->chstart->click();
+    chooseInDialog(text(notAPicture));
+    EXPECT_EQ(previewColour(), kSelectedColour) << "the preview keeps the last picture";
+    EXPECT_FALSE(main->chstart->isEnabled());
+    EXPECT_TRUE(main->chshut->isEnabled());
+}
+
+TEST_F(SelectionTest, SelectingTheSameFileAgainReloadsIt) {
+    const fs::path logo = writeSelection("logo.bmp", logoBitmap(kSelectedColour));
+    chooseInDialog(text(logo));
+    main->chstart->click();
+    writeFile(logo, logoBitmap(kStartupColour));  // edited outside
+    chooseInDialog(text(logo));
+    EXPECT_EQ(previewColour(), kStartupColour);
+    EXPECT_TRUE(main->chstart->isEnabled());
+}
+
+TEST_F(SelectionTest, ADropSelectsTheFirstReadableFileAndIgnoresEverythingElse) {
+    const fs::path first = writeSelection("first.bmp", logoBitmap(kSelectedColour));
+    const fs::path second = writeSelection("second.bmp", logoBitmap(kStartupColour));
+    const fs::path words = writeSelection("words.bmp", "not a picture");
+
+    dropFiles({text(words), text(first)});
+    auto* plainText = new QMimeData;
+    plainText->setText(text(first));
+    drop(plainText);
+    auto* remote = new QMimeData;
+    remote->setUrls({QUrl(QStringLiteral("https://example.org/logo.bmp"))});
+    drop(remote);
+    dropFiles({text(home() / "pictures" / "gone.bmp")});
+    EXPECT_EQ(main->Label1->caption(), kPrompt);
+    EXPECT_TRUE(main->open->picture().isNull());
+    EXPECT_FALSE(main->chstart->isEnabled());
+
+    dropFiles({text(first), text(second), text(words)});
+    EXPECT_EQ(main->Label1->caption(), text(first));
+    EXPECT_EQ(previewColour(), kSelectedColour);
+    EXPECT_TRUE(changeButtonsEnabled());
+    EXPECT_THAT(messages(), IsEmpty());
+
+    dropFiles({text(words)});
+    EXPECT_EQ(main->Label1->caption(), text(first));
+    EXPECT_EQ(previewColour(), kSelectedColour);
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
+// Good, questionable and bad bitmaps: each one is shown or refused, never a crash or a hang.
+TEST_F(SelectionTest, EveryBitmapOfTheSuiteIsShownOrRefusedThroughDropAndDialog) {
+    const fs::path suite = fs::path(VANTREL_SHARED_DIR) / "testdata" / "bmpsuite";
+    int read = 0;
+    int refused = 0;
+    for (const char* folder : {"g", "q", "b"}) {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(suite / folder))
+            files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files) {
+            SCOPED_TRACE(file.string());
+            const QString path = text(file);
+            const bool readable = loaderReads(path);
+            if (std::string(folder) == "g") {
+                EXPECT_TRUE(readable) << "a good bitmap is shown";
+            }
+            (readable ? read : refused) += 1;
+
+            main->Label1->setCaption(kPrompt);
+            main->open->setPicture({});
+            fakes.messageBoxes.texts.clear();
+            dropFiles({path});
+            EXPECT_EQ(main->Label1->caption(), readable ? path : kPrompt);
+            EXPECT_EQ(main->open->picture().isNull(), !readable);
+            EXPECT_EQ(messages().size(), readable ? 1u : 0u) << "the size warning only";
+
+            fakes.messageBoxes.texts.clear();
+            main->open->setPicture({});
+            chooseInDialog(path);
+            EXPECT_EQ(main->Label1->caption(), path);
+            EXPECT_THAT(messages(), ElementsAre(readable ? kSizeWarning : unreadable(path)));
+        }
+    }
+    EXPECT_GT(read, 27);
+    EXPECT_GT(refused, 5);
+    EXPECT_FALSE(loaderReads(text(suite / "b" / "reallybig.bmp")));
+}
+
+}  // namespace
