@@ -1,7 +1,6 @@
 #include "platform/forms/Forms.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 namespace platform {
 
@@ -69,8 +68,7 @@ void Forms::end() {
         form->hide();
         form->deleteLater();
     }
-    // Outside the event loop (before it runs, or in tests) there is nothing to stop.
-    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
+    QCoreApplication::exit(0);
 }
 
 std::vector<QString> Forms::openNames() const {

@@ -1,0 +1,63 @@
+#include "install/Form1.h"
+
+#include "install/Form2.h"
+#include "install/Pictures.h"
+#include "install/message2.h"
+#include "platform/core/Files.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Handlers.h"
+
+namespace install {
+
+namespace {
+
+platform::FormDesign design() {
+    platform::FormDesign d;
+    d.caption = QStringLiteral("Vantrel 32 Setup");
+    d.border = platform::Border::Sizable;
+    d.clientTwips = {5835, 3090};
+    d.controlBox = false;
+    d.minButton = false;
+    d.maxButton = false;
+    return d;
+}
+
+}  // namespace
+
+Form1::Form1() : Form(design()) {
+    setWindowIcon(pictures::installerIcon());
+    Picture1 = new QLabel(client());
+    platform::place(Picture1, {120, 120, 1695, 2895});
+    Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Picture1->setPixmap(pictures::setupPicture());
+    Label1 = new platform::Label(client(),
+                                 QStringLiteral("Setup will attempt to install Zephalon Vantrel on this system"),
+                                 {1920, 240, 3615, 495});
+    Label2 = new platform::Label(
+        client(),
+        QStringLiteral("It is recommended that you quit other programs in order to minimize the chance of errors."),
+        {1920, 840, 3855, 495});
+    Frame1 = platform::makeFrame(client(), QStringLiteral("Destination   C:\\Vantrel (recommended)"),
+                                 {1920, 1680, 3855, 1335});
+    Location = platform::makeTextBox(Frame1, QStringLiteral("c:\\Vantrel"), {120, 360, 2655, 285});
+    Command2 = platform::makeButton(Frame1, QStringLiteral("Abort Installation"), {120, 840, 2175, 375});
+    Command1 = platform::makeButton(Frame1, QStringLiteral("Next >>"), {2520, 840, 1215, 375});
+    platform::connectHandler(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    platform::connectHandler(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+}
+
+void Form1::Form_Load() { centre(); }
+
+// Every step ignores failures: the destination is not checked here, and the installation window
+// says what could not be installed.
+void Form1::Command1_Click() {
+    platform::ignoringFailure([this] { platform::files::makeDirectory(Location->text().toStdString()); });
+    platform::ignoringFailure([this] { Location->setText(Location->text() + QLatin1Char('\\')); });
+    platform::ignoringFailure([] { platform::forms().show<Form2>(); });
+    platform::ignoringFailure([this] { unload(); });
+}
+
+void Form1::Command2_Click() { platform::forms().show<message2>(); }
+
+}  // namespace install

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/forms/Controls.h"
+#include "platform/forms/Form.h"
+
+#include <QLabel>
+
+// The destination window. Its field Location keeps the destination text for the whole
+// installation, also after the window has been closed.
+namespace install {
+
+class Form1 : public platform::Form {
+    Q_OBJECT
+
+public:
+    static QString formName() { return QStringLiteral("Form1"); }
+    Form1();
+    void Form_Load() override;
+
+    QLabel* Picture1;
+    platform::Label* Label1;
+    platform::Label* Label2;
+    QGroupBox* Frame1;
+    QLineEdit* Location;
+    QPushButton* Command2;
+    QPushButton* Command1;
+
+private:
+    void Command1_Click();
+    void Command2_Click();
+};
+
+}  // namespace install

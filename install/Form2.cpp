@@ -1,0 +1,160 @@
+#include "install/Form2.h"
+
+#include "install/Form1.h"
+#include "install/message.h"
+#include "platform/core/DosPath.h"
+#include "platform/core/Failure.h"
+#include "platform/core/Files.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Handlers.h"
+#include "platform/startmenu/ExpandCommand.h"
+#include "platform/startmenu/ShellLink.h"
+
+#include <QLineEdit>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace install {
+
+namespace {
+
+using platform::ExpandProblem;
+using platform::ExpandResult;
+using platform::RegEdit;
+
+platform::FormDesign design() {
+    platform::FormDesign d;
+    d.caption = QStringLiteral("Installing...");
+    d.border = platform::Border::FixedDialog;
+    d.clientTwips = {4455, 1605};
+    d.controlBox = false;
+    d.minButton = false;
+    d.maxButton = false;
+    d.showInTaskbar = false;
+    return d;
+}
+
+QString text(std::string_view latin1) {
+    return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size()));
+}
+
+// The field keeps the destination text for the whole installation; a closed Form1 is loaded again,
+// hidden, to serve as its store.
+QLineEdit* destinationField() { return platform::forms().load<Form1>()->Location; }
+
+ExpandResult destinationProblem(const platform::Failure& failure) {
+    const ExpandProblem problem = failure.code() == platform::FailureCode::PathNotFound
+                                      ? ExpandProblem::DestinationFolderMissing
+                                      : ExpandProblem::Failed;
+    return {problem, failure.description()};
+}
+
+// SZDD keeps no permissions, and the program is started from where it was installed.
+ExpandResult madeExecutable(const fs::path& program) {
+    std::error_code error;
+    fs::permissions(program, fs::perms(0755), fs::perm_options::replace, error);
+    if (error) return {ExpandProblem::Failed, "it cannot be made executable (" + error.message() + ")"};
+    return {};
+}
+
+}  // namespace
+
+Form2::Form2() : Form(design()) {
+    Location1 = new platform::Label(client(), QStringLiteral("Installing..."), {240, 240, 975, 255});
+    location = new platform::Label(client(), QStringLiteral("Error! Aborting..!"), {1320, 240, 1455, 255});
+    progress = new platform::Label(client(), text(kProgressBeforeFirstFile), {3240, 240, 975, 255},
+                                   Qt::AlignRight);
+    Frame1 = platform::makeFrame(client(), QStringLiteral("Current File"), {120, 720, 4215, 735});
+    filename = new platform::Label(Frame1, QString(), {240, 240, 3855, 375}, Qt::AlignHCenter);
+    Timer1 = new platform::Timer(this, 2000);
+    RegEdit1 = std::make_unique<RegEdit>();
+    platform::connectHandler(Timer1, &platform::Timer::tick, this, &Form2::Timer1_Timer);
+}
+
+Form2::~Form2() = default;
+
+void Form2::Form_Load() {
+    centre();
+    Location1->setCaption(QStringLiteral("Installing to "));
+    location->setCaption(destinationField()->text());
+}
+
+// The whole installation, in one tick. Each expand is waited for and checked, so that the
+// completion window can say what was not installed; the repaints show every caption as it is set.
+void Form2::Timer1_Timer() {
+    destinationField()->setText(location->caption());
+    for (const InstallationFile& file : installationFiles()) installFile(file, destinationField()->text());
+
+    filename->setCaption(QStringLiteral("Creating Link in Startup Menu"));
+    repaint();
+    readProgramsFolder();
+    platform::ignoringFailure([this] { createGroupFolder(); });
+    const QString destination = destinationField()->text();
+    createShortcut(QStringLiteral("Vantrel 32"), destination + QStringLiteral("vantrel.exe"));
+    createShortcut(QStringLiteral("Vantrel Help"), destination + QStringLiteral("vantrel.hlp"));
+    platform::ignoringFailure([] { platform::forms().show<message>(); });
+    Timer1->setEnabled(false);
+}
+
+void Form2::installFile(const InstallationFile& file, const QString& destination) {
+    filename->setCaption(destination + text(file.installedName));
+    repaint();
+    expandInto(file, destination);
+    progress->setCaption(text(file.progressAfter));
+}
+
+// Both names become host paths before expand sees them, so the destination text is only ever a
+// file name to it.
+void Form2::expandInto(const InstallationFile& file, const QString& destination) {
+    const std::string destinationText = destination.toStdString();
+    ExpandResult result;
+    fs::path target;
+    try {
+        target = platform::resolveDosPath(destinationText + std::string(file.installedName));
+    } catch (const platform::Failure& failure) {
+        result = destinationProblem(failure);
+    }
+    if (result.expanded()) {
+        try {
+            const fs::path compressed = platform::resolveDosPath(file.compressedName);
+            result = platform::expandCommand().expand(compressed, target);
+        } catch (const platform::Failure& failure) {
+            result = {ExpandProblem::Failed, failure.description()};
+        }
+    }
+    std::error_code ignored;
+    if (result.expanded() && !fs::is_regular_file(target, ignored))
+        result = {ExpandProblem::Failed, "expand wrote no file"};
+    if (result.expanded() && file.isProgram) result = madeExecutable(target);
+    if (!result.expanded()) report_.fileNotInstalled(file, destinationText, result);
+}
+
+// The Programs folder through the registry-reading control; each call is a step of its own.
+void Form2::readProgramsFolder() {
+    platform::ignoringFailure([this] { RegEdit1->setProperty(RegEdit::kRoot, 1); });
+    platform::ignoringFailure([this] {
+        RegEdit1->setProperty(RegEdit::kKeyPath,
+                              QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"));
+    });
+    platform::ignoringFailure([this] { RegEdit1->setProperty(RegEdit::kValueName, QStringLiteral("Programs")); });
+    platform::ignoringFailure([this] { RegEdit1->call(RegEdit::kRead); });
+}
+
+// Without the data read, no group folder is made. The Programs folder is a host path, so the group
+// is joined to it with the host's separator.
+void Form2::createGroupFolder() {
+    const QString programs = RegEdit1->getProperty(RegEdit::kData).toString();
+    platform::files::makeDirectory((programs + QStringLiteral("/Vantrel")).toStdString());
+}
+
+void Form2::createShortcut(const QString& title, const QString& target) {
+    try {
+        platform::fCreateShellLink(QStringLiteral("vantrel"), title, target, QString());
+    } catch (const platform::Failure& failure) {
+        report_.shortcutNotMade(title.toStdString(), failure);
+    }
+}
+
+}  // namespace install

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "install/FileTable.h"
+#include "install/InstallationReport.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/Form.h"
+#include "platform/startmenu/RegEdit.h"
+
+#include <memory>
+
+// The installation window: two seconds after it opens it expands the files into the destination,
+// one after the other with their progress, makes the Start-menu group and its two shortcuts, and
+// opens the completion window. Every step is checked, and what could not be made is reported
+// there.
+namespace install {
+
+class Form2 : public platform::Form {
+    Q_OBJECT
+
+public:
+    static QString formName() { return QStringLiteral("Form2"); }
+    Form2();
+    ~Form2() override;
+    void Form_Load() override;
+
+    platform::Label* Location1;
+    platform::Label* location;
+    platform::Label* progress;
+    QGroupBox* Frame1;
+    platform::Label* filename;
+    platform::Timer* Timer1;
+    std::unique_ptr<platform::RegEdit> RegEdit1;
+
+    const InstallationReport& report() const { return report_; }
+
+private:
+    void Timer1_Timer();
+    void installFile(const InstallationFile& file, const QString& destination);
+    void expandInto(const InstallationFile& file, const QString& destination);
+    void readProgramsFolder();
+    void createGroupFolder();
+    void createShortcut(const QString& title, const QString& target);
+
+    InstallationReport report_;
+};
+
+}  // namespace install

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/forms/Controls.h"
+#include "platform/forms/Form.h"
+
+#include <QLabel>
+
+// The "Setup Is Initializing..." notice, shown until the backdrop has drawn itself.
+namespace install {
+
+class Form4 : public platform::Form {
+    Q_OBJECT
+
+public:
+    static QString formName() { return QStringLiteral("Form4"); }
+    Form4();
+    void Form_Load() override;
+
+    QLabel* Picture1;
+    platform::Label* Label1;
+    platform::Label* Label2;
+};
+
+}  // namespace install

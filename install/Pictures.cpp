@@ -1,0 +1,11 @@
+#include "install/Pictures.h"
+
+namespace install::pictures {
+
+QIcon installerIcon() { return QIcon(QStringLiteral(":/install/install.ico")); }
+
+QPixmap installerIconPicture() { return QPixmap(QStringLiteral(":/install/install.ico")); }
+
+QPixmap setupPicture() { return QPixmap(QStringLiteral(":/install/setup.bmp")); }
+
+}  // namespace install::pictures

@@ -1,0 +1,54 @@
+#include "install/Form3.h"
+#include "install/Identity.h"
+#include "install/Pictures.h"
+#include "install/Windows.h"
+#include "platform/core/DosPath.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Handlers.h"
+#include "platform/forms/Services.h"
+#include "platform/forms/Style.h"
+
+#include <QApplication>
+#include <QEvent>
+
+#include <filesystem>
+
+namespace {
+
+void describeProgram(QApplication& app) {
+    using namespace install::identity;
+    QApplication::setApplicationName(QString::fromLatin1(kTitle));
+    QApplication::setApplicationVersion(QString::fromLatin1(kFileVersion));
+    QApplication::setOrganizationName(QString::fromLatin1(kCompanyName));
+    app.setProperty("CompanyName", kCompanyName);
+    app.setProperty("ProductName", kProductName);
+    app.setProperty("FileVersion", kFileVersion);
+    app.setProperty("ProductVersion", kProductVersion);
+    app.setProperty("InternalName", kInternalName);
+    app.setProperty("OriginalFilename", kOriginalFilename);
+}
+
+// Drive C: is always there on Windows 95; a new user's sandbox drive is made on first use. A drive
+// mapped elsewhere is left as it is.
+void prepareDriveC() {
+    std::error_code ignored;
+    std::filesystem::create_directories(platform::driveFolder('c'), ignored);
+}
+
+}  // namespace
+
+// The installer takes no command-line arguments; it reads the medium from its working folder.
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    describeProgram(app);
+    QApplication::setWindowIcon(install::pictures::installerIcon());
+    platform::applyClassicLook(app);
+    platform::installDesktopServices();
+    install::registerWindows(platform::forms());
+    platform::ignoringFailure(prepareDriveC);
+    // The backdrop is hidden until its first tick has drawn it.
+    platform::runHandlerOrEnd([] { platform::forms().load<install::Form3>(); });
+    const int status = platform::forms().openNames().empty() ? 0 : app.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return status;
+}

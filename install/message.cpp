@@ -1,0 +1,84 @@
+#include "install/message.h"
+
+#include "install/Form1.h"
+#include "install/Form2.h"
+#include "platform/core/DosPath.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Handlers.h"
+#include "platform/forms/Services.h"
+#include "platform/forms/Twips.h"
+
+namespace install {
+
+namespace {
+
+platform::FormDesign design() {
+    platform::FormDesign d;
+    d.caption = QStringLiteral("Zephalon Setup Message");
+    d.border = platform::Border::FixedToolWindow;
+    d.clientTwips = {3795, 1620};
+    d.minButton = false;
+    d.maxButton = false;
+    d.showInTaskbar = false;
+    return d;
+}
+
+// A list of what is missing needs more room than the one-line completed text.
+constexpr int kReportWidthTwips = 6495;
+
+}  // namespace
+
+message::message() : Form(design()) {
+    Label1 = new platform::Label(
+        client(),
+        QString::fromLatin1(kCompletedText.data(), static_cast<qsizetype>(kCompletedText.size())),
+        {120, 360, 3615, 495}, Qt::AlignHCenter);
+    Command2 = platform::makeButton(client(), QStringLiteral("Run Now"), {1200, 1200, 1215, 375});
+    Command1 = platform::makeButton(client(), QStringLiteral("Finish"), {2520, 1200, 1215, 375});
+    platform::connectHandler(Command1, &QPushButton::clicked, this, &message::Command1_Click);
+    platform::connectHandler(Command2, &QPushButton::clicked, this, &message::Command2_Click);
+}
+
+void message::Form_Load() {
+    if (const Form2* installation = platform::forms().find<Form2>()) {
+        const InstallationReport& report = installation->report();
+        if (!report.complete()) reportMissingItems(QString::fromStdString(report.completionText()));
+        Command2->setVisible(report.programInstalled());
+    }
+    centre();
+    platform::beep();
+}
+
+// The window widens and grows downwards to hold the list; the buttons keep their places at the
+// right, below it.
+void message::reportMissingItems(const QString& text) {
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setCaption(text);
+    const int width = platform::toPixels(kReportWidthTwips);
+    const int margin = platform::toPixels(120);
+    Label1->setGeometry(margin, platform::toPixels(360), width - 2 * margin,
+                        Label1->heightForWidth(width - 2 * margin));
+    const int buttonsTop = Label1->geometry().bottom() + platform::toPixels(240);
+    const int shift = width - platform::toPixels(3795);
+    for (QPushButton* button : {Command2, Command1})
+        button->move(button->x() + shift, buttonsTop);
+    const QSize client(width, buttonsTop + Command1->height() + platform::toPixels(45));
+    this->client()->resize(client);
+    setFixedSize(client);
+}
+
+void message::Command1_Click() {
+    unload();
+    platform::forms().end();
+}
+
+void message::Command2_Click() {
+    unload();
+    const QString program = platform::forms().load<Form1>()->Location->text() + QStringLiteral("vantrel.exe");
+    const auto hostPath = platform::resolveDosPath(program.toStdString());
+    platform::services().launcher->startProgram(QString::fromStdString(hostPath.string()), {},
+                                                platform::WindowStyle::NormalWithFocus);
+    platform::forms().end();
+}
+
+}  // namespace install

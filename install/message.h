@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/forms/Controls.h"
+#include "platform/forms/Form.h"
+
+// The completion window. It says that setup was completed only when everything was installed;
+// otherwise it lists what is missing and why, and offers Run Now only when the program is there.
+namespace install {
+
+class message : public platform::Form {
+    Q_OBJECT
+
+public:
+    static QString formName() { return QStringLiteral("message"); }
+    message();
+    void Form_Load() override;
+
+    platform::Label* Label1;
+    QPushButton* Command2;
+    QPushButton* Command1;
+
+private:
+    void Command1_Click();
+    void Command2_Click();
+    void reportMissingItems(const QString& text);
+};
+
+}  // namespace install

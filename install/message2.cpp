@@ -1,0 +1,37 @@
+#include "install/message2.h"
+
+#include "platform/forms/Forms.h"
+#include "platform/forms/Handlers.h"
+
+namespace install {
+
+namespace {
+
+platform::FormDesign design() {
+    platform::FormDesign d;
+    d.caption = QStringLiteral("Zephalon Setup Message");
+    d.border = platform::Border::FixedToolWindow;
+    d.clientTwips = {3765, 1740};
+    d.minButton = false;
+    d.maxButton = false;
+    d.showInTaskbar = false;
+    return d;
+}
+
+}  // namespace
+
+message2::message2() : Form(design()) {
+    Label1 = new platform::Label(client(),
+                                 QStringLiteral("You have decided to quit installation.  The program was "
+                                                "not installed. You need to run this program again."),
+                                 {120, 360, 3495, 735}, Qt::AlignHCenter);
+    Command1 = platform::makeButton(client(), QStringLiteral("&OK"), {2400, 1320, 1335, 375});
+    setDefaultButton(Command1);
+    platform::connectHandler(Command1, &QPushButton::clicked, this, &message2::Command1_Click);
+}
+
+void message2::Form_Load() { centre(); }
+
+void message2::Command1_Click() { platform::forms().end(); }
+
+}  // namespace install

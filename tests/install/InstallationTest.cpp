@@ -1,0 +1,263 @@
+#include "InstallerFixture.h"
+
+#include "install/Form1.h"
+#include "install/Form2.h"
+#include "install/message.h"
+
+#include <QCoreApplication>
+
+#include <functional>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using install::Form1;
+using install::Form2;
+using install::message;
+using platform::ExpandProblem;
+
+namespace {
+
+platform::Forms& forms() { return platform::forms(); }
+
+const char* const kCompleted =
+    "Setup was completed sucessfully.  To run the program click its icon in the start menu.";
+
+class InstallationTest : public InstallerFixture {
+protected:
+    fs::path installed(const std::string& name) const { return driveC() / "Vantrel" / name; }
+    std::string entry(const std::string& title) const {
+        return readFile(applications() / "Vantrel" / (title + ".desktop"));
+    }
+    std::vector<std::string> execOf(const std::string& title) const {
+        return execArguments(entryValue(entry(title), "Exec"));
+    }
+    const install::InstallationReport& report() const { return forms().find<Form2>()->report(); }
+    bool runNowOffered() const { return forms().find<message>()->Command2->isVisibleTo(forms().find<message>()); }
+    void useRealExpand() { platform::installExpandCommand(&realExpand); }
+    void endInstaller() {
+        forms().end();
+        platform::testing::processDeferredDeletes();
+    }
+
+    platform::ExpandProgram realExpand{QStringLiteral(VANTREL_BIN_DIR "/expand")};
+};
+
+TEST_F(InstallationTest, TheInstallationRunsOnceTwoSecondsAfterTheWindowOpensAndExpandsTheFilesInOrder) {
+    startAndChoose("c:\\Vantrel");
+    forms().find<Form1>()->Command1->click();
+    const Form2* installing = forms().find<Form2>();
+    EXPECT_EQ(installing->windowTitle(), "Installing...");
+    EXPECT_EQ(installing->Location1->caption(), "Installing to ");
+    EXPECT_EQ(installing->location->caption(), "c:\\Vantrel\\");
+    EXPECT_EQ(installing->progress->caption(), "0 % Done");
+    EXPECT_EQ(installing->filename->caption(), "");
+
+    advance(1999);
+    EXPECT_TRUE(fakeExpand.calls.empty());
+    advance(1);
+    const fs::path here = fs::current_path();
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"vantrel.ex_", "vantrel.exe"}, {"vantrel.hl_", "vantrel.hlp"}, {"logos.sy_", "logos.sys"},
+        {"logow.sy_", "logow.sys"},     {"newoff.bm_", "newoff.bmp"},   {"97st.bm_", "97st.bmp"},
+        {"readme.tx_", "readme.txt"},   {"comdlg32.oc_", "comdlg32.ocx"}};
+    ASSERT_EQ(fakeExpand.calls.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(fakeExpand.calls[i].compressed, here / expected[i].first);
+        EXPECT_EQ(fakeExpand.calls[i].destination, installed(expected[i].second));
+    }
+    advance(10000);
+    EXPECT_EQ(fakeExpand.calls.size(), expected.size()) << "it runs once";
+    EXPECT_EQ(fakes.beeper.count, 1);
+    const Form1* store = forms().find<Form1>();
+    ASSERT_NE(store, nullptr) << "the destination field serves on as its store";
+    EXPECT_FALSE(store->isVisible());
+    EXPECT_EQ(store->Location->text(), "c:\\Vantrel\\");
+}
+
+TEST_F(InstallationTest, TheCaptionsFollowTheFileTableWhetherTheFilesCameOrNot) {
+    const QStringList progressTexts{"10% Done", "30% Done", "40% Done", "50% Done",
+                                    "60% Done", "70% Done", "80% Done", "100% Done"};
+    const QStringList fileTexts{"c:\\Vantrel\\vantrel.exe", "c:\\Vantrel\\vantrel.hlp", "c:\\Vantrel\\logos.sys",
+                                "c:\\Vantrel\\logow.sys",   "c:\\Vantrel\\newoff.bmp",  "c:\\Vantrel\\97st.bmp",
+                                "c:\\Vantrel\\readme.txt",  "c:\\Vantrel\\comdlg32.ocx",
+                                "Creating Link in Startup Menu"};
+    for (const bool emptyMedium : {false, true}) {
+        if (emptyMedium) useRealExpand();
+        startAndChoose("c:\\Vantrel");
+        forms().find<Form1>()->Command1->click();
+        Form2* installing = forms().find<Form2>();
+        QStringList progress;
+        QStringList files;
+        QObject::connect(installing->progress, &platform::Label::Change,
+                         [&] { progress << installing->progress->caption(); });
+        QObject::connect(installing->filename, &platform::Label::Change,
+                         [&] { files << installing->filename->caption(); });
+        advance(2000);
+        EXPECT_EQ(progress, progressTexts) << "empty medium: " << emptyMedium;
+        EXPECT_EQ(files, fileTexts) << "empty medium: " << emptyMedium;
+        EXPECT_TRUE(forms().isOpen("message"));
+        endInstaller();
+    }
+}
+
+TEST_F(InstallationTest, TheShortcutsAreValidDesktopEntriesOfTheVantrelSubmenu) {
+    installTo("c:\\Vantrel");
+    EXPECT_EQ(completionText(), kCompleted);
+    EXPECT_TRUE(runNowOffered());
+
+    EXPECT_EQ(execOf("Vantrel 32"), std::vector<std::string>{installed("vantrel.exe").string()});
+    const std::string helpViewer = QCoreApplication::applicationDirPath().toStdString() + "/winhelp";
+    EXPECT_EQ(execOf("Vantrel Help"), (std::vector<std::string>{helpViewer, installed("vantrel.hlp").string()}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(applications()), fs::directory_iterator()), 1)
+        << "the group \"vantrel\" of the shortcuts is the folder \"Vantrel\"";
+
+    const fs::path directory = home() / "data/desktop-directories/startmenu-Vantrel.directory";
+    const fs::path menu = home() / "config/menus/applications-merged/startmenu-Vantrel.menu";
+    EXPECT_EQ(entryValue(readFile(directory), "Name"), "Vantrel");
+    const std::string menuText = readFile(menu);
+    for (const char* part : {"<Name>Applications</Name>", "<Directory>startmenu-Vantrel.directory</Directory>",
+                             "<Filename>Vantrel-Vantrel 32.desktop</Filename>",
+                             "<Filename>Vantrel-Vantrel Help.desktop</Filename>"})
+        EXPECT_NE(menuText.find(part), std::string::npos) << part;
+    for (const fs::path& file : {applications() / "Vantrel/Vantrel 32.desktop",
+                                 applications() / "Vantrel/Vantrel Help.desktop", directory})
+        expectValidDesktopFile(file);
+}
+
+TEST_F(InstallationTest, EveryFaultEndsInACompletionWindowThatSaysWhatIsMissingAndWhy) {
+    using Answers = std::map<std::string, platform::ExpandResult>;
+    const auto everyFile = [](ExpandProblem problem) {
+        Answers answers;
+        for (const install::InstallationFile& file : install::installationFiles())
+            answers[std::string(file.compressedName)] = {problem, ""};
+        return answers;
+    };
+    const auto filesLines = [](const std::string& reason) {
+        std::vector<std::string> lines;
+        for (const install::InstallationFile& file : install::installationFiles())
+            lines.push_back(std::string(file.installedName) + ": " + reason + ".");
+        return lines;
+    };
+    struct Fault {
+        const char* what;
+        const char* destination;
+        Answers answers;
+        std::function<void()> arrange;
+        std::vector<std::string> missing;
+        bool runNow;
+    };
+    const std::vector<Fault> faults{
+        {"a file missing from the medium", "c:\\Vantrel", {{"readme.tx_", {ExpandProblem::CompressedFileMissing, ""}}}, {},
+         {"readme.txt: readme.tx_ is missing from the installation medium."}, true},
+        {"a damaged program file", "c:\\Vantrel", {{"vantrel.ex_", {ExpandProblem::CompressedFileDamaged, ""}}}, {},
+         {"vantrel.exe: vantrel.ex_ on the installation medium is damaged."}, false},
+        {"a full disk", "c:\\Vantrel",
+         {{"97st.bm_", {ExpandProblem::DiskFull, ""}}, {"comdlg32.oc_", {ExpandProblem::DiskFull, ""}}}, {},
+         {"97st.bmp: the disk is full.", "comdlg32.ocx: the disk is full."}, true},
+        {"a read-only destination", "c:\\Vantrel", everyFile(ExpandProblem::DestinationRefused), {},
+         filesLines("c:\\Vantrel\\ cannot be written"), false},
+        {"no expand program", "c:\\Vantrel", everyFile(ExpandProblem::ProgramMissing), {},
+         filesLines("the expand program is missing from the installation medium"), false},
+        {"a success without a file", "c:\\Vantrel", {{"logow.sy_", {}}}, {}, {"logow.sys: expand wrote no file."}, true},
+        {"a destination whose parent does not exist", "c:\\No\\Vantrel", {}, {},
+         filesLines("the folder c:\\No\\Vantrel\\ does not exist"), false},
+        {"a drive that does not exist", "q:\\Vantrel", {}, {},
+         [&] {
+             auto lines = filesLines("the folder q:\\Vantrel\\ does not exist");
+             lines.push_back("Shortcut \"Vantrel 32\": Path not found: q:\\Vantrel\\vantrel.exe (no such drive).");
+             lines.push_back("Shortcut \"Vantrel Help\": Path not found: q:\\Vantrel\\vantrel.hlp (no such drive).");
+             return lines;
+         }(),
+         false},
+        {"a Programs folder that is no folder", "c:\\Vantrel", {}, [&] { writeFile(applications(), "a file"); },
+         {"Shortcut \"Vantrel 32\": Path not found: " + applications().string() + ".",
+          "Shortcut \"Vantrel Help\": Path not found: " + applications().string() + "."},
+         true},
+        {"an empty destination, the root of drive C:", "", {}, {}, {}, true},
+        {"an existing destination", "c:\\Vantrel", {}, [&] { fs::create_directories(driveC() / "VANTREL"); }, {}, true},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.what);
+        fs::remove_all(applications());
+        fs::remove_all(driveC());
+        fs::create_directories(driveC());
+        fakeExpand.answers = fault.answers;
+        if (fault.arrange) fault.arrange();
+        installTo(fault.destination);
+        ASSERT_TRUE(forms().isOpen("message"));
+        EXPECT_EQ(report().missing(), fault.missing);
+        EXPECT_EQ(runNowOffered(), fault.runNow);
+        EXPECT_EQ(forms().find<Form2>()->progress->caption(), "100% Done");
+        if (fault.missing.empty()) EXPECT_EQ(completionText(), kCompleted);
+        else EXPECT_EQ(completionText().toStdString().find("sucessfully"), std::string::npos);
+        for (const std::string& line : fault.missing)
+            EXPECT_NE(completionText().toStdString().find(line), std::string::npos) << line;
+        endInstaller();
+    }
+}
+
+TEST_F(InstallationTest, TheCompletionWindowPutsTheListBetweenAPlainHeadAndWhatToDoNext) {
+    fakeExpand.answers["readme.tx_"] = {ExpandProblem::CompressedFileMissing, ""};
+    installTo("c:\\Vantrel");
+    EXPECT_EQ(completionText(),
+              "Setup was not completed.  These are missing:\n\n"
+              "readme.txt: readme.tx_ is missing from the installation medium.\n\n"
+              "Run Now starts the program that was installed.");
+    const message* completion = forms().find<message>();
+    EXPECT_GE(completion->Label1->height(), completion->Label1->heightForWidth(completion->Label1->width()))
+        << "the list is not clipped";
+    EXPECT_LT(completion->Label1->geometry().bottom(), completion->Command1->y());
+}
+
+// The real expand, on a medium that Debian's mscompress made.
+TEST_F(InstallationTest, TheMediumIsInstalledByteForByteAndAFileRemovedFromItIsNamed) {
+    const auto contents = writeMedium();
+    useRealExpand();
+    installTo("c:\\Vantrel");
+    EXPECT_EQ(completionText(), kCompleted);
+    for (const auto& [name, bytes] : contents) EXPECT_EQ(readFile(installed(name)), bytes) << name;
+    struct stat info {};
+    ASSERT_EQ(::stat(installed("vantrel.exe").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
+    endInstaller();
+
+    fs::remove(medium() / "97st.bm_");
+    writeFile(medium() / "logos.sy_", "SZDD but not really");
+    fs::remove_all(driveC() / "Vantrel");
+    installTo("c:\\Vantrel");
+    EXPECT_EQ(report().missing(), (std::vector<std::string>{
+                                      "logos.sys: logos.sy_ on the installation medium is damaged.",
+                                      "97st.bmp: 97st.bm_ is missing from the installation medium."}));
+    EXPECT_TRUE(runNowOffered());
+    EXPECT_FALSE(fs::exists(installed("97st.bmp")) || fs::exists(installed("logos.sys")));
+}
+
+TEST_F(InstallationTest, TheDestinationTextIsOnlyEverData) {
+    const auto contents = writeMedium();
+    useRealExpand();
+    const std::string nasty = R"(-rf my "dir"; $(touch pwned) `touch pwned` & 'q' | %f)";
+    struct Case {
+        std::string typed;
+        fs::path folder;
+    };
+    for (const Case& c : {Case{"c:\\" + nasty, driveC() / nasty}, Case{"-x", fs::current_path() / "-x"}}) {
+        SCOPED_TRACE(c.typed);
+        installTo(QString::fromStdString(c.typed));
+        EXPECT_EQ(completionText(), kCompleted);
+        for (const auto& [name, bytes] : contents) EXPECT_EQ(readFile(c.folder / name), bytes) << name;
+        const fs::path group = applications() / "Vantrel";
+        EXPECT_EQ(execArguments(entryValue(readFile(group / "Vantrel 32.desktop"), "Exec")),
+                  std::vector<std::string>{(c.folder / "vantrel.exe").string()});
+        expectValidDesktopFile(group / "Vantrel 32.desktop");
+        expectValidDesktopFile(group / "Vantrel Help.desktop");
+        forms().find<message>()->Command2->click();
+        ASSERT_EQ(fakes.launcher.programs.size(), 1u);
+        EXPECT_EQ(fakes.launcher.programs[0].program.toStdString(), (c.folder / "vantrel.exe").string());
+        fakes.launcher.programs.clear();
+        platform::testing::processDeferredDeletes();
+    }
+    for (const auto& file : fs::recursive_directory_iterator(home()))
+        EXPECT_NE(file.path().filename(), "pwned") << file.path();
+}
+
+}  // namespace

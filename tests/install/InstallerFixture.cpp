@@ -1,0 +1,152 @@
+#include "InstallerFixture.h"
+
+#include "install/FileTable.h"
+#include "install/Form1.h"
+#include "install/Form3.h"
+#include "install/Windows.h"
+#include "install/message.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+platform::ExpandResult FakeExpand::expand(const fs::path& compressed, const fs::path& destination) {
+    calls.push_back({compressed, destination});
+    const auto answer = answers.find(compressed.filename().string());
+    if (answer != answers.end()) return answer->second;
+    if (!fs::is_directory(destination.parent_path())) return {platform::ExpandProblem::DestinationFolderMissing, ""};
+    std::ofstream(destination, std::ios::binary) << "expanded " << compressed.filename().string();
+    return {};
+}
+
+ChildOutcome runChild(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted() || !process.waitForFinished(60000)) return {-1, process.errorString()};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAll())};
+}
+
+void expectValidDesktopFile(const fs::path& path) {
+    const ChildOutcome check = runChild("desktop-file-validate", {QString::fromStdString(path.string())});
+    EXPECT_EQ(check.exitCode, 0) << path;
+    EXPECT_EQ(check.output.toStdString(), "") << path;
+}
+
+std::string unescapedValue(const std::string& value) {
+    std::string text;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            text += value[i];
+            continue;
+        }
+        switch (value[++i]) {
+        case 's': text += ' '; break;
+        case 'n': text += '\n'; break;
+        case 't': text += '\t'; break;
+        case 'r': text += '\r'; break;
+        case '\\': text += '\\'; break;
+        default: text += '\\', text += value[i];
+        }
+    }
+    return text;
+}
+
+// Strict about what the desktop entry rules ask for: inside quotes, ", `, $ and \ only with a
+// backslash; outside them, no reserved character at all.
+std::vector<std::string> execArguments(const std::string& execValue) {
+    const std::vector<std::string> malformed{"<malformed Exec: " + execValue + ">"};
+    const std::string_view mustEscape = "\"`$\\";
+    const std::string_view reserved = "\t\n\"'\\><~|&;$*?#()`";
+    const std::string line = unescapedValue(execValue);
+    std::vector<std::string> arguments;
+    std::string argument;
+    bool inArgument = false;
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '%') {
+            if (i + 1 == line.size() || line[i + 1] != '%') return malformed;  // a field code
+            argument += line[++i];
+            inArgument = true;
+        } else if (quoted && c == '\\') {
+            if (i + 1 == line.size() || mustEscape.find(line[i + 1]) == std::string_view::npos) return malformed;
+            argument += line[++i];
+        } else if (c == '"') {
+            quoted = !quoted;
+            inArgument = true;
+        } else if (quoted && (c == '`' || c == '$')) {
+            return malformed;
+        } else if (!quoted && c == ' ') {
+            if (inArgument) arguments.push_back(argument);
+            argument.clear();
+            inArgument = false;
+        } else if (!quoted && reserved.find(c) != std::string_view::npos) {
+            return malformed;
+        } else {
+            argument += c;
+            inArgument = true;
+        }
+    }
+    if (quoted) return malformed;
+    if (inArgument) arguments.push_back(argument);
+    return arguments;
+}
+
+std::string entryValue(const std::string& entry, const std::string& key) {
+    const std::string start = "\n" + key + "=";
+    const std::size_t at = entry.find(start);
+    if (at == std::string::npos) return "<absent>";
+    const std::size_t from = at + start.size();
+    return entry.substr(from, entry.find('\n', from) - from);
+}
+
+InstallerFixture::InstallerFixture() : previousFolder_(QDir::currentPath()) {
+    install::registerWindows(platform::forms());
+    platform::installExpandCommand(&fakeExpand);
+    fs::create_directories(medium());
+    QDir::setCurrent(QString::fromStdString(medium().string()));
+}
+
+InstallerFixture::~InstallerFixture() {
+    QDir::setCurrent(previousFolder_);
+    platform::installExpandCommand(nullptr);
+}
+
+std::map<std::string, std::string> InstallerFixture::writeMedium() {
+    std::map<std::string, std::string> contents;
+    const fs::path work = home() / "originals";
+    for (const install::InstallationFile& file : install::installationFiles()) {
+        const std::string name(file.compressedName);
+        std::string bytes;
+        for (int line = 0; line < 300; ++line) bytes += std::string(file.installedName) + " line " + std::to_string(line) + "\n";
+        const fs::path plain = work / name.substr(0, name.size() - 1);  // mscompress appends "_"
+        writeFile(plain, bytes);
+        const ChildOutcome compressed = runChild("/usr/bin/mscompress", {QString::fromStdString(plain.string())});
+        EXPECT_EQ(compressed.exitCode, 0) << compressed.output.toStdString();
+        fs::rename(work / name, medium() / name);
+        contents[std::string(file.installedName)] = bytes;
+    }
+    return contents;
+}
+
+void InstallerFixture::startAndChoose(const QString& destination) {
+    platform::forms().load<install::Form3>();
+    advance(100);
+    platform::forms().find<install::Form1>()->Location->setText(destination);
+}
+
+void InstallerFixture::installTo(const QString& destination) {
+    startAndChoose(destination);
+    platform::forms().find<install::Form1>()->Command1->click();
+    advance(2000);
+}
+
+QString InstallerFixture::completionText() const {
+    const auto* completion = platform::forms().find<install::message>();
+    return completion ? completion->Label1->caption() : QStringLiteral("<no completion window>");
+}

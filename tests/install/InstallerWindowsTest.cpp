@@ -1,0 +1,174 @@
+#include "InstallerFixture.h"
+
+#include "install/Form1.h"
+#include "install/Form2.h"
+#include "install/Form3.h"
+#include "install/Form4.h"
+#include "install/message.h"
+#include "install/message2.h"
+#include "platform/forms/Twips.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+using install::Form1;
+using install::Form2;
+using install::Form3;
+using install::Form4;
+using install::message;
+using install::message2;
+
+namespace {
+
+platform::Forms& forms() { return platform::forms(); }
+
+class InstallerWindowsTest : public InstallerFixture {
+protected:
+    static void pressEnter(QWidget* target) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+    }
+};
+
+TEST_F(InstallerWindowsTest, TheNoticeShowsUntilTheFirstTickDrawsTheBackdropAndOpensTheDestinationWindow) {
+    Form3* backdrop = forms().load<Form3>();
+    EXPECT_FALSE(backdrop->isVisible()) << "hidden until it has been drawn";
+    EXPECT_EQ(backdrop->geometry(), QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->size()));
+    EXPECT_TRUE(forms().find<Form4>()->isVisible());
+    EXPECT_EQ(forms().find<Form4>()->Label1->caption(), "Setup Is Initializing...");
+
+    advance(99);
+    EXPECT_TRUE(forms().isOpen("Form4"));
+    EXPECT_FALSE(forms().isOpen("Form1"));
+    advance(1);
+    EXPECT_FALSE(forms().isOpen("Form4")) << "closed in the step that shows the destination window";
+    ASSERT_TRUE(forms().isOpen("Form1"));
+    EXPECT_TRUE(forms().find<Form1>()->isVisible());
+    EXPECT_TRUE(backdrop->isVisible());
+    EXPECT_EQ(fakes.clock.activeTimers(), 0) << "the backdrop's timer ticks once";
+
+    const QImage& image = backdrop->persistentImage();
+    EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 255)) << "the first band is pure blue";
+    EXPECT_LE(qBlue(image.pixel(0, image.height() - 1)), 1) << "the last band is black";
+    for (int y = 1; y < image.height(); ++y)
+        ASSERT_LE(qBlue(image.pixel(image.width() - 1, y)), qBlue(image.pixel(image.width() - 1, y - 1))) << y;
+}
+
+TEST_F(InstallerWindowsTest, TheTitleIsShadowedInTheDesignsFontAndTheDestinationWindowProposesCVantrel) {
+    startAndChoose("c:\\Vantrel");
+    const Form3* backdrop = forms().find<Form3>();
+    for (const platform::Label* label : {backdrop->Label1, backdrop->Label2}) {
+        EXPECT_EQ(label->caption(), "Vantrel 3.1.32 Setup");
+        EXPECT_EQ(label->font().family(), "Liberation Serif");
+        EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 27.75);
+        EXPECT_TRUE(label->font().bold() && label->font().italic() && label->font().underline());
+    }
+    EXPECT_EQ(backdrop->Label1->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_EQ(backdrop->Label2->palette().color(QPalette::WindowText), QColor(0x80, 0x80, 0x80));
+    const QObjectList& stacking = backdrop->client()->children();
+    EXPECT_GT(stacking.indexOf(backdrop->Label1), stacking.indexOf(backdrop->Label2))
+        << "the white title lies over its grey shadow";
+
+    const Form1* destination = forms().find<Form1>();
+    EXPECT_EQ(destination->windowTitle(), "Vantrel 32 Setup");
+    EXPECT_EQ(destination->Frame1->title(), "Destination   C:\\Vantrel (recommended)");
+    EXPECT_EQ(destination->Command1->text(), "Next >>");
+    EXPECT_EQ(destination->Command2->text(), "Abort Installation");
+}
+
+TEST_F(InstallerWindowsTest, NextMakesOneDirectoryAndAlwaysAppendsABackslash) {
+    writeFile(driveC() / "Existing/keep.txt", "kept");
+    struct Case {
+        const char* typed;
+        const char* destination;
+        const char* madeFolder;  // below drive C:, or nullptr
+    };
+    for (const Case c : {Case{"c:\\Vantrel", "c:\\Vantrel\\", "Vantrel"},
+                         Case{"c:\\Trailing\\", "c:\\Trailing\\\\", "Trailing"},
+                         Case{"", "\\", nullptr},
+                         Case{"c:\\existing", "c:\\existing\\", nullptr},
+                         Case{"c:\\No\\Parent", "c:\\No\\Parent\\", nullptr}}) {
+        startAndChoose(c.typed);
+        forms().find<Form1>()->Command1->click();
+        platform::testing::processDeferredDeletes();
+        EXPECT_FALSE(forms().isOpen("Form1")) << c.typed;
+        ASSERT_TRUE(forms().isOpen("Form2")) << c.typed << ": the installation goes on whatever happened";
+        EXPECT_EQ(forms().find<Form2>()->location->caption(), c.destination);
+        if (c.madeFolder) {
+            EXPECT_TRUE(std::filesystem::is_directory(driveC() / c.madeFolder)) << c.typed;
+        }
+        forms().end();
+        platform::testing::processDeferredDeletes();
+    }
+    EXPECT_FALSE(std::filesystem::exists(driveC() / "No"));
+    EXPECT_EQ(readFile(driveC() / "Existing/keep.txt"), "kept");
+}
+
+TEST_F(InstallerWindowsTest, AbortLeavesTheDestinationWindowUsableAndOkEndsTheInstaller) {
+    startAndChoose("c:\\Vantrel");
+    forms().find<Form1>()->Command2->click();
+    ASSERT_TRUE(forms().isOpen("message2"));
+    EXPECT_TRUE(forms().find<Form1>()->isVisible());
+
+    forms().find<message2>()->close();  // its close box
+    platform::testing::processDeferredDeletes();
+    EXPECT_FALSE(forms().isOpen("message2"));
+    EXPECT_TRUE(forms().isOpen("Form1") && forms().isOpen("Form3"));
+
+    forms().find<Form1>()->Command2->click();
+    pressEnter(forms().find<message2>());  // Enter is OK
+    platform::testing::processDeferredDeletes();
+    EXPECT_TRUE(forms().openNames().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(driveC())) << "nothing was made";
+}
+
+TEST_F(InstallerWindowsTest, NextStillStartsTheInstallationWhileTheAbortNoticeIsOpen) {
+    startAndChoose("c:\\Vantrel");
+    forms().find<Form1>()->Command2->click();
+    forms().find<Form1>()->Command1->click();
+    advance(2000);
+    EXPECT_TRUE(forms().isOpen("message"));
+    EXPECT_EQ(fakeExpand.calls.size(), 8u);
+}
+
+TEST_F(InstallerWindowsTest, FinishEndsAndTheCloseBoxOnlyClosesTheCompletionWindow) {
+    installTo("c:\\Vantrel");
+    ASSERT_TRUE(forms().isOpen("message"));
+    EXPECT_EQ(fakes.beeper.count, 1);
+    forms().find<message>()->close();
+    platform::testing::processDeferredDeletes();
+    EXPECT_FALSE(forms().isOpen("message"));
+    EXPECT_TRUE(forms().find<Form3>()->isVisible() && forms().find<Form2>()->isVisible());
+    EXPECT_TRUE(fakes.launcher.programs.empty());
+
+    forms().end();
+    platform::testing::processDeferredDeletes();
+    installTo("c:\\Vantrel");
+    forms().find<message>()->Command1->click();
+    EXPECT_TRUE(forms().openNames().empty());
+    EXPECT_TRUE(fakes.launcher.programs.empty());
+}
+
+TEST_F(InstallerWindowsTest, RunNowStartsTheProgramOfTheDestinationChosenAtNextAndEnds) {
+    installTo("C:\\Elsewhere");
+    forms().find<message>()->Command2->click();
+    EXPECT_TRUE(forms().openNames().empty());
+    ASSERT_EQ(fakes.launcher.programs.size(), 1u);
+    EXPECT_EQ(fakes.launcher.programs[0].program.toStdString(), (driveC() / "Elsewhere/vantrel.exe").string());
+    EXPECT_TRUE(fakes.launcher.programs[0].arguments.isEmpty());
+    EXPECT_EQ(fakes.launcher.programs[0].style, platform::WindowStyle::NormalWithFocus);
+}
+
+TEST_F(InstallerWindowsTest, ClosingTheBackdropEndsTheInstallerAtAnyTime) {
+    forms().load<Form3>()->close();
+    EXPECT_TRUE(forms().openNames().empty());
+    platform::testing::processDeferredDeletes();
+
+    installTo("c:\\Vantrel");
+    forms().find<Form3>()->close();
+    EXPECT_TRUE(forms().openNames().empty());
+}
+
+}  // namespace
