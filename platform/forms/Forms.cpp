@@ -1,6 +1,7 @@
 #include "platform/forms/Forms.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 namespace platform {
 
@@ -68,7 +69,8 @@ void Forms::end() {
         form->hide();
         form->deleteLater();
     }
-    QCoreApplication::exit(0);
+    // Outside the event loop (before it runs, or in tests) there is nothing to stop.
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 std::vector<QString> Forms::openNames() const {
