@@ -4,7 +4,9 @@
 #include "platform/comdlg/DialogSetup.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QUrl>
 
 namespace {
 
@@ -28,13 +30,15 @@ void prepare(QFileDialog& dialog, const VantrelComdlgRequest& request) {
         textOf(request.filter), request.filterIndex, textOf(request.fileName));
     dialog.setNameFilters(setup.nameFilters);
     dialog.selectNameFilter(setup.selectedNameFilter);
+    dialog.setSidebarUrls({QUrl::fromLocalFile(textOf(request.driveC)),
+                           QUrl::fromLocalFile(QDir::homePath()), QUrl::fromLocalFile("/")});
     if (!setup.directory.isEmpty()) dialog.setDirectory(setup.directory);
     if (!setup.selectedFile.isEmpty()) dialog.selectFile(setup.selectedFile);
 }
 
 }  // namespace
 
-extern "C" Q_DECL_EXPORT int vantrel_comdlg_show_v1(const VantrelComdlgRequest* request) {
+extern "C" Q_DECL_EXPORT int vantrel_comdlg_show_v2(const VantrelComdlgRequest* request) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return VANTREL_COMDLG_NO_APPLICATION;
     QFileDialog dialog(QApplication::activeWindow());

@@ -14,6 +14,7 @@ struct VantrelComdlgRequest {
     const char* filter;    // "desc|pattern;pattern|desc|pattern"
     int filterIndex;       // 1-based
     const char* fileName;  // preset: a host path, a name, or wildcard patterns
+    const char* driveC;    // the host folder of drive C:, offered beside the folders
     void* context;         // handed back to choose
     void (*choose)(void* context, const char* chosenPath);
 };
@@ -28,4 +29,4 @@ enum VantrelComdlgResult {
 typedef int (*VantrelComdlgShow)(const VantrelComdlgRequest* request);
 }
 
-#define VANTREL_COMDLG_ENTRY "vantrel_comdlg_show_v1"
+#define VANTREL_COMDLG_ENTRY "vantrel_comdlg_show_v2"

@@ -56,6 +56,7 @@ std::optional<QString> ModuleFileDialogs::show(const FileDialogRequest& request)
     const QByteArray title = request.title.toUtf8();
     const QByteArray filter = request.filter.toUtf8();
     const QByteArray fileName = hostPreset(request.fileName).toUtf8();
+    const QByteArray driveC = QString::fromStdString(driveFolder('c').string()).toUtf8();
     QString chosen;
     const VantrelComdlgRequest call{
         request.kind == FileDialogRequest::Kind::Save ? VANTREL_COMDLG_SAVE : VANTREL_COMDLG_OPEN,
@@ -63,6 +64,7 @@ std::optional<QString> ModuleFileDialogs::show(const FileDialogRequest& request)
         filter.constData(),
         request.filterIndex,
         fileName.constData(),
+        driveC.constData(),
         &chosen,
         &receiveChosenPath};
     switch (showDialog(&call)) {
