@@ -1,6 +1,8 @@
 #include "vantrel/Windows.h"
 
 #include "platform/forms/Forms.h"
+#include "vantrel/animation/AniForm1.h"
+#include "vantrel/animation/aniForm2.h"
 #include "vantrel/help/Form4.h"
 #include "vantrel/help/info.h"
 #include "vantrel/shell/Form1.h"
@@ -16,6 +18,8 @@ void registerWindows(platform::Forms& forms) {
     forms.registerForm<shell::Form1>();
     forms.registerForm<shell::Form6>();
     forms.registerForm<shell::Form2>();
+    forms.registerForm<animation::AniForm1>();
+    forms.registerForm<animation::aniForm2>();
     forms.registerForm<shell::OpenDlg>();
     forms.registerForm<help::Form4>();
     forms.registerForm<help::info>();

@@ -1,0 +1,137 @@
+#include "vantrel/animation/aniForm2.h"
+
+#include "platform/core/Failure.h"
+#include "platform/core/Files.h"
+#include "platform/core/TempFile.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Handlers.h"
+#include "platform/forms/PictureLoader.h"
+#include "platform/forms/Services.h"
+#include "vantrel/animation/AniForm1.h"
+
+#include <QImage>
+
+#include <unistd.h>
+
+#include <vector>
+
+namespace vantrel::animation {
+
+namespace {
+
+using platform::files::RawFile;
+
+constexpr int kIntervalMs = 70;
+
+platform::FormDesign design() {
+    platform::FormDesign d;
+    d.border = platform::Border::FixedToolWindow;
+    d.clientTwips = {8040, 6015};
+    d.minButton = false;
+    d.maxButton = false;
+    d.showInTaskbar = false;
+    return d;
+}
+
+// The picture stretched once per tick to the size it is shown at, so that the repaint is a
+// plain copy: the painter's own stretch costs more than the rest of the tick together.
+// Pictures in other than 32-bit colour are left for the image control to stretch.
+QPixmap stretchedToShow(const QPixmap& picture, const QSize& size) {
+    const QImage source = picture.toImage();
+    if (source.depth() != 32 || size.isEmpty()) return picture;
+    std::vector<int> columns(static_cast<std::size_t>(size.width()));
+    for (int x = 0; x < size.width(); ++x)
+        columns[std::size_t(x)] = (2 * x + 1) * source.width() / (2 * size.width());
+    QImage shown(size, source.format());
+    for (int y = 0; y < size.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(
+            source.constScanLine((2 * y + 1) * source.height() / (2 * size.height())));
+        auto* to = reinterpret_cast<QRgb*>(shown.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) to[x] = from[columns[std::size_t(x)]];
+    }
+    return QPixmap::fromImage(std::move(shown));
+}
+
+}  // namespace
+
+aniForm2::aniForm2() : Form(design()) {
+    Image1 = new platform::Image(client(), {0, 0, 8010, 6000});
+    Timer1 = new platform::Timer(this, kIntervalMs);
+    connectHandlers();
+}
+
+aniForm2::~aniForm2() { removeTemporaryFile(); }
+
+void aniForm2::connectHandlers() {
+    using platform::connectHandler;
+    connectHandler(Timer1, &platform::Timer::tick, this, &aniForm2::Timer1_Timer);
+    connectHandler(Image1, &platform::Image::Click, this, &aniForm2::Image1_Click);
+}
+
+// Everything is read from the animation maker here, and at no other time.
+void aniForm2::Form_Load() {
+    centre();
+    temporaryFile_ = platform::createTempFile(platform::tempDirectory(), "Qyv");
+    const AniForm1* maker = platform::forms().load<AniForm1>();
+    setWindowTitle(maker->Src->text() + QStringLiteral("  -  Click Image to Close"));
+    startingEntry_ = static_cast<std::uint8_t>(maker->Spin->value());
+    direction_ = platform::checkValue(maker->Check1) == 1 ? CycleDirection::Reverse
+                                                          : CycleDirection::Forward;
+    copyToTemporaryFile(maker->Src->text().toStdString());
+    showTemporaryFile();
+}
+
+// The source is read once; its pixels go to the copy once and are never touched again.
+void aniForm2::copyToTemporaryFile(const std::string& sourceDosPath) {
+    std::vector<std::uint8_t> pixels(logo::logoLength - logo::headerBlockLength);
+    {
+        RawFile source(sourceDosPath, RawFile::Mode::Read);
+        source.readAt(0, header_);
+        source.readAt(logo::headerBlockLength, pixels);
+    }
+    RawFile copy(temporaryFile_, RawFile::Mode::ReadWrite);
+    copy.writeAt(0, header_);
+    copy.writeAt(logo::headerBlockLength, pixels);
+}
+
+void aniForm2::showTemporaryFile() {
+    const QString file = QString::fromStdString(temporaryFile_.string());
+    Image1->setPicture(stretchedToShow(platform::loadPicture(file), Image1->size()));
+}
+
+void aniForm2::Rotate() {
+    rotateCycledRun(header_, startingEntry_, direction_);
+    RawFile(temporaryFile_, RawFile::Mode::ReadWrite).writeAt(0, header_);
+    showTemporaryFile();
+}
+
+void aniForm2::Timer1_Timer() {
+    try {
+        Rotate();
+    } catch (const platform::Failure& failure) {
+        stopAnimation(failure);
+    }
+}
+
+// Said once: the timer stops before the message, whose wait would let further ticks through.
+void aniForm2::stopAnimation(const platform::Failure& failure) {
+    Timer1->setEnabled(false);
+    platform::messageBox(
+        QStringLiteral("The animation has stopped: its copy of the picture can no longer be "
+                       "written or read.\n\n%1")
+            .arg(QString::fromStdString(failure.description())));
+}
+
+void aniForm2::Image1_Click() {
+    removeTemporaryFile();
+    unload();
+}
+
+// The file is the viewer's own; one that is already gone leaves nothing to do.
+void aniForm2::removeTemporaryFile() noexcept {
+    if (temporaryFile_.empty()) return;
+    ::unlink(temporaryFile_.c_str());
+    temporaryFile_.clear();
+}
+
+}  // namespace vantrel::animation
