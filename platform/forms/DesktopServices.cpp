@@ -1,9 +1,9 @@
 #include "platform/core/DosPath.h"
 #include "platform/core/Failure.h"
+#include "platform/core/LayerPrograms.h"
 #include "platform/forms/Services.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
@@ -33,7 +33,7 @@ bool isAddress(const QString& target) {
            target.startsWith(QLatin1String("www."), Qt::CaseInsensitive);
 }
 
-QString helpViewer() { return QDir(QCoreApplication::applicationDirPath()).filePath("winhelp"); }
+QString helpViewer() { return QString::fromStdString(layerProgram("winhelp").string()); }
 
 class DesktopLauncher final : public Launcher {
 public:

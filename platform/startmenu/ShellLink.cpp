@@ -4,9 +4,7 @@
 #include "platform/core/DosPath.h"
 #include "platform/core/Failure.h"
 #include "platform/core/Files.h"
-
-#include <QCoreApplication>
-#include <QDir>
+#include "platform/core/LayerPrograms.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -126,9 +124,8 @@ bool hasExtension(const fs::path& path, std::string_view extension) {
     return equalsIgnoringAsciiCase(path.extension().string(), extension);
 }
 
-std::string helpViewer() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("winhelp")).toStdString();
-}
+// The medium may go away after the installation; the viewer is kept for the user.
+std::string helpViewer() { return installLayerProgram("winhelp").string(); }
 
 // What opening the target runs: a program itself, a document as "start" opens it.
 std::vector<std::string> commandFor(const fs::path& target, const std::string& arguments) {

@@ -1,4 +1,5 @@
 #include "InstallerFixture.h"
+#include "platform/core/LayerPrograms.h"
 
 #include "install/Form1.h"
 #include "install/Form2.h"
@@ -106,7 +107,7 @@ TEST_F(InstallationTest, TheShortcutsAreValidDesktopEntriesOfTheVantrelSubmenu) 
     EXPECT_TRUE(runNowOffered());
 
     EXPECT_EQ(execOf("Vantrel 32"), std::vector<std::string>{installed("vantrel.exe").string()});
-    const std::string helpViewer = QCoreApplication::applicationDirPath().toStdString() + "/winhelp";
+    const std::string helpViewer = (platform::userProgramFolder() / "winhelp").string();
     EXPECT_EQ(execOf("Vantrel Help"), (std::vector<std::string>{helpViewer, installed("vantrel.hlp").string()}));
     EXPECT_EQ(std::distance(fs::directory_iterator(applications()), fs::directory_iterator()), 1)
         << "the group \"vantrel\" of the shortcuts is the folder \"Vantrel\"";

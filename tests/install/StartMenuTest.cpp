@@ -1,6 +1,7 @@
 #include "InstallerFixture.h"
 
 #include "platform/core/Failure.h"
+#include "platform/core/LayerPrograms.h"
 #include "platform/startmenu/RegEdit.h"
 #include "platform/startmenu/ShellLink.h"
 
@@ -92,8 +93,10 @@ TEST_F(StartMenuTest, ExecRunsTheTargetWhateverCharactersItsPathHolds) {
 TEST_F(StartMenuTest, DocumentsOpenAsTheStartCommandOpensThemAndArgumentsFollow) {
     platform::fCreateShellLink("Docs", "Help", "c:\\V\\vantrel.hlp", QString());
     EXPECT_EQ(execOf("Docs", "Help"),
-              (std::vector<std::string>{QCoreApplication::applicationDirPath().toStdString() + "/winhelp",
+              (std::vector<std::string>{(platform::userProgramFolder() / "winhelp").string(),
                                         (driveC() / "V/vantrel.hlp").string()}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(platform::userProgramFolder() / "winhelp"))
+        << "the help viewer is kept for the user beyond the medium";
     platform::fCreateShellLink("Docs", "Readme", "c:\\V\\readme.txt", R"(-a "b c"  d)");
     EXPECT_EQ(execOf("Docs", "Readme"),
               (std::vector<std::string>{"xdg-open", (driveC() / "V/readme.txt").string(), "-a", "b c", "d"}));
