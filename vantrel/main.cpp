@@ -3,6 +3,7 @@
 #include "platform/forms/Handlers.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/Style.h"
+#include "platform/forms/TerminationSignals.h"
 #include "vantrel/Windows.h"
 #include "vantrel/help/HelpCommands.h"
 #include "vantrel/resources/Identity.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     platform::applyClassicLook(app);
     platform::installDesktopServices();
     platform::installCommonDialogs();
+    platform::endProgramOnTerminationSignals();
     platform::setHelpFile(QString::fromLatin1(vantrel::help::kBuiltInHelpFile));
     vantrel::registerWindows(platform::forms());
     platform::runHandlerOrEnd([] { platform::forms().show<vantrel::shell::Form3>(); });

@@ -3,10 +3,13 @@
 #include "platform/core/Failure.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Handlers.h"
+#include "platform/forms/TerminationSignals.h"
 #include "platform/forms/Twips.h"
 
 #include <QKeyEvent>
 #include <QApplication>
+
+#include <csignal>
 
 namespace {
 
@@ -144,6 +147,16 @@ TEST_F(FormsTest, StepsThatIgnoreFailuresLetTheNextOneRun) {
     platform::ignoringFailure([&] { ++ran; });
     EXPECT_EQ(ran, 1);
     EXPECT_TRUE(fakes.messageBoxes.texts.empty());
+}
+
+TEST_F(FormsTest, TerminationSignalEndsTheProgramThroughTheEventLoop) {
+    platform::endProgramOnTerminationSignals();
+    platform::forms().show<Probe>();
+    std::raise(SIGTERM);
+    EXPECT_TRUE(platform::forms().isOpen("Probe")) << "nothing happens inside the signal handler";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(platform::forms().openNames().empty());
+    EXPECT_EQ(Probe::closeHandlings, 0);
 }
 
 }  // namespace
