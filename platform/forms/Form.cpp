@@ -2,11 +2,13 @@
 
 #include "platform/forms/Forms.h"
 #include "platform/forms/Twips.h"
+#include "platform/forms/X11WindowState.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShowEvent>
 
 namespace platform {
 
@@ -114,6 +116,13 @@ void Form::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void Form::showEvent(QShowEvent* event) {
+    // Sent before the window is mapped; a spontaneous one (restored from the taskbar's icon) comes
+    // after, when the state is the window manager's.
+    if (!design_.showInTaskbar && !event->spontaneous()) keepOffTaskbar(*this);
+    QWidget::showEvent(event);
 }
 
 void Form::closeEvent(QCloseEvent* event) {

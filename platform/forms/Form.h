@@ -59,6 +59,7 @@ protected:
     virtual void closeBoxPressed();
 
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
