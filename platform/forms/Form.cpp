@@ -14,12 +14,18 @@ namespace platform {
 
 namespace {
 
+// Whether a window is listed is told by its state (see showEvent), not by its type. A fixed
+// dialog off the taskbar is a dialog; a listed one stays a plain window, since a dialog is
+// transient for the program and some taskbars leave those out.
+Qt::WindowType typeFor(const FormDesign& design) {
+    if (design.border == Border::FixedToolWindow) return Qt::Tool;
+    if (design.border == Border::FixedDialog && !design.showInTaskbar) return Qt::Dialog;
+    return Qt::Window;
+}
+
 Qt::WindowFlags flagsFor(const FormDesign& design) {
-    if (design.border == Border::None)
-        return Qt::Window | Qt::FramelessWindowHint |
-               (design.showInTaskbar ? Qt::WindowFlags() : Qt::WindowFlags(Qt::Tool));
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (design.border == Border::FixedToolWindow || !design.showInTaskbar) flags |= Qt::Tool;
+    if (design.border == Border::None) return typeFor(design) | Qt::FramelessWindowHint;
+    Qt::WindowFlags flags = typeFor(design) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (design.controlBox) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         if (design.minButton) flags |= Qt::WindowMinimizeButtonHint;

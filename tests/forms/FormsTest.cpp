@@ -94,6 +94,24 @@ TEST_F(FormsTest, CloseBoxUnloadsButEndSkipsCloseHandling) {
     EXPECT_TRUE(platform::forms().openNames().empty());
 }
 
+// The type follows the border; only a fixed dialog off the taskbar becomes a dialog.
+TEST_F(FormsTest, WindowTypeFollowsTheBorder) {
+    using platform::Border;
+    struct Case { Border border; bool inTaskbar; Qt::WindowType type; };
+    for (const Case c : {Case{Border::FixedToolWindow, false, Qt::Tool},
+                         Case{Border::FixedToolWindow, true, Qt::Tool},
+                         Case{Border::FixedDialog, false, Qt::Dialog},
+                         Case{Border::FixedDialog, true, Qt::Window},
+                         Case{Border::None, false, Qt::Window},
+                         Case{Border::FixedSingle, false, Qt::Window},
+                         Case{Border::Sizable, true, Qt::Window}}) {
+        platform::FormDesign design{QStringLiteral("Probe"), c.border, {3000, 1500}};
+        design.showInTaskbar = c.inTaskbar;
+        const platform::Form form(design);
+        EXPECT_EQ(form.windowType(), c.type) << int(c.border) << " listed: " << c.inTaskbar;
+    }
+}
+
 TEST_F(FormsTest, EnterPressesTheDefaultButtonFromATextBoxUnlessItIsDisabled) {
     Probe* probe = platform::forms().show<Probe>();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
