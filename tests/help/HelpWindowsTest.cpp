@@ -208,7 +208,7 @@ TEST_F(HelpWindowsTest, WindowDesigns) {
         const Qt::WindowFlags flags = c.form->windowFlags();
         EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
         EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-        EXPECT_EQ(!flags.testFlag(Qt::Tool), c.inTaskbar) << c.caption;
+        EXPECT_EQ(c.form->windowType(), c.inTaskbar ? Qt::Window : Qt::Dialog) << c.caption;
     }
     EXPECT_EQ(about->Label1->parentWidget(), about->Frame1);
     EXPECT_EQ(about->Label6->parentWidget(), about->Credits);
