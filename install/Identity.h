@@ -1,15 +1,20 @@
 #pragma once
 
-// Who the installer says it is. A Linux executable carries no version resource, so these are the
-// application's metadata (see install/main.cpp).
+#include "platform/forms/ProgramIdentity.h"
+
+// Who the installer says it is.
 namespace install::identity {
 
-inline constexpr const char* kTitle = "Zephalon Setup";  // the caption of its message boxes
-inline constexpr const char* kCompanyName = "Zephalon Software";
-inline constexpr const char* kProductName = "Zephalon Installer";
-inline constexpr const char* kFileVersion = "1.00";
-inline constexpr const char* kProductVersion = "1.00";
-inline constexpr const char* kInternalName = "Install";
-inline constexpr const char* kOriginalFilename = "Install.exe";
+inline constexpr platform::VersionResource kVersionResource{
+    .title = "Zephalon Setup",  // the caption of its message boxes
+    .numericVersion = "1.00",
+    .companyName = "Zephalon Software",
+    .productName = "Zephalon Installer",
+    .fileVersion = "1.00",
+    .productVersion = "1.00",
+    .fileDescription = nullptr,
+    .internalName = "Install",
+    .originalFilename = "Install.exe",
+};
 
 }  // namespace install::identity

@@ -5,6 +5,7 @@
 #include "platform/core/DosPath.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
+#include "platform/forms/ProgramIdentity.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/Style.h"
 
@@ -14,19 +15,6 @@
 #include <filesystem>
 
 namespace {
-
-void describeProgram(QApplication& app) {
-    using namespace install::identity;
-    QApplication::setApplicationName(QString::fromLatin1(kTitle));
-    QApplication::setApplicationVersion(QString::fromLatin1(kFileVersion));
-    QApplication::setOrganizationName(QString::fromLatin1(kCompanyName));
-    app.setProperty("CompanyName", kCompanyName);
-    app.setProperty("ProductName", kProductName);
-    app.setProperty("FileVersion", kFileVersion);
-    app.setProperty("ProductVersion", kProductVersion);
-    app.setProperty("InternalName", kInternalName);
-    app.setProperty("OriginalFilename", kOriginalFilename);
-}
 
 // Drive C: is always there on Windows 95; a new user's sandbox drive is made on first use. A drive
 // mapped elsewhere is left as it is.
@@ -40,7 +28,7 @@ void prepareDriveC() {
 // The installer takes no command-line arguments; it reads the medium from its working folder.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    describeProgram(app);
+    platform::describeProgram(install::identity::kVersionResource);
     QApplication::setWindowIcon(install::pictures::installerIcon());
     platform::applyClassicLook(app);
     platform::installDesktopServices();

@@ -1,6 +1,7 @@
 #include "platform/comdlg/ModuleFileDialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
+#include "platform/forms/ProgramIdentity.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/Style.h"
 #include "platform/forms/TerminationSignals.h"
@@ -12,27 +13,10 @@
 #include <QApplication>
 #include <QEvent>
 
-namespace {
-
-void describeProgram(QApplication& app) {
-    using namespace vantrel::identity;
-    QApplication::setApplicationName(QString::fromLatin1(kTitle));
-    QApplication::setApplicationVersion(QString::fromLatin1(kNumericVersion));
-    QApplication::setOrganizationName(QString::fromLatin1(kCompanyName));
-    app.setProperty("FileVersion", kFileVersion);
-    app.setProperty("ProductVersion", kProductVersion);
-    app.setProperty("ProductName", kProductName);
-    app.setProperty("FileDescription", kFileDescription);
-    app.setProperty("InternalName", kInternalName);
-    app.setProperty("OriginalFilename", kOriginalFilename);
-}
-
-}  // namespace
-
 // The program takes no command-line arguments: everything follows from the splash window.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    describeProgram(app);
+    platform::describeProgram(vantrel::identity::kVersionResource);
     platform::applyClassicLook(app);
     platform::installDesktopServices();
     platform::installCommonDialogs();
