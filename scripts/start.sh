@@ -14,10 +14,6 @@ fi
 screenshot="$build_dir/screenshots/vantrel.png"
 mkdir -p "$(dirname "$screenshot")"
 echo "No display: running vantrel in a virtual X server for 7 seconds."
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  "$1" & program=$!
-  sleep 7
-  import -window root "$2"
-  kill "$program"
-' _ "$build_dir/bin/vantrel" "$screenshot"
+xvfb-run -a -s "-screen 0 1024x768x24" \
+  "$project_root/scripts/screenshot-session.sh" "$build_dir/bin/vantrel" "$screenshot"
 echo "Screenshot of the main window: $screenshot"

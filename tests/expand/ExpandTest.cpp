@@ -20,8 +20,8 @@ const fs::path ourExpand = VANTREL_BIN_DIR "/expand";
 const fs::path mscompress = "/usr/bin/mscompress";
 const fs::path msexpand = "/usr/bin/msexpand";
 
-std::string randomBytes(std::size_t count, unsigned seed) {
-    std::mt19937 generator(seed);
+std::string randomBytes(std::size_t count, unsigned randomStart) {
+    std::mt19937 generator(randomStart);
     std::uniform_int_distribution<int> byte(0, 255);
     std::string bytes(count, '\0');
     for (char& c : bytes) c = static_cast<char>(byte(generator));

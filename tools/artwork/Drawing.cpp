@@ -62,7 +62,7 @@ void drawCloud(QPainter& painter, const QPointF& centre, double width, Scatter& 
 } // namespace
 
 void drawClouds(QPainter& painter, const CloudField& field) {
-    Scatter scatter(field.seed);
+    Scatter scatter(field.randomStart);
     painter.save();
     painter.setPen(Qt::NoPen);
     for (int cloud = 0; cloud < field.count; ++cloud) {

@@ -32,7 +32,7 @@ void fillVertical(QPainter& painter, const QRectF& area, const QColor& top, cons
 struct CloudField {
     QRectF area;                 // where cloud centres fall
     int count = 0;
-    std::uint32_t seed = 0;
+    std::uint32_t randomStart = 0;
     std::vector<QRectF> keepClear; // text boxes no cloud may cover
 };
 void drawClouds(QPainter& painter, const CloudField& field);
@@ -50,10 +50,10 @@ struct Indexing {
 };
 IndexedImage indexed(const QImage& picture, const Indexing& indexing);
 
-// A small fixed-seed generator, so that scattered stars and clouds land the same on every build.
+// A small generator with a fixed start, so that scattered stars and clouds land the same on every build.
 class Scatter {
 public:
-    explicit Scatter(std::uint32_t seed) : state_(seed) {}
+    explicit Scatter(std::uint32_t randomStart) : state_(randomStart) {}
     double next(double from, double to);
 
 private:

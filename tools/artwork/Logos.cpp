@@ -30,10 +30,10 @@ IndexedImage logoFrom(const QImage& design, const PaletteBuilder& colours, std::
     return indexed(squeezedToLogo(design), {colours.build(256), usable, dither, 8});
 }
 
-void drawSkyWithClouds(QPainter& painter, const QRectF& area, std::uint32_t seed,
+void drawSkyWithClouds(QPainter& painter, const QRectF& area, std::uint32_t randomStart,
                        std::vector<QRectF> keepClear) {
     fillVertical(painter, area, skyTop, skyBottom);
-    drawClouds(painter, {area.adjusted(40, 30, -40, -30), 16, seed, std::move(keepClear)});
+    drawClouds(painter, {area.adjusted(40, 30, -40, -30), 16, randomStart, std::move(keepClear)});
 }
 
 PaletteBuilder skyColours() {
