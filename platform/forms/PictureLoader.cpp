@@ -5,7 +5,6 @@
 #include "platform/core/Files.h"
 
 #include <QFile>
-#include <QImage>
 #include <QImageReader>
 
 namespace platform {
@@ -23,7 +22,7 @@ constexpr int kAllocationLimitMegabytes = 256;
 
 }  // namespace
 
-QPixmap loadPicture(const QString& path) {
+QImage loadImage(const QString& path) {
     const std::string typed = path.toStdString();
     files::length(typed);  // a missing file or a folder fails here with its own number
     QFile file(QString::fromStdString(resolveDosPath(typed).string()));
@@ -36,8 +35,13 @@ QPixmap loadPicture(const QString& path) {
     reader.setAllocationLimit(kAllocationLimitMegabytes);
     QImage image;
     if (!reader.read(&image)) refuse(typed, reader.errorString());
-    QPixmap picture = QPixmap::fromImage(std::move(image));
-    if (picture.isNull()) refuse(typed, QStringLiteral("no picture in it"));
+    if (image.isNull()) refuse(typed, QStringLiteral("no picture in it"));
+    return image;
+}
+
+QPixmap loadPicture(const QString& path) {
+    QPixmap picture = QPixmap::fromImage(loadImage(path));
+    if (picture.isNull()) refuse(path.toStdString(), QStringLiteral("no picture in it"));
     return picture;
 }
 
