@@ -83,15 +83,15 @@ void expandFile(const std::string& source, const std::string& destination) {
     if (!libraryMatchesBuild()) throw std::runtime_error("libmspack was built with another off_t");
     InputFile input(source);
     SourceStream sourceStream(input.fd());
-    StreamSystem system(sourceStream);
-    Decompressor decompressor(mspack_create_szdd_decompressor(&system));
+    StreamSystem streams(sourceStream);
+    Decompressor decompressor(mspack_create_szdd_decompressor(&streams));
     if (!decompressor) throw std::runtime_error("Out of memory: " + source);
     Header header(*decompressor, source, sourceStream);
 
     AtomicOutput output(destination);
     // Data beyond the header's length is dropped: mscompress adds a stray byte to empty input.
     SinkStream sink(output.fd(), header.expandedLength());
-    system.setSink(sink);
+    streams.setSink(sink);
     int result = decompressor->extract(decompressor.get(), header.get(), destination.c_str());
     if (result == MSPACK_ERR_WRITE || !sink.flush()) {
         throw platform::Failure::fromErrno(sink.error(), destination);
