@@ -12,14 +12,14 @@ namespace install {
 namespace {
 
 platform::FormDesign design() {
-    platform::FormDesign d;
-    d.caption = QStringLiteral("Vantrel 32 Setup");
-    d.border = platform::Border::Sizable;
-    d.clientTwips = {5835, 3090};
-    d.controlBox = false;
-    d.minButton = false;
-    d.maxButton = false;
-    return d;
+    return {
+        .caption = QStringLiteral("Vantrel 32 Setup"),
+        .border = platform::Border::Sizable,
+        .clientTwips = {5835, 3090},
+        .controlBox = false,
+        .minButton = false,
+        .maxButton = false,
+    };
 }
 
 }  // namespace

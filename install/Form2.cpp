@@ -25,15 +25,15 @@ using platform::ExpandResult;
 using platform::RegEdit;
 
 platform::FormDesign design() {
-    platform::FormDesign d;
-    d.caption = QStringLiteral("Installing...");
-    d.border = platform::Border::FixedDialog;
-    d.clientTwips = {4455, 1605};
-    d.controlBox = false;
-    d.minButton = false;
-    d.maxButton = false;
-    d.showInTaskbar = false;
-    return d;
+    return {
+        .caption = QStringLiteral("Installing..."),
+        .border = platform::Border::FixedDialog,
+        .clientTwips = {4455, 1605},
+        .controlBox = false,
+        .minButton = false,
+        .maxButton = false,
+        .showInTaskbar = false,
+    };
 }
 
 QString text(std::string_view latin1) {

@@ -22,14 +22,14 @@ const QColor kDarkBlue(0, 0, 64);  // &H00400000&
 const QString kTitle = QStringLiteral("Vantrel 3.1.32 Setup");
 
 platform::FormDesign design() {
-    platform::FormDesign d;
-    d.caption = QStringLiteral("&H80000005&");
-    d.border = platform::Border::None;
-    d.clientTwips = {10635, 3195};
-    d.controlBox = false;
-    d.minButton = false;
-    d.maxButton = false;
-    return d;
+    return {
+        .caption = QStringLiteral("&H80000005&"),
+        .border = platform::Border::None,
+        .clientTwips = {10635, 3195},
+        .controlBox = false,
+        .minButton = false,
+        .maxButton = false,
+    };
 }
 
 QFont titleFont() {

@@ -7,15 +7,15 @@ namespace install {
 namespace {
 
 platform::FormDesign design() {
-    platform::FormDesign d;
-    d.caption = QStringLiteral("Zephalon Setup");
-    d.border = platform::Border::FixedDialog;
-    d.clientTwips = {3810, 1080};
-    d.controlBox = false;
-    d.minButton = false;
-    d.maxButton = false;
-    d.showInTaskbar = false;
-    return d;
+    return {
+        .caption = QStringLiteral("Zephalon Setup"),
+        .border = platform::Border::FixedDialog,
+        .clientTwips = {3810, 1080},
+        .controlBox = false,
+        .minButton = false,
+        .maxButton = false,
+        .showInTaskbar = false,
+    };
 }
 
 }  // namespace

@@ -13,14 +13,14 @@ namespace install {
 namespace {
 
 platform::FormDesign design() {
-    platform::FormDesign d;
-    d.caption = QStringLiteral("Zephalon Setup Message");
-    d.border = platform::Border::FixedToolWindow;
-    d.clientTwips = {3795, 1620};
-    d.minButton = false;
-    d.maxButton = false;
-    d.showInTaskbar = false;
-    return d;
+    return {
+        .caption = QStringLiteral("Zephalon Setup Message"),
+        .border = platform::Border::FixedToolWindow,
+        .clientTwips = {3795, 1620},
+        .minButton = false,
+        .maxButton = false,
+        .showInTaskbar = false,
+    };
 }
 
 // A list of what is missing needs more room than the one-line completed text.

@@ -8,14 +8,14 @@ namespace install {
 namespace {
 
 platform::FormDesign design() {
-    platform::FormDesign d;
-    d.caption = QStringLiteral("Zephalon Setup Message");
-    d.border = platform::Border::FixedToolWindow;
-    d.clientTwips = {3765, 1740};
-    d.minButton = false;
-    d.maxButton = false;
-    d.showInTaskbar = false;
-    return d;
+    return {
+        .caption = QStringLiteral("Zephalon Setup Message"),
+        .border = platform::Border::FixedToolWindow,
+        .clientTwips = {3765, 1740},
+        .minButton = false,
+        .maxButton = false,
+        .showInTaskbar = false,
+    };
 }
 
 }  // namespace

@@ -34,14 +34,14 @@ const QString kWarning =
     QStringLiteral("Warning the file you selected may not be the correct size.  See help for more info.");
 
 platform::FormDesign design() {
-    platform::FormDesign d;
-    d.caption = QStringLiteral("Animatation Maker");
-    d.border = platform::Border::FixedSingle;
-    d.clientTwips = {4545, 2475};
-    d.controlBox = false;
-    d.minButton = false;
-    d.maxButton = false;
-    return d;
+    return {
+        .caption = QStringLiteral("Animatation Maker"),
+        .border = platform::Border::FixedSingle,
+        .clientTwips = {4545, 2475},
+        .controlBox = false,
+        .minButton = false,
+        .maxButton = false,
+    };
 }
 
 QPushButton* pickerButton(QWidget* parent, const platform::TwipsGeometry& geometry) {

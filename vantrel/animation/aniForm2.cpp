@@ -26,13 +26,14 @@ using platform::files::RawFile;
 constexpr int kIntervalMs = 70;
 
 platform::FormDesign design() {
-    platform::FormDesign d;
-    d.border = platform::Border::FixedToolWindow;
-    d.clientTwips = {8040, 6015};
-    d.minButton = false;
-    d.maxButton = false;
-    d.showInTaskbar = false;
-    return d;
+    return {
+        .caption = QString(),  // set when the window loads
+        .border = platform::Border::FixedToolWindow,
+        .clientTwips = {8040, 6015},
+        .minButton = false,
+        .maxButton = false,
+        .showInTaskbar = false,
+    };
 }
 
 // Where each shown pixel samples the picture along one axis: at its centre.

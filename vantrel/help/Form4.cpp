@@ -12,14 +12,14 @@ namespace vantrel::help {
 namespace {
 
 platform::FormDesign design() {
-    platform::FormDesign d;
-    d.caption = QStringLiteral("Help");
-    d.border = platform::Border::FixedDialog;
-    d.clientTwips = {5985, 4185};
-    d.minButton = false;
-    d.maxButton = false;
-    d.showInTaskbar = false;
-    return d;
+    return {
+        .caption = QStringLiteral("Help"),
+        .border = platform::Border::FixedDialog,
+        .clientTwips = {5985, 4185},
+        .minButton = false,
+        .maxButton = false,
+        .showInTaskbar = false,
+    };
 }
 
 // Read-only and word-wrapped, with a vertical scroll bar; Tab moves on and Enter reaches the

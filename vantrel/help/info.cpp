@@ -10,13 +10,13 @@ namespace vantrel::help {
 namespace {
 
 platform::FormDesign design() {
-    platform::FormDesign d;
-    d.caption = QStringLiteral("Information...");
-    d.border = platform::Border::FixedSingle;
-    d.clientTwips = {5940, 3675};
-    d.minButton = false;
-    d.maxButton = false;
-    return d;
+    return {
+        .caption = QStringLiteral("Information..."),
+        .border = platform::Border::FixedSingle,
+        .clientTwips = {5940, 3675},
+        .minButton = false,
+        .maxButton = false,
+    };
 }
 
 platform::Label* centredLabel(QWidget* parent, const QString& caption,

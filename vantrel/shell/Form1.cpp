@@ -22,13 +22,13 @@ namespace vantrel::shell {
 namespace {
 
 platform::FormDesign design() {
-    platform::FormDesign d;
-    d.caption = QStringLiteral("Zephalon Vantrel 32-bit");
-    d.border = platform::Border::FixedSingle;
-    d.clientTwips = {6705, 4290};
-    d.maxButton = false;
-    d.menuBar = true;
-    return d;
+    return {
+        .caption = QStringLiteral("Zephalon Vantrel 32-bit"),
+        .border = platform::Border::FixedSingle,
+        .clientTwips = {6705, 4290},
+        .maxButton = false,
+        .menuBar = true,
+    };
 }
 
 platform::Label* hiddenLabel(QWidget* parent, const char* caption,

@@ -11,13 +11,13 @@ namespace vantrel::shell {
 namespace {
 
 platform::FormDesign design() {
-    platform::FormDesign d;
-    d.caption = QStringLiteral("Configuration");
-    d.border = platform::Border::FixedSingle;
-    d.clientTwips = {4320, 2730};
-    d.minButton = false;
-    d.maxButton = false;
-    return d;
+    return {
+        .caption = QStringLiteral("Configuration"),
+        .border = platform::Border::FixedSingle,
+        .clientTwips = {4320, 2730},
+        .minButton = false,
+        .maxButton = false,
+    };
 }
 
 void writeSetting(const char* key, const QString& value) {

@@ -14,15 +14,15 @@ namespace vantrel::shell {
 namespace {
 
 platform::FormDesign design() {
-    platform::FormDesign d;
-    d.caption = QStringLiteral("Vantrel 95");
-    d.border = platform::Border::None;
-    d.clientTwips = {6000, 4470};
-    d.controlBox = false;
-    d.minButton = false;
-    d.maxButton = false;
-    d.showInTaskbar = false;
-    return d;
+    return {
+        .caption = QStringLiteral("Vantrel 95"),
+        .border = platform::Border::None,
+        .clientTwips = {6000, 4470},
+        .controlBox = false,
+        .minButton = false,
+        .maxButton = false,
+        .showInTaskbar = false,
+    };
 }
 
 }  // namespace

@@ -9,13 +9,13 @@ namespace vantrel::shell {
 namespace {
 
 platform::FormDesign design() {
-    platform::FormDesign d;
-    d.caption = QStringLiteral("Message");
-    d.border = platform::Border::FixedDialog;
-    d.clientTwips = {3555, 1665};
-    d.minButton = false;
-    d.maxButton = false;
-    return d;
+    return {
+        .caption = QStringLiteral("Message"),
+        .border = platform::Border::FixedDialog,
+        .clientTwips = {3555, 1665},
+        .minButton = false,
+        .maxButton = false,
+    };
 }
 
 }  // namespace

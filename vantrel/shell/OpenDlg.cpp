@@ -5,10 +5,10 @@ namespace vantrel::shell {
 namespace {
 
 platform::FormDesign design() {
-    platform::FormDesign d;
-    d.caption = QStringLiteral("Open File");
-    d.clientTwips = {1980, 765};
-    return d;
+    return {
+        .caption = QStringLiteral("Open File"),
+        .clientTwips = {1980, 765},
+    };
 }
 
 }  // namespace
