@@ -1,16 +1,15 @@
 #pragma once
 
+#include "Sandbox.h"
 #include "platform/forms/Forms.h"
 #include "platform/testing/FakeServices.h"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include <filesystem>
 
-// A fresh user for every test: its own XDG folders and temporary folder, the recording fakes,
-// and no window left open afterwards.
+// A fresh user for every test (the sandbox's XDG folders, temporary and current folder), the
+// recording fakes, and no window left open afterwards.
 class ProgramFixture : public ::testing::Test {
 protected:
     ProgramFixture();
@@ -24,8 +23,9 @@ protected:
     // Advances virtual time and lets Qt run what that queued.
     void advance(int ms);
 
-    platform::testing::FakeServices fakes;
-
 private:
-    QTemporaryDir root_;
+    Sandbox sandbox_;
+
+protected:
+    platform::testing::FakeServices fakes;
 };
