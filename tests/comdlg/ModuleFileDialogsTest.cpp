@@ -62,12 +62,6 @@ void expectFailure(const std::function<void()>& operation, platform::FailureCode
 
 class ModuleFileDialogsTest : public ProgramFixture {
 protected:
-    // The previous test's end() asked every event loop to quit, which would end the dialog's
-    // own loop at once; one pass of the application's loop clears that request.
-    ModuleFileDialogsTest() {
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        QCoreApplication::exec();
-    }
     platform::ModuleFileDialogs dialogs{kModule};
 };
 
