@@ -2,7 +2,7 @@
 
 #include "platform/forms/Style.h"
 #include "platform/forms/Twips.h"
-#include "vantrel/animation/logo/LogoBitmap.h"
+#include "vantrel/logo/LogoBitmap.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "vantrel/animation/logo/LogoBitmap.h"
+#include "vantrel/logo/LogoBitmap.h"
 
 #include "platform/core/Failure.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vantrel/animation/logo/LogoBitmap.h"
+#include "vantrel/logo/LogoBitmap.h"
 
 #include <cstdint>
 #include <span>

@@ -3,7 +3,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
 #include "vantrel/animation/PaletteRotation.h"
-#include "vantrel/animation/logo/LogoBitmap.h"
+#include "vantrel/logo/LogoBitmap.h"
 
 #include <array>
 #include <cstdint>

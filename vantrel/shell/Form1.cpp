@@ -7,7 +7,7 @@
 #include "platform/forms/Handlers.h"
 #include "platform/forms/PictureLoader.h"
 #include "platform/forms/Services.h"
-#include "vantrel/animation/logo/LogoBitmap.h"
+#include "vantrel/logo/LogoBitmap.h"
 #include "vantrel/help/HelpCommands.h"
 #include "vantrel/resources/Pictures.h"
 #include "vantrel/shell/MainSettings.h"
