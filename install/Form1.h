@@ -25,6 +25,10 @@ public:
     QPushButton* Command2;
     QPushButton* Command1;
 
+protected:
+    // No control box: the window manager's close request (Alt+F4) is ignored.
+    void closeBoxPressed() override {}
+
 private:
     void Command1_Click();
     void Command2_Click();

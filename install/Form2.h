@@ -33,6 +33,10 @@ public:
 
     const InstallationReport& report() const { return report_; }
 
+protected:
+    // No control box: the window manager's close request (Alt+F4) is ignored.
+    void closeBoxPressed() override {}
+
 private:
     void Timer1_Timer();
     void installFile(const InstallationFile& file, const QString& destination);

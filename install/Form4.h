@@ -19,6 +19,10 @@ public:
     QLabel* Picture1;
     platform::Label* Label1;
     platform::Label* Label2;
+
+protected:
+    // No control box: the window manager's close request (Alt+F4) is ignored.
+    void closeBoxPressed() override {}
 };
 
 }  // namespace install

@@ -5,6 +5,7 @@
 #include "vantrel/logo/LogoBitmap.h"
 
 #include <QApplication>
+#include <QTest>
 
 #include <unistd.h>
 
@@ -147,6 +148,58 @@ TEST_F(AniForm1Test, LeavingStrtKeepsOnlyAnEntryFrom1To255) {
         EXPECT_EQ(maker->Strt->text(), c.shown) << '"' << c.typed << '"';
     }
     EXPECT_TRUE(fakes.messageBoxes.texts.empty());
+}
+
+// On Windows 95 an access key moves the focus to its button before the click, so Strt's
+// lost-focus step has taken the typed number when Test and Run read Spin.
+TEST_F(AniForm1Test, AccessKeysOfTestAndRunTakeTheNumberTypedInStrt) {
+    mainWindow()->Label1->setCaption(QString::fromStdString(placeLogo("logo.bmp")));
+    AniForm1* maker = openMaker();
+    maker->Targ->setText("c:\\pics\\logo.sys");
+    struct Case { Qt::Key key; const char* typed; QPushButton* button; };
+    for (const Case c : {Case{Qt::Key_T, "240", maker->Command4}, Case{Qt::Key_R, "241", maker->Command3}}) {
+        QApplication::setActiveWindow(maker);
+        maker->Strt->setFocus(Qt::TabFocusReason);
+        maker->Strt->setText(QString::fromLatin1(c.typed));
+        QTest::keyClick(maker->Strt, c.key, Qt::AltModifier);
+        EXPECT_EQ(stored("Starting Entry"), c.typed);
+        if (c.key == Qt::Key_T) {
+            EXPECT_TRUE(platform::forms().isOpen("aniForm2"));
+            EXPECT_EQ(maker->focusWidget(), c.button);
+            EXPECT_EQ(maker->Strt->text(), QString(" ") + c.typed);
+        }
+    }
+    EXPECT_FALSE(platform::forms().isOpen("AniForm1")) << "Run has written the target";
+    EXPECT_EQ(readBytes(driveC() / "pics/logo.sys")[50], 241);
+}
+
+// Right, like Down and Page Down, steps towards the maximum of the horizontal bar.
+TEST_F(AniForm1Test, RightDownAndPageDownStepSpinTowardsItsMaximum) {
+    AniForm1* maker = openMaker();
+    struct Case { Qt::Key key; int value; };
+    for (const Case c : {Case{Qt::Key_Right, 237}, Case{Qt::Key_Down, 237}, Case{Qt::Key_PageDown, 237},
+                         Case{Qt::Key_Left, 235}, Case{Qt::Key_Up, 235}, Case{Qt::Key_PageUp, 235}}) {
+        maker->Spin->setValue(236);
+        pressKey(maker->Spin, c.key);
+        EXPECT_EQ(maker->Spin->value(), c.value) << c.key;
+    }
+}
+
+// With no picture selected, or a long path selected, the picker proposes bitmaps and Src shows
+// the start of its text.
+TEST_F(AniForm1Test, TheSourcePickerProposesBitmapsAndSrcShowsTheStartOfItsText) {
+    const std::string longPath =
+        placeLogo("a rather long name for a startup screen that does not fit the field.bmp");
+    for (const bool selected : {false, true}) {
+        if (selected) mainWindow()->Label1->setCaption(QString::fromStdString(longPath));
+        AniForm1* maker = openMaker();
+        EXPECT_EQ(maker->Src->cursorPosition(), 0) << selected;
+        answerDialog(std::nullopt);
+        maker->Command1->click();
+        EXPECT_EQ(fakes.fileDialogs.requests.back().fileName, "*.BMP") << selected;
+        maker->Close->click();
+        platform::testing::processDeferredDeletes();
+    }
 }
 
 TEST_F(AniForm1Test, SourcePickerTakesOnlyALogoAndKeepsTheDialogsName) {

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTest>
 
 using install::Form1;
 using install::Form2;
@@ -159,6 +160,41 @@ TEST_F(InstallerWindowsTest, RunNowStartsTheProgramOfTheDestinationChosenAtNextA
     EXPECT_EQ(fakes.launcher.programs[0].program.toStdString(), (driveC() / "Elsewhere/vantrel.exe").string());
     EXPECT_TRUE(fakes.launcher.programs[0].arguments.isEmpty());
     EXPECT_EQ(fakes.launcher.programs[0].style, platform::WindowStyle::NormalWithFocus);
+}
+
+// Without a control box the window manager's close request (Alt+F4) is ignored.
+TEST_F(InstallerWindowsTest, TheNoticeDestinationAndInstallationWindowsIgnoreACloseRequest) {
+    forms().load<Form3>();
+    forms().find<Form4>()->close();
+    platform::testing::processDeferredDeletes();
+    EXPECT_TRUE(forms().isOpen("Form4"));
+
+    advance(100);
+    forms().find<Form1>()->close();
+    platform::testing::processDeferredDeletes();
+    ASSERT_TRUE(forms().isOpen("Form1"));
+    EXPECT_TRUE(forms().find<Form1>()->isVisible());
+
+    forms().find<Form1>()->Command1->click();
+    forms().find<Form2>()->close();
+    platform::testing::processDeferredDeletes();
+    ASSERT_TRUE(forms().isOpen("Form2"));
+    advance(2000);
+    EXPECT_TRUE(forms().isOpen("message")) << "the installation ran";
+}
+
+// Alt+N and Alt+A name no access key of the window: the destination keeps its text.
+TEST_F(InstallerWindowsTest, AnAltLetterThatIsNoAccessKeyTypesNothingIntoTheDestination) {
+    startAndChoose("c:\\Vantrel");
+    Form1* destination = forms().find<Form1>();
+    QApplication::setActiveWindow(destination);
+    destination->Location->setFocus();
+    for (const Qt::Key key : {Qt::Key_N, Qt::Key_A})
+        QTest::keyClick(destination->Location, key, Qt::AltModifier);
+    EXPECT_EQ(destination->Location->text(), "c:\\Vantrel");
+    QTest::keyClick(destination->Location, Qt::Key_End);
+    QTest::keyClick(destination->Location, Qt::Key_X);
+    EXPECT_EQ(destination->Location->text(), "c:\\Vantrelx");
 }
 
 TEST_F(InstallerWindowsTest, ClosingTheBackdropEndsTheInstallerAtAnyTime) {

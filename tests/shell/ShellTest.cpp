@@ -69,6 +69,16 @@ TEST_F(ShellTest, FirstStartShowsSplashThenMainWindowThenTheFirstRunMessage) {
     EXPECT_EQ(fakes.clock.activeTimers(), 0);  // both one-shot timers are done
 }
 
+// Alt+F4 from the window manager: only the timer closes the splash, and the main window follows.
+TEST_F(ShellTest, TheSplashIgnoresACloseRequestAndItsTimerStillOpensTheMainWindow) {
+    platform::forms().show<Form3>()->close();
+    platform::testing::processDeferredDeletes();
+    EXPECT_TRUE(platform::forms().isOpen("Form3"));
+    advance(4000);
+    EXPECT_FALSE(platform::forms().isOpen("Form3"));
+    EXPECT_TRUE(platform::forms().isOpen("Form1"));
+}
+
 TEST_F(ShellTest, StoredSettingsAreUsedUnchangedAndTheFlagMatchesExactly) {
     struct Case { const char* first; bool message; };
     for (const Case c : {Case{"false", false}, Case{"TRUE", false}, Case{"true", true}}) {

@@ -7,6 +7,8 @@ program=$1
 shift
 user_home=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$user_home"' EXIT
+# The real X server, whatever platform the caller's environment names.
+export QT_QPA_PLATFORM=xcb
 export XDG_DATA_HOME="$user_home/data" XDG_CONFIG_HOME="$user_home/config" TMPDIR="$user_home"
 mkdir -p "$XDG_DATA_HOME/vantrel/drive_c"
 

@@ -160,7 +160,9 @@ void AniForm1::Strt_LostFocus() {
 
 void AniForm1::Command1_Click() {
     Dlg.DialogTitle = QStringLiteral("Select Source File");
-    if (Src->text() == kSourcePrompt) Dlg.FileName = QStringLiteral("*.BMP");
+    // A dialog that holds no name yet proposes bitmaps too: Src holds the main window's selection
+    // or its prompt when the maker opens.
+    if (Src->text() == kSourcePrompt || Dlg.FileName.isEmpty()) Dlg.FileName = QStringLiteral("*.BMP");
     Dlg.Filter = QStringLiteral("Bitmap Files (*.BMP)|*.BMP|Logo Files (*.SYS)|*.SYS|All Files (*.*)|*.*");
     Dlg.FilterIndex = 1;
     Dlg.ShowOpen();

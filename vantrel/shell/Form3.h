@@ -18,6 +18,10 @@ public:
     platform::Image* Image1;
     platform::Timer* Timer1;
 
+protected:
+    // Alt+F4 from the window manager: only the timer closes the splash.
+    void closeBoxPressed() override {}
+
 private:
     void Timer1_Timer();
 };
