@@ -51,14 +51,6 @@ ExpandResult destinationProblem(const platform::Failure& failure) {
     return {problem, failure.description()};
 }
 
-// SZDD keeps no permissions, and the program is started from where it was installed.
-ExpandResult madeExecutable(const fs::path& program) {
-    std::error_code error;
-    fs::permissions(program, fs::perms(0755), fs::perm_options::replace, error);
-    if (error) return {ExpandProblem::Failed, "it cannot be made executable (" + error.message() + ")"};
-    return {};
-}
-
 }  // namespace
 
 Form2::Form2() : Form(design()) {
@@ -127,7 +119,6 @@ void Form2::expandInto(const InstallationFile& file, const QString& destination)
     std::error_code ignored;
     if (result.expanded() && !fs::is_regular_file(target, ignored))
         result = {ExpandProblem::Failed, "expand wrote no file"};
-    if (result.expanded() && file.isProgram) result = madeExecutable(target);
     if (!result.expanded()) report_.fileNotInstalled(file, destinationText, result);
 }
 

@@ -2,6 +2,7 @@
 
 #include "AsciiCase.h"
 #include "Failure.h"
+#include "Folders.h"
 
 #include <cstdlib>
 #include <string>
@@ -49,25 +50,11 @@ std::vector<std::string> components(std::string_view text, bool rooted) {
     return parts;
 }
 
-// The entry of `folder` that `name` denotes on FAT: itself if present, else the first case-blind
-// match in byte order (so the answer does not depend on the directory's order). Empty if none.
-std::string matchEntry(const fs::path& folder, const std::string& name) {
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(folder / name, error))) return name;
-    std::string best;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::string candidate = it->path().filename().string();
-        if (equalsIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best))
-            best = std::move(candidate);
-    }
-    return best;
-}
-
 fs::path appendMatched(fs::path base, const std::vector<std::string>& parts) {
     bool matching = true;  // below a component that does not exist, nothing can match
     for (const std::string& part : parts) {
         if (matching && part != "..") {
-            std::string entry = matchEntry(base, part);
+            std::string entry = files::entryIgnoringCase(base, part);
             matching = !entry.empty();
             base /= matching ? entry : part;
         } else {

@@ -2,11 +2,11 @@
 
 #include "DosPath.h"
 #include "Failure.h"
+#include "FileFailures.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -17,14 +17,11 @@ namespace fs = std::filesystem;
 
 namespace platform::files {
 
-namespace {
-
 fs::path folderOf(const fs::path& host) {
     fs::path folder = host.parent_path();
     return folder.empty() ? fs::path(".") : folder;
 }
 
-// ENOENT is a missing file only when its folder is there; otherwise the path is not found.
 Failure failureFor(int error, const fs::path& host, const std::string& userPath) {
     std::error_code ignored;
     if (error == ENOENT && !fs::is_directory(folderOf(host), ignored))
@@ -32,19 +29,27 @@ Failure failureFor(int error, const fs::path& host, const std::string& userPath)
     return Failure::fromErrno(error, userPath);
 }
 
-std::string randomSuffix() {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08x", std::random_device{}());
-    return text;
+namespace {
+
+// Reading the whole source before the commit keeps a copy onto itself intact.
+void copyWhole(RawFile& source, AtomicFile& target, AtomicFile::Kind kind) {
+    std::vector<std::uint8_t> buffer(std::size_t{1} << 16);
+    for (std::uint64_t offset = 0;;) {
+        const std::size_t count = source.readSomeAt(offset, buffer);
+        if (count == 0) break;
+        target.write(std::span(buffer).first(count));
+        offset += count;
+    }
+    target.commit(kind);
 }
 
-// Makes a completed rename durable. Some file systems refuse fsync on a folder; the rename has
-// happened by then, so that refusal costs durability only and is not reported.
-void syncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+// The read-only attribute protects a file from deletion too; root is not stopped by its bits.
+void refuseReadOnly(const fs::path& host, const std::string& userPath) {
+    struct stat info {};
+    if (::lstat(host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (::geteuid() == 0 ? (info.st_mode & 0222) == 0
+                         : ::faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
+        throw Failure(FailureCode::PermissionDenied, userPath, "the file is read-only");
 }
 
 }  // namespace
@@ -72,6 +77,7 @@ std::uintmax_t length(std::string_view dosPath) {
 
 void remove(std::string_view dosPath) {
     const fs::path host = resolveDosPath(dosPath);
+    refuseReadOnly(host, std::string(dosPath));
     if (::unlink(host.c_str()) != 0) throw failureFor(errno, host, std::string(dosPath));
 }
 
@@ -83,55 +89,13 @@ void makeDirectory(std::string_view dosPath) {
 void copy(std::string_view sourceDosPath, std::string_view targetDosPath) {
     RawFile source(sourceDosPath, RawFile::Mode::Read);
     AtomicFile target(targetDosPath);
-    std::vector<std::uint8_t> buffer(std::size_t{1} << 16);
-    for (std::uint64_t offset = 0;;) {
-        const std::size_t count = source.readSomeAt(offset, buffer);
-        if (count == 0) break;
-        target.write(std::span(buffer).first(count));
-        offset += count;
-    }
-    // Renaming only after the whole source is read keeps a copy onto itself intact.
-    target.commit();
+    copyWhole(source, target, AtomicFile::Kind::Data);
 }
 
-// 0666 lets the umask decide a new file's permissions, as for any file the user creates.
-AtomicFile::AtomicFile(std::string_view targetDosPath)
-    : userPath_(targetDosPath), target_(resolveDosPath(targetDosPath)) {
-    const std::string stem = "." + target_.filename().string() + ".";
-    for (int attempt = 1; fd_ < 0; ++attempt) {
-        temporary_ = folderOf(target_) / (stem + randomSuffix());
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && (errno != EEXIST || attempt == 100))
-            throw failureFor(errno, target_, userPath_);
-    }
-}
-
-AtomicFile::~AtomicFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
-}
-
-void AtomicFile::write(std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw Failure::fromErrno(errno, userPath_);
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-}
-
-void AtomicFile::commit() {
-    struct stat old {};
-    if (::stat(target_.c_str(), &old) == 0 && ::fchmod(fd_, old.st_mode & 07777) != 0)
-        throw Failure::fromErrno(errno, userPath_);
-    if (::fsync(fd_) != 0) throw Failure::fromErrno(errno, userPath_);
-    if (::close(std::exchange(fd_, -1)) != 0) throw Failure::fromErrno(errno, userPath_);
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
-        throw failureFor(errno, target_, userPath_);
-    temporary_.clear();
-    syncFolder(folderOf(target_));
+void copyHostFile(const fs::path& source, const fs::path& target, AtomicFile::Kind kind) {
+    RawFile from(source, RawFile::Mode::Read);
+    AtomicFile to = AtomicFile::atHostPath(target);
+    copyWhole(from, to, kind);
 }
 
 RawFile::RawFile(std::string_view dosPath, Mode mode) : userPath_(dosPath) {

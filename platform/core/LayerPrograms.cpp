@@ -3,6 +3,7 @@
 #include "platform/core/DosPath.h"
 #include "platform/core/Failure.h"
 #include "platform/core/Files.h"
+#include "platform/core/Folders.h"
 
 #include <system_error>
 
@@ -32,14 +33,8 @@ fs::path installLayerProgram(std::string_view name) {
     const fs::path source = besideRunningProgram(name);
     const fs::path target = userProgramFolder() / name;
     if (source == target) return target;
-    std::error_code error;
-    fs::create_directories(target.parent_path(), error);
-    if (error) throw Failure::fromErrno(error.value(), target.parent_path().string());
-    files::copy(source.string(), target.string());
-    fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec,
-                    error);
-    if (error) throw Failure::fromErrno(error.value(), target.string());
+    files::makeFolders(target.parent_path());
+    files::copyHostFile(source, target, files::AtomicFile::Kind::Program);
     return target;
 }
 

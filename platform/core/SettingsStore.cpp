@@ -4,6 +4,7 @@
 #include "DosPath.h"
 #include "Failure.h"
 #include "Files.h"
+#include "Folders.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -99,15 +100,6 @@ bool names(const SettingsEntry& entry, std::string_view application, std::string
            equalsIgnoringAsciiCase(entry.key, key);
 }
 
-// The folders are private to the user, as XDG asks for folders it creates.
-void makeFolders(const fs::path& folder) {
-    std::error_code ignored;
-    if (fs::is_directory(folder, ignored)) return;
-    makeFolders(folder.parent_path());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw Failure::fromErrno(errno, folder.string());
-}
-
 // Held on a file of its own: the store itself is replaced by rename, which would leave a lock
 // on it behind on the old file.
 class ExclusiveLock {
@@ -179,7 +171,8 @@ std::string SettingsStore::read(std::string_view application, std::string_view s
 // Re-reads the file under the lock, so that a key another copy wrote meanwhile is kept.
 void SettingsStore::write(std::string_view application, std::string_view section,
                           std::string_view key, std::string_view value) {
-    makeFolders(file_.parent_path());
+    // The folders are private to the user, as XDG asks for folders it creates.
+    files::makeFolders(file_.parent_path(), 0700);
     const ExclusiveLock lock(fs::path(file_).concat(".lock"));
     std::vector<SettingsEntry> entries = loadEntries(file_);
     auto stored = std::find_if(entries.begin(), entries.end(), [&](const SettingsEntry& entry) {
@@ -192,7 +185,7 @@ void SettingsStore::write(std::string_view application, std::string_view section
             {std::string(application), std::string(section), std::string(key), std::string(value)});
 
     const std::string text = formatSettings(entries);
-    files::AtomicFile replacement(file_.string());
+    auto replacement = files::AtomicFile::atHostPath(file_);
     replacement.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     replacement.commit();
 }

@@ -1,8 +1,8 @@
 #include "SzddExpand.h"
 
-#include "AtomicOutput.h"
 #include "StreamSystem.h"
 #include "platform/core/Failure.h"
+#include "platform/core/Files.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -88,7 +88,7 @@ void expandFile(const std::string& source, const std::string& destination) {
     if (!decompressor) throw std::runtime_error("Out of memory: " + source);
     Header header(*decompressor, source, sourceStream);
 
-    AtomicOutput output(destination);
+    auto output = platform::files::AtomicFile::atHostPath(destination);
     // Data beyond the header's length is dropped: mscompress adds a stray byte to empty input.
     SinkStream sink(output.fd(), header.expandedLength());
     streams.setSink(sink);
@@ -102,7 +102,8 @@ void expandFile(const std::string& source, const std::string& destination) {
                                  std::to_string(sink.kept()) + " of " +
                                  std::to_string(header.expandedLength()) + " bytes)");
     }
-    output.commit(isProgram(sink));
+    output.commit(isProgram(sink) ? platform::files::AtomicFile::Kind::Program
+                                  : platform::files::AtomicFile::Kind::Data);
 }
 
 }  // namespace expand

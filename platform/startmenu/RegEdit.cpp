@@ -2,6 +2,7 @@
 
 #include "platform/core/AsciiCase.h"
 #include "platform/core/Failure.h"
+#include "platform/core/Folders.h"
 #include "platform/startmenu/ShellLink.h"
 
 #include <cstdio>
@@ -70,10 +71,13 @@ void RegEdit::call(std::uint32_t member) {
         throw Failure(FailureCode::PathNotFound, keyPath_.toStdString(), "no such registry key");
     if (!sameName(valueName_, kPrograms))
         throw Failure(FailureCode::FileNotFound, valueName_.toStdString(), "no such registry value");
-    // Windows keeps its shell folders in existence, and the installer relies on that.
+    // Windows keeps its shell folders in existence, and the installer relies on that. A folder
+    // that cannot be made fails the step that writes into it, with its own report.
     const std::filesystem::path programs = programsFolder();
-    std::error_code ignored;
-    std::filesystem::create_directories(programs, ignored);
+    try {
+        files::makeFolders(programs);
+    } catch (const Failure&) {
+    }
     data_ = QString::fromStdString(programs.string());
 }
 

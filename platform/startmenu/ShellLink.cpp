@@ -4,6 +4,7 @@
 #include "platform/core/DosPath.h"
 #include "platform/core/Failure.h"
 #include "platform/core/Files.h"
+#include "platform/core/Folders.h"
 #include "platform/core/LayerPrograms.h"
 
 #include <algorithm>
@@ -29,31 +30,11 @@ void checkFileName(const std::string& name) {
         throw Failure(FailureCode::BadFileName, name);
 }
 
-void makeFolders(const fs::path& folder) {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) throw Failure::fromErrno(error.value(), folder.string());
-}
-
-// The entry of `folder` that names the group without regard to case, the first in byte order.
-std::string existingGroup(const fs::path& folder, const std::string& group) {
-    std::string best;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::string name = it->path().filename().string();
-        std::error_code ignored;
-        if (it->is_directory(ignored) && equalsIgnoringAsciiCase(name, group) &&
-            (best.empty() || name < best))
-            best = std::move(name);
-    }
-    return best;
-}
-
 fs::path groupFolder(const std::string& group) {
     checkFileName(group);
     const fs::path programs = programsFolder();
-    makeFolders(programs);
-    const std::string existing = existingGroup(programs, group);
+    files::makeFolders(programs);
+    const std::string existing = files::entryIgnoringCase(programs, group, files::EntryKind::Folder);
     if (!existing.empty()) return programs / existing;
     const fs::path folder = programs / group;
     if (::mkdir(folder.c_str(), 0777) != 0) throw Failure::fromErrno(errno, folder.string());
@@ -141,7 +122,7 @@ std::vector<std::string> commandFor(const fs::path& target, const std::string& a
 }
 
 void writeWhole(const fs::path& path, const std::string& text) {
-    files::AtomicFile file(path.string());
+    auto file = files::AtomicFile::atHostPath(path);
     file.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     file.commit();
 }
@@ -210,10 +191,10 @@ void writeMenu(const fs::path& folder) {
     const std::string group = folder.filename().string();
     const std::string menuName = std::string(kMenuPrefix) + group;
     const fs::path directories = dataHome() / "desktop-directories";
-    makeFolders(directories);
+    files::makeFolders(directories);
     writeWhole(directories / (menuName + ".directory"), directoryEntry(group));
     const fs::path merged = configHome() / "menus" / "applications-merged";
-    makeFolders(merged);
+    files::makeFolders(merged);
     std::vector<std::string> ids;
     try {
         ids = entryIds(folder);

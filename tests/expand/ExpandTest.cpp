@@ -269,8 +269,9 @@ TEST_F(ExpandTest, MakesOnlyProgramsExecutable) {
         {"#!/bin/sh\nexit 0\n", true},
         {text(), false},
     };
+    int made = 0;
     for (const auto& [content, executable] : files) {
-        fs::path destination = folder_ / "installed";
+        fs::path destination = folder_ / ("installed" + std::to_string(++made));
         ASSERT_EQ(expand(compressed("file", content), destination).exitCode, 0);
         fs::perms permissions = fs::status(destination).permissions();
         EXPECT_EQ((permissions & fs::perms::owner_exec) != fs::perms::none, executable);

@@ -212,6 +212,7 @@ TEST_F(InstallationTest, TheCompletionWindowPutsTheListBetweenAPlainHeadAndWhatT
 
 // The real expand, on a medium that Debian's mscompress made.
 TEST_F(InstallationTest, TheMediumIsInstalledByteForByteAndAFileRemovedFromItIsNamed) {
+    const ScopedUmask mask(022);
     const auto contents = writeMedium();
     useRealExpand();
     installTo("c:\\Vantrel");

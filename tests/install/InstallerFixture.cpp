@@ -122,7 +122,8 @@ std::map<std::string, std::string> InstallerFixture::writeMedium() {
     const fs::path work = home() / "originals";
     for (const install::InstallationFile& file : install::installationFiles()) {
         const std::string name(file.compressedName);
-        std::string bytes;
+        // A program is told by its content, as expand tells it.
+        std::string bytes = file.isProgram ? "#!/bin/sh\n" : "";
         for (int line = 0; line < 300; ++line) bytes += std::string(file.installedName) + " line " + std::to_string(line) + "\n";
         const fs::path plain = work / name.substr(0, name.size() - 1);  // mscompress appends "_"
         writeFile(plain, bytes);

@@ -78,7 +78,7 @@ void transformLogo(std::string_view sourceDosPath, std::string_view targetDosPat
                    std::uint8_t startingEntry, bool reverse, const BlockOperation& flipBlock) {
     // The source first: when it cannot be opened, the target is not even created.
     files::RawFile source(sourceDosPath, files::RawFile::Mode::Read);
-    files::AtomicFile target(targetDosPath);
+    files::AtomicFile target(targetDosPath, files::AtomicFile::ClosedFolder::RewriteInPlace);
     writeHeaderBlock(source, target, startingEntry);
     std::vector<std::uint8_t> block(blockLength);
     writePixelBlocks(source, target, reverse, flipBlock, block);

@@ -46,7 +46,8 @@ using BlockOperation = std::function<void(std::span<std::uint8_t>)>;
 // Copies the source logo to the target with the starting entry recorded at offsets 50 and 51
 // and, when `reverse`, each 32000-byte pixel block passed through `flipBlock`. The target is
 // replaced in one step: an existing one longer than a logo keeps its bytes past the logo, and a
-// failure (thrown as platform::Failure) leaves it whole. Source and target may be one file.
+// failure (thrown as platform::Failure) leaves it whole. Source and target may be one file. In a
+// folder that takes no new file, a writable target is overwritten in place instead.
 void transformLogo(std::string_view sourceDosPath, std::string_view targetDosPath,
                    std::uint8_t startingEntry, bool reverse, const BlockOperation& flipBlock);
 // The same with logo::flip at `startingEntry`.
