@@ -13,7 +13,7 @@ class Form1 : public platform::Form {
     Q_OBJECT
 
 public:
-    static QString formName() { return QStringLiteral("Form1"); }
+    static constexpr platform::FormName formName{"Form1"};
     Form1();
     void Form_Load() override;
 

@@ -18,7 +18,7 @@ class Form2 : public platform::Form {
     Q_OBJECT
 
 public:
-    static QString formName() { return QStringLiteral("Form2"); }
+    static constexpr platform::FormName formName{"Form2"};
     Form2();
     ~Form2() override;
     void Form_Load() override;

@@ -13,7 +13,7 @@ class Form3 : public platform::Form {
     Q_OBJECT
 
 public:
-    static QString formName() { return QStringLiteral("Form3"); }
+    static constexpr platform::FormName formName{"Form3"};
     Form3();
     void Form_Load() override;
 

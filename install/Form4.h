@@ -12,7 +12,7 @@ class Form4 : public platform::Form {
     Q_OBJECT
 
 public:
-    static QString formName() { return QStringLiteral("Form4"); }
+    static constexpr platform::FormName formName{"Form4"};
     Form4();
     void Form_Load() override;
 

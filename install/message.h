@@ -11,7 +11,7 @@ class message : public platform::Form {
     Q_OBJECT
 
 public:
-    static QString formName() { return QStringLiteral("message"); }
+    static constexpr platform::FormName formName{"message"};
     message();
     void Form_Load() override;
 

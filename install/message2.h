@@ -10,7 +10,7 @@ class message2 : public platform::Form {
     Q_OBJECT
 
 public:
-    static QString formName() { return QStringLiteral("message2"); }
+    static constexpr platform::FormName formName{"message2"};
     message2();
     void Form_Load() override;
 

@@ -10,6 +10,15 @@ class QMenuBar;
 
 namespace platform {
 
+// The name of a window as in its design ("Form1", "AniForm1"), declared once per program as a
+// constant, so that a misspelt name does not compile. Each window class holds its own as
+// `formName`; code that cannot see a window's class routes by the constant.
+struct FormName {
+    const char* text;
+
+    QString toString() const { return QString::fromLatin1(text); }
+};
+
 enum class Border { None, FixedSingle, Sizable, FixedDialog, FixedToolWindow };
 
 // The design-time properties of a window that the runtime acts on.

@@ -10,29 +10,33 @@ Forms& forms() {
     return registry;
 }
 
-void Forms::registerForm(const QString& name, Factory factory) {
-    factories_[name] = std::move(factory);
+void Forms::registerForm(FormName name, Factory factory) {
+    factories_[name.toString()] = std::move(factory);
 }
 
-Form* Forms::find(const QString& name) const {
-    const auto it = open_.find(name);
+const Forms::Factory& Forms::factory(FormName name) const {
+    const auto it = factories_.find(name.toString());
+    if (it == factories_.end()) qFatal("No window named %s is registered", name.text);
+    return it->second;
+}
+
+Form* Forms::find(FormName name) const {
+    factory(name);
+    const auto it = open_.find(name.toString());
     return it == open_.end() ? nullptr : it->second;
 }
 
-Form* Forms::load(const QString& name) {
+Form* Forms::load(FormName name) {
     if (Form* open = find(name)) return open;
-    const auto factory = factories_.find(name);
-    if (factory == factories_.end()) return nullptr;
-    std::unique_ptr<Form> form(factory->second());
-    open_[name] = form.get();
-    form->setObjectName(name);
+    std::unique_ptr<Form> form(factory(name)());
+    open_[name.toString()] = form.get();
+    form->setObjectName(name.toString());
     form->Form_Load();  // a failure here destroys the half-made window on the way out
     return form.release();
 }
 
-Form* Forms::show(const QString& name) {
+Form* Forms::show(FormName name) {
     Form* form = load(name);
-    if (!form) return nullptr;
     form->show();
     form->raise();
     form->activateWindow();

@@ -11,33 +11,34 @@
 
 namespace platform {
 
-// The open windows of the program: every window exists at most once. Windows are named as in
-// their designs ("Form1", "AniForm1"); routing goes by name, so a window that a program does
-// not register yet is simply not shown.
+// The open windows of the program: every window exists at most once. Naming a window that the
+// program has not registered is a programming error and ends the program with a message.
 class Forms {
 public:
     using Factory = std::function<Form*()>;
 
-    void registerForm(const QString& name, Factory factory);
+    void registerForm(FormName name, Factory factory);
     template <typename F>
     void registerForm() {
-        registerForm(F::formName(), [] { return new F; });
+        registerForm(F::formName, [] { return new F; });
     }
 
     // Load: creates the window (controls, then its load step) when it is not open. A load step
     // that fails destroys what it made and passes the failure on.
-    Form* load(const QString& name);
+    Form* load(FormName name);
     // Show: loads it when needed, makes it visible and active, and brings it to the front.
-    Form* show(const QString& name);
-    Form* find(const QString& name) const;
-    bool isOpen(const QString& name) const { return find(name) != nullptr; }
+    Form* show(FormName name);
+    Form* find(FormName name) const;
+    bool isOpen(FormName name) const { return find(name) != nullptr; }
 
     template <typename F>
-    F* load() { return static_cast<F*>(load(F::formName())); }
+    F* load() { return static_cast<F*>(load(F::formName)); }
     template <typename F>
-    F* show() { return static_cast<F*>(show(F::formName())); }
+    F* show() { return static_cast<F*>(show(F::formName)); }
     template <typename F>
-    F* find() const { return static_cast<F*>(find(F::formName())); }
+    F* find() const { return static_cast<F*>(find(F::formName)); }
+    template <typename F>
+    bool isOpen() const { return isOpen(F::formName); }
 
     // Called by Form::unload.
     void forget(Form* form);
@@ -50,6 +51,8 @@ public:
     std::vector<QString> openNames() const;
 
 private:
+    const Factory& factory(FormName name) const;
+
     std::map<QString, Factory> factories_;
     std::map<QString, Form*> open_;
     std::vector<Form*> shownOrder_;  // most recently shown last

@@ -102,7 +102,7 @@ TEST_F(AniForm1Test, EnterOnAFieldTheScrollBarOrTheCheckBoxPressesClose) {
         AniForm1* maker = openMaker();
         QWidget* targets[] = {maker->Src, maker->Strt, maker->Spin, maker->Check1};
         pressKey(targets[control], Qt::Key_Return);
-        EXPECT_FALSE(platform::forms().isOpen("AniForm1")) << control;
+        EXPECT_FALSE(platform::forms().isOpen<AniForm1>()) << control;
         platform::testing::processDeferredDeletes();
     }
     EXPECT_EQ(stored("Target"), "<absent>");
@@ -287,9 +287,9 @@ TEST_F(AniForm1Test, RunAndTestRefuseASourceThatIsNoLogo) {
         }
     }
     EXPECT_FALSE(fs::exists(driveC() / "pics/out.sys"));
-    EXPECT_FALSE(platform::forms().isOpen("aniForm2"));
+    EXPECT_FALSE(platform::forms().isOpen<aniForm2>());
     EXPECT_EQ(stored("Source"), "<absent>");
-    EXPECT_TRUE(platform::forms().isOpen("AniForm1"));
+    EXPECT_TRUE(platform::forms().isOpen<AniForm1>());
 }
 
 TEST_F(AniForm1Test, RunWritesTheTargetAndHandsItToTheMainWindow) {
@@ -303,7 +303,7 @@ TEST_F(AniForm1Test, RunWritesTheTargetAndHandsItToTheMainWindow) {
     fakes.messageBoxes.texts.clear();
 
     maker->Command3->click();
-    EXPECT_FALSE(platform::forms().isOpen("AniForm1"));
+    EXPECT_FALSE(platform::forms().isOpen<AniForm1>());
     EXPECT_EQ(mainWindow()->Label1->caption(), "c:\\pics\\logo.sys");
     EXPECT_TRUE(fakes.messageBoxes.texts.empty());
     EXPECT_EQ(fakes.beeper.count, 0);
@@ -342,7 +342,7 @@ TEST_F(AniForm1Test, RunToATargetThatCannotBeWrittenWarnsAndStaysDisabledUntilRe
         maker->Targ->setText(QString::fromLatin1(target));
         maker->Command3->click();
         EXPECT_TRUE(warned()) << target;
-        EXPECT_TRUE(platform::forms().isOpen("AniForm1")) << target;
+        EXPECT_TRUE(platform::forms().isOpen<AniForm1>()) << target;
         EXPECT_FALSE(maker->Command3->isEnabled()) << target;
         EXPECT_EQ(maker->Targ->text(), target);
         EXPECT_EQ(stored("Target"), "<absent>") << "no setting is written";
@@ -357,7 +357,7 @@ TEST_F(AniForm1Test, RunToATargetThatCannotBeWrittenWarnsAndStaysDisabledUntilRe
     reloaded->Src->setText(QString::fromStdString(source));
     reloaded->Targ->setText("c:\\pics\\out.sys");
     reloaded->Command3->click();
-    EXPECT_FALSE(platform::forms().isOpen("AniForm1"));
+    EXPECT_FALSE(platform::forms().isOpen<AniForm1>());
     EXPECT_TRUE(fs::exists(driveC() / "pics/out.sys"));
 }
 
@@ -371,11 +371,11 @@ TEST_F(AniForm1Test, SettingsThatCannotBeStoredGiveTheWarning) {
 
     maker->Command4->click();
     EXPECT_TRUE(warned());
-    EXPECT_FALSE(platform::forms().isOpen("aniForm2"));
+    EXPECT_FALSE(platform::forms().isOpen<aniForm2>());
 
     maker->Command3->click();
     EXPECT_TRUE(warned());
-    EXPECT_TRUE(platform::forms().isOpen("AniForm1"));
+    EXPECT_TRUE(platform::forms().isOpen<AniForm1>());
     EXPECT_FALSE(maker->Command3->isEnabled());
     EXPECT_EQ(mainWindow()->Label1->caption(), QString::fromStdString(source));
     EXPECT_EQ(fakes.messageBoxes.texts.size(), 2u);
@@ -400,7 +400,7 @@ TEST_F(AniForm1Test, TestOpensTheViewerBesideTheMakerAndASecondTestOnlyRaisesIt)
     aniForm2* viewer = platform::forms().find<aniForm2>();
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->isVisible());
-    EXPECT_TRUE(platform::forms().isOpen("AniForm1"));
+    EXPECT_TRUE(platform::forms().isOpen<AniForm1>());
     EXPECT_EQ(stored("Starting Entry"), "236");
     EXPECT_EQ(stored("Source"), source);
 
@@ -423,7 +423,7 @@ TEST_F(AniForm1Test, ViewerThatFailsToLoadIsNotShownAndLeavesNothingBehind) {
     maker->Src->setText(QString::fromStdString(noPicture));
     maker->Command4->click();
     EXPECT_TRUE(warned());
-    EXPECT_FALSE(platform::forms().isOpen("aniForm2"));
+    EXPECT_FALSE(platform::forms().isOpen<aniForm2>());
     EXPECT_TRUE(temporaryFiles().empty());
     EXPECT_EQ(fakes.clock.activeTimers(), timers);
 
@@ -432,7 +432,7 @@ TEST_F(AniForm1Test, ViewerThatFailsToLoadIsNotShownAndLeavesNothingBehind) {
     maker->Command4->click();
     EXPECT_EQ(fakes.messageBoxes.texts.size(), 2u);
     EXPECT_TRUE(warned());
-    EXPECT_FALSE(platform::forms().isOpen("aniForm2"));
+    EXPECT_FALSE(platform::forms().isOpen<aniForm2>());
 }
 
 TEST_F(AniForm1Test, FlipRenumbersAtTheScrollBarsValue) {

@@ -154,13 +154,13 @@ TEST_F(aniForm2Test, TheTemporaryFileGoesHoweverTheViewerCloses) {
         {"end of the program", [](aniForm2*) { platform::forms().end(); }},
     };
     for (const Way& way : ways) {
-        if (!platform::forms().isOpen("Form1")) platform::forms().show<vantrel::shell::Form1>();
+        if (!platform::forms().isOpen<vantrel::shell::Form1>()) platform::forms().show<vantrel::shell::Form1>();
         aniForm2* viewer = openViewer();
         ASSERT_NE(viewer, nullptr);
         tick(3);
         ASSERT_EQ(temporaryFiles().size(), 1u);
         way.close(viewer);
-        EXPECT_FALSE(platform::forms().isOpen("aniForm2")) << way.name;
+        EXPECT_FALSE(platform::forms().isOpen<aniForm2>()) << way.name;
         platform::testing::processDeferredDeletes();
         EXPECT_TRUE(temporaryFiles().empty()) << way.name;
         EXPECT_EQ(readBytes(driveC() / "pics/logo.bmp"), sampleLogo());
@@ -187,9 +187,9 @@ TEST_F(aniForm2Test, ATickThatLosesItsFileStopsAndSaysSoOnce) {
         EXPECT_TRUE(fakes.messageBoxes.texts[0].contains(QString::fromStdString(copy.string())))
             << fakes.messageBoxes.texts[0].toStdString();
         EXPECT_FALSE(viewer->Timer1->isEnabled());
-        EXPECT_TRUE(platform::forms().isOpen("aniForm2"));
+        EXPECT_TRUE(platform::forms().isOpen<aniForm2>());
         click(viewer->Image1);
-        EXPECT_FALSE(platform::forms().isOpen("aniForm2")) << loss.name;
+        EXPECT_FALSE(platform::forms().isOpen<aniForm2>()) << loss.name;
         platform::testing::processDeferredDeletes();
         std::error_code ignored;
         fs::remove(copy, ignored);

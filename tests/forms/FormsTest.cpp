@@ -14,7 +14,7 @@
 namespace {
 
 struct Probe : platform::Form {
-    static QString formName() { return QStringLiteral("Probe"); }
+    static constexpr platform::FormName formName{"Probe"};
     static inline int loads = 0;
     static inline int closeHandlings = 0;
     static inline bool failLoad = false;
@@ -76,17 +76,19 @@ TEST_F(FormsTest, UnloadedWindowComesBackWithItsDesignValues) {
 TEST_F(FormsTest, FailedLoadLeavesNoWindowAndPassesTheFailureOn) {
     Probe::failLoad = true;
     EXPECT_THROW(platform::forms().show<Probe>(), platform::Failure);
-    EXPECT_FALSE(platform::forms().isOpen("Probe"));
+    EXPECT_FALSE(platform::forms().isOpen<Probe>());
 }
 
-TEST_F(FormsTest, UnknownWindowIsNotShown) {
-    EXPECT_EQ(platform::forms().show("NotYetBuilt"), nullptr);
+TEST_F(FormsTest, NamingAnUnregisteredWindowEndsTheProgramWithItsName) {
+    constexpr platform::FormName unregistered{"NotYetBuilt"};
+    EXPECT_DEATH(platform::forms().show(unregistered), "No window named NotYetBuilt");
+    EXPECT_DEATH(platform::forms().find(unregistered), "No window named NotYetBuilt");
 }
 
 TEST_F(FormsTest, CloseBoxUnloadsButEndSkipsCloseHandling) {
     platform::forms().show<Probe>()->close();
     EXPECT_EQ(Probe::closeHandlings, 1);
-    EXPECT_FALSE(platform::forms().isOpen("Probe"));
+    EXPECT_FALSE(platform::forms().isOpen<Probe>());
 
     platform::forms().show<Probe>();
     platform::forms().end();
@@ -171,7 +173,7 @@ TEST_F(FormsTest, TerminationSignalEndsTheProgramThroughTheEventLoop) {
     platform::endProgramOnTerminationSignals();
     platform::forms().show<Probe>();
     std::raise(SIGTERM);
-    EXPECT_TRUE(platform::forms().isOpen("Probe")) << "nothing happens inside the signal handler";
+    EXPECT_TRUE(platform::forms().isOpen<Probe>()) << "nothing happens inside the signal handler";
     QCoreApplication::processEvents();
     EXPECT_TRUE(platform::forms().openNames().empty());
     EXPECT_EQ(Probe::closeHandlings, 0);

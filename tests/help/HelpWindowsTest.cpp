@@ -8,6 +8,7 @@
 #include "vantrel/help/info.h"
 #include "vantrel/shell/Form1.h"
 #include "vantrel/shell/Form2.h"
+#include "vantrel/shell/Form3.h"
 
 #include <QApplication>
 #include <QFile>
@@ -60,7 +61,7 @@ protected:
     HelpWindowsTest() { vantrel::registerWindows(platform::forms()); }
 
     Form1* startMainWindow() {
-        platform::forms().show(QStringLiteral("Form3"));
+        platform::forms().show<vantrel::shell::Form3>();
         advance(4000);
         return platform::forms().find<Form1>();
     }
@@ -135,7 +136,7 @@ TEST_F(HelpWindowsTest, AboutFromTheInstructionsClosesThemAndLeavesOneAboutWindo
     main->instructions->trigger();
     platform::forms().find<Form4>()->Command2->click();
     advance(0);
-    EXPECT_FALSE(platform::forms().isOpen("Form4"));
+    EXPECT_FALSE(platform::forms().isOpen<Form4>());
     EXPECT_EQ(platform::forms().find<info>(), first);
     EXPECT_TRUE(first->isVisible());
 
@@ -143,8 +144,8 @@ TEST_F(HelpWindowsTest, AboutFromTheInstructionsClosesThemAndLeavesOneAboutWindo
     platform::forms().find<Form4>()->Command1->click();
     first->Command1->click();
     advance(0);
-    EXPECT_FALSE(platform::forms().isOpen("Form4"));
-    EXPECT_FALSE(platform::forms().isOpen("info"));
+    EXPECT_FALSE(platform::forms().isOpen<Form4>());
+    EXPECT_FALSE(platform::forms().isOpen<info>());
 }
 
 TEST_F(HelpWindowsTest, AboutWindowShowsTheVersionEveryTimeItOpens) {
@@ -191,7 +192,7 @@ TEST_F(HelpWindowsTest, InstructionsWindowKeysTakeTheUserThroughItsControls) {
 
     help->Text1->setFocus();
     QTest::keyClick(help->Text1, Qt::Key_Return);
-    EXPECT_FALSE(platform::forms().isOpen("Form4")) << "Enter in the text presses OK";
+    EXPECT_FALSE(platform::forms().isOpen<Form4>()) << "Enter in the text presses OK";
 }
 
 TEST_F(HelpWindowsTest, WindowDesigns) {

@@ -96,7 +96,7 @@ TEST_F(InstallationTest, TheCaptionsFollowTheFileTableWhetherTheFilesCameOrNot) 
         advance(2000);
         EXPECT_EQ(progress, progressTexts) << "empty medium: " << emptyMedium;
         EXPECT_EQ(files, fileTexts) << "empty medium: " << emptyMedium;
-        EXPECT_TRUE(forms().isOpen("message"));
+        EXPECT_TRUE(forms().isOpen<message>());
         endInstaller();
     }
 }
@@ -185,7 +185,7 @@ TEST_F(InstallationTest, EveryFaultEndsInACompletionWindowThatSaysWhatIsMissingA
         fakeExpand.answers = fault.answers;
         if (fault.arrange) fault.arrange();
         installTo(fault.destination);
-        ASSERT_TRUE(forms().isOpen("message"));
+        ASSERT_TRUE(forms().isOpen<message>());
         EXPECT_EQ(report().missing(), fault.missing);
         EXPECT_EQ(runNowOffered(), fault.runNow);
         EXPECT_EQ(forms().find<Form2>()->progress->caption(), "100% Done");

@@ -41,11 +41,11 @@ TEST_F(InstallerWindowsTest, TheNoticeShowsUntilTheFirstTickDrawsTheBackdropAndO
     EXPECT_EQ(forms().find<Form4>()->Label1->caption(), "Setup Is Initializing...");
 
     advance(99);
-    EXPECT_TRUE(forms().isOpen("Form4"));
-    EXPECT_FALSE(forms().isOpen("Form1"));
+    EXPECT_TRUE(forms().isOpen<Form4>());
+    EXPECT_FALSE(forms().isOpen<Form1>());
     advance(1);
-    EXPECT_FALSE(forms().isOpen("Form4")) << "closed in the step that shows the destination window";
-    ASSERT_TRUE(forms().isOpen("Form1"));
+    EXPECT_FALSE(forms().isOpen<Form4>()) << "closed in the step that shows the destination window";
+    ASSERT_TRUE(forms().isOpen<Form1>());
     EXPECT_TRUE(forms().find<Form1>()->isVisible());
     EXPECT_TRUE(backdrop->isVisible());
     EXPECT_EQ(fakes.clock.activeTimers(), 0) << "the backdrop's timer ticks once";
@@ -94,8 +94,8 @@ TEST_F(InstallerWindowsTest, NextMakesOneDirectoryAndAlwaysAppendsABackslash) {
         startAndChoose(c.typed);
         forms().find<Form1>()->Command1->click();
         platform::testing::processDeferredDeletes();
-        EXPECT_FALSE(forms().isOpen("Form1")) << c.typed;
-        ASSERT_TRUE(forms().isOpen("Form2")) << c.typed << ": the installation goes on whatever happened";
+        EXPECT_FALSE(forms().isOpen<Form1>()) << c.typed;
+        ASSERT_TRUE(forms().isOpen<Form2>()) << c.typed << ": the installation goes on whatever happened";
         EXPECT_EQ(forms().find<Form2>()->location->caption(), c.destination);
         if (c.madeFolder) {
             EXPECT_TRUE(std::filesystem::is_directory(driveC() / c.madeFolder)) << c.typed;
@@ -110,13 +110,13 @@ TEST_F(InstallerWindowsTest, NextMakesOneDirectoryAndAlwaysAppendsABackslash) {
 TEST_F(InstallerWindowsTest, AbortLeavesTheDestinationWindowUsableAndOkEndsTheInstaller) {
     startAndChoose("c:\\Vantrel");
     forms().find<Form1>()->Command2->click();
-    ASSERT_TRUE(forms().isOpen("message2"));
+    ASSERT_TRUE(forms().isOpen<message2>());
     EXPECT_TRUE(forms().find<Form1>()->isVisible());
 
     forms().find<message2>()->close();  // its close box
     platform::testing::processDeferredDeletes();
-    EXPECT_FALSE(forms().isOpen("message2"));
-    EXPECT_TRUE(forms().isOpen("Form1") && forms().isOpen("Form3"));
+    EXPECT_FALSE(forms().isOpen<message2>());
+    EXPECT_TRUE(forms().isOpen<Form1>() && forms().isOpen<Form3>());
 
     forms().find<Form1>()->Command2->click();
     pressEnter(forms().find<message2>());  // Enter is OK
@@ -130,17 +130,17 @@ TEST_F(InstallerWindowsTest, NextStillStartsTheInstallationWhileTheAbortNoticeIs
     forms().find<Form1>()->Command2->click();
     forms().find<Form1>()->Command1->click();
     advance(2000);
-    EXPECT_TRUE(forms().isOpen("message"));
+    EXPECT_TRUE(forms().isOpen<message>());
     EXPECT_EQ(fakeExpand.calls.size(), 8u);
 }
 
 TEST_F(InstallerWindowsTest, FinishEndsAndTheCloseBoxOnlyClosesTheCompletionWindow) {
     installTo("c:\\Vantrel");
-    ASSERT_TRUE(forms().isOpen("message"));
+    ASSERT_TRUE(forms().isOpen<message>());
     EXPECT_EQ(fakes.beeper.count, 1);
     forms().find<message>()->close();
     platform::testing::processDeferredDeletes();
-    EXPECT_FALSE(forms().isOpen("message"));
+    EXPECT_FALSE(forms().isOpen<message>());
     EXPECT_TRUE(forms().find<Form3>()->isVisible() && forms().find<Form2>()->isVisible());
     EXPECT_TRUE(fakes.launcher.programs.empty());
 

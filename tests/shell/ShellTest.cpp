@@ -2,6 +2,7 @@
 
 #include "platform/core/SettingsStore.h"
 #include "vantrel/Windows.h"
+#include "vantrel/help/Form4.h"
 #include "vantrel/shell/Form1.h"
 #include "vantrel/shell/Form2.h"
 #include "vantrel/shell/Form3.h"
@@ -50,11 +51,11 @@ protected:
 TEST_F(ShellTest, FirstStartShowsSplashThenMainWindowThenTheFirstRunMessage) {
     platform::forms().show<Form3>();
     advance(3999);
-    EXPECT_TRUE(platform::forms().isOpen("Form3"));
-    EXPECT_FALSE(platform::forms().isOpen("Form1"));
+    EXPECT_TRUE(platform::forms().isOpen<Form3>());
+    EXPECT_FALSE(platform::forms().isOpen<Form1>());
 
     advance(1);
-    EXPECT_FALSE(platform::forms().isOpen("Form3"));
+    EXPECT_FALSE(platform::forms().isOpen<Form3>());
     Form1* main = platform::forms().find<Form1>();
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->windowTitle(), "Zephalon Vantrel 32-bit");
@@ -63,9 +64,9 @@ TEST_F(ShellTest, FirstStartShowsSplashThenMainWindowThenTheFirstRunMessage) {
     EXPECT_EQ(main->first->caption(), "true");
 
     advance(999);
-    EXPECT_FALSE(platform::forms().isOpen("Form6"));
+    EXPECT_FALSE(platform::forms().isOpen<Form6>());
     advance(1);
-    EXPECT_TRUE(platform::forms().isOpen("Form6"));
+    EXPECT_TRUE(platform::forms().isOpen<Form6>());
     EXPECT_EQ(fakes.clock.activeTimers(), 0);  // both one-shot timers are done
 }
 
@@ -89,7 +90,7 @@ TEST_F(ShellTest, StoredSettingsAreUsedUnchangedAndTheFlagMatchesExactly) {
         advance(1000);
         EXPECT_EQ(main->Label2->caption(), "") << "an empty value is not the default";
         EXPECT_EQ(main->Label4->caption(), "d:\\mine\\") << "names compare without case";
-        EXPECT_EQ(platform::forms().isOpen("Form6"), c.message) << c.first;
+        EXPECT_EQ(platform::forms().isOpen<Form6>(), c.message) << c.first;
         platform::forms().end();
         platform::testing::processDeferredDeletes();
     }
@@ -100,7 +101,7 @@ TEST_F(ShellTest, OkOpensConfigurationAndAcceptStoresTheTextsAsTyped) {
     advance(1000);
     platform::forms().find<Form6>()->Command1->click();
     platform::testing::processDeferredDeletes();
-    EXPECT_FALSE(platform::forms().isOpen("Form6"));
+    EXPECT_FALSE(platform::forms().isOpen<Form6>());
     Form2* config = platform::forms().find<Form2>();
     ASSERT_NE(config, nullptr);
     EXPECT_EQ(config->osdir->text(), "c:\\windows\\");
@@ -110,7 +111,7 @@ TEST_F(ShellTest, OkOpensConfigurationAndAcceptStoresTheTextsAsTyped) {
     config->vantreldir->setText("");
     press(config->osdir, Qt::Key_Return);  // Enter presses Accept
 
-    EXPECT_FALSE(platform::forms().isOpen("Form2"));
+    EXPECT_FALSE(platform::forms().isOpen<Form2>());
     EXPECT_EQ(stored("osdir"), " e:\\win95 ");
     EXPECT_EQ(stored("VantrelDir"), "");
     EXPECT_EQ(stored("first"), "false");
@@ -147,17 +148,18 @@ TEST_F(ShellTest, ConfigurationTakesFocusOnAcceptAndTabsToTheProgramThenTheWindo
 
 TEST_F(ShellTest, RoutingShowsOneWindowAndBringsAnOpenOneToTheFront) {
     Stand_in::loads = 0;
-    platform::forms().registerForm("AniForm1", [] { return new Stand_in; });
+    platform::forms().registerForm(vantrel::names::AniForm1, [] { return new Stand_in; });
     Form1* main = startMainWindow();
     main->animate->setEnabled(true);
     main->animate->click();
     main->animake->trigger();
     EXPECT_EQ(Stand_in::loads, 1);
-    EXPECT_TRUE(platform::forms().isOpen("AniForm1"));
+    EXPECT_TRUE(platform::forms().isOpen(vantrel::names::AniForm1));
 
     main->configw->trigger();
-    EXPECT_TRUE(platform::forms().isOpen("Form2"));
-    main->Command4->click();  // a window that is not part of the program yet: nothing happens
+    EXPECT_TRUE(platform::forms().isOpen<Form2>());
+    main->Command4->click();
+    EXPECT_TRUE(platform::forms().isOpen<vantrel::help::Form4>());
     EXPECT_TRUE(main->isVisible());
 }
 

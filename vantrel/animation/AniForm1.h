@@ -3,6 +3,7 @@
 #include "platform/comdlg/CommonDialog.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
+#include "vantrel/names/FormNames.h"
 
 #include <cstdint>
 #include <span>
@@ -16,7 +17,7 @@ class AniForm1 : public platform::Form {
     Q_OBJECT
 
 public:
-    static QString formName() { return QStringLiteral("AniForm1"); }
+    static constexpr platform::FormName formName = names::AniForm1;
     AniForm1();
     void Form_Load() override;
 

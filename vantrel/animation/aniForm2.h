@@ -2,6 +2,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
+#include "vantrel/names/FormNames.h"
 #include "vantrel/animation/PaletteRotation.h"
 #include "vantrel/logo/LogoBitmap.h"
 
@@ -22,7 +23,7 @@ class aniForm2 : public platform::Form {
     Q_OBJECT
 
 public:
-    static QString formName() { return QStringLiteral("aniForm2"); }
+    static constexpr platform::FormName formName = names::aniForm2;
     aniForm2();
     // The temporary file goes however the viewer goes: click, close box, end of the program or
     // a load that failed part-way.

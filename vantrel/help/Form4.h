@@ -2,6 +2,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
+#include "vantrel/names/FormNames.h"
 
 #include <QPlainTextEdit>
 
@@ -12,7 +13,7 @@ class Form4 : public platform::Form {
     Q_OBJECT
 
 public:
-    static QString formName() { return QStringLiteral("Form4"); }
+    static constexpr platform::FormName formName = names::Form4;
     Form4();
     void Form_Load() override;
 

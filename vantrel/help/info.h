@@ -2,6 +2,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
+#include "vantrel/names/FormNames.h"
 
 // The about window: who made the program, its version, and the contact links.
 namespace vantrel::help {
@@ -10,7 +11,7 @@ class info : public platform::Form {
     Q_OBJECT
 
 public:
-    static QString formName() { return QStringLiteral("info"); }
+    static constexpr platform::FormName formName = names::info;
     info();
     void Form_Load() override;
 

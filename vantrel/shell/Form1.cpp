@@ -8,8 +8,12 @@
 #include "platform/forms/PictureLoader.h"
 #include "platform/forms/Services.h"
 #include "vantrel/logo/LogoBitmap.h"
+#include "vantrel/help/Form4.h"
 #include "vantrel/help/HelpCommands.h"
+#include "vantrel/help/info.h"
 #include "vantrel/resources/Pictures.h"
+#include "vantrel/shell/Form2.h"
+#include "vantrel/shell/Form6.h"
 #include "vantrel/shell/MainSettings.h"
 #include "vantrel/shell/OpenDlg.h"
 
@@ -213,7 +217,7 @@ void Form1::Form_Load() {
 // The first-run check runs once in the life of the window.
 void Form1::Timer1_Timer() {
     Timer1->setEnabled(false);
-    if (first->caption() == QLatin1String("true")) platform::forms().show(QStringLiteral("Form6"));
+    if (first->caption() == QLatin1String("true")) platform::forms().show<Form6>();
 }
 
 // A right press on the window's own background, not on a control, pops up the File menu.
@@ -230,12 +234,12 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 
 void Form1::Form_MouseDown(const QPoint& globalPosition) { File->popup(globalPosition); }
 
-void Form1::animate_Click() { platform::forms().show(QStringLiteral("AniForm1")); }
-void Form1::animake_Click() { platform::forms().show(QStringLiteral("AniForm1")); }
-void Form1::configw_Click() { platform::forms().show(QStringLiteral("Form2")); }
-void Form1::Command4_Click() { platform::forms().show(QStringLiteral("Form4")); }
-void Form1::instructions_Click() { platform::forms().show(QStringLiteral("Form4")); }
-void Form1::about_Click() { platform::forms().show(QStringLiteral("info")); }
+void Form1::animate_Click() { platform::forms().show(names::AniForm1); }
+void Form1::animake_Click() { platform::forms().show(names::AniForm1); }
+void Form1::configw_Click() { platform::forms().show<Form2>(); }
+void Form1::Command4_Click() { platform::forms().show<help::Form4>(); }
+void Form1::instructions_Click() { platform::forms().show<help::Form4>(); }
+void Form1::about_Click() { platform::forms().show<help::info>(); }
 
 void Form1::Exit_Click() { platform::forms().end(); }
 

@@ -2,6 +2,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
+#include "vantrel/names/FormNames.h"
 #include "vantrel/screens/ScreenSlots.h"
 
 #include <QAction>
@@ -16,7 +17,7 @@ class Form1 : public platform::Form {
     Q_OBJECT
 
 public:
-    static QString formName() { return QStringLiteral("Form1"); }
+    static constexpr platform::FormName formName = names::Form1;
     Form1();
     void Form_Load() override;
 

@@ -2,6 +2,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
+#include "vantrel/names/FormNames.h"
 
 // The configuration window: Accept stores the two directories and ends the first-run state.
 namespace vantrel::shell {
@@ -10,7 +11,7 @@ class Form2 : public platform::Form {
     Q_OBJECT
 
 public:
-    static QString formName() { return QStringLiteral("Form2"); }
+    static constexpr platform::FormName formName = names::Form2;
     Form2();
     void Form_Load() override;
 

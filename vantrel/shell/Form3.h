@@ -2,6 +2,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
+#include "vantrel/names/FormNames.h"
 
 // The splash window: the splash picture, the version label and the icon, closed by its timer.
 namespace vantrel::shell {
@@ -10,7 +11,7 @@ class Form3 : public platform::Form {
     Q_OBJECT
 
 public:
-    static QString formName() { return QStringLiteral("Form3"); }
+    static constexpr platform::FormName formName = names::Form3;
     Form3();
     void Form_Load() override;
 

@@ -2,6 +2,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
+#include "vantrel/names/FormNames.h"
 
 // The first-run message: its OK opens the configuration window.
 namespace vantrel::shell {
@@ -10,7 +11,7 @@ class Form6 : public platform::Form {
     Q_OBJECT
 
 public:
-    static QString formName() { return QStringLiteral("Form6"); }
+    static constexpr platform::FormName formName = names::Form6;
     Form6();
     void Form_Load() override;
 

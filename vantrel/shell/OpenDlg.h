@@ -2,6 +2,7 @@
 
 #include "platform/comdlg/CommonDialog.h"
 #include "platform/forms/Form.h"
+#include "vantrel/names/FormNames.h"
 
 // The holder of the open-file dialog: never shown, loaded hidden the first time the dialog is
 // needed, and loaded until the program ends.
@@ -11,7 +12,7 @@ class OpenDlg : public platform::Form {
     Q_OBJECT
 
 public:
-    static QString formName() { return QStringLiteral("OpenDlg"); }
+    static constexpr platform::FormName formName = names::OpenDlg;
     OpenDlg();
     void Form_Load() override;
 
