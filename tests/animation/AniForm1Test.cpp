@@ -164,12 +164,12 @@ TEST_F(AniForm1Test, AccessKeysOfTestAndRunTakeTheNumberTypedInStrt) {
         QTest::keyClick(maker->Strt, c.key, Qt::AltModifier);
         EXPECT_EQ(stored("Starting Entry"), c.typed);
         if (c.key == Qt::Key_T) {
-            EXPECT_TRUE(platform::forms().isOpen("aniForm2"));
+            EXPECT_TRUE(platform::forms().isOpen<aniForm2>());
             EXPECT_EQ(maker->focusWidget(), c.button);
             EXPECT_EQ(maker->Strt->text(), QString(" ") + c.typed);
         }
     }
-    EXPECT_FALSE(platform::forms().isOpen("AniForm1")) << "Run has written the target";
+    EXPECT_FALSE(platform::forms().isOpen<AniForm1>()) << "Run has written the target";
     EXPECT_EQ(readBytes(driveC() / "pics/logo.sys")[50], 241);
 }
 

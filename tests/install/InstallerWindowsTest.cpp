@@ -167,20 +167,20 @@ TEST_F(InstallerWindowsTest, TheNoticeDestinationAndInstallationWindowsIgnoreACl
     forms().load<Form3>();
     forms().find<Form4>()->close();
     platform::testing::processDeferredDeletes();
-    EXPECT_TRUE(forms().isOpen("Form4"));
+    EXPECT_TRUE(forms().isOpen<Form4>());
 
     advance(100);
     forms().find<Form1>()->close();
     platform::testing::processDeferredDeletes();
-    ASSERT_TRUE(forms().isOpen("Form1"));
+    ASSERT_TRUE(forms().isOpen<Form1>());
     EXPECT_TRUE(forms().find<Form1>()->isVisible());
 
     forms().find<Form1>()->Command1->click();
     forms().find<Form2>()->close();
     platform::testing::processDeferredDeletes();
-    ASSERT_TRUE(forms().isOpen("Form2"));
+    ASSERT_TRUE(forms().isOpen<Form2>());
     advance(2000);
-    EXPECT_TRUE(forms().isOpen("message")) << "the installation ran";
+    EXPECT_TRUE(forms().isOpen<message>()) << "the installation ran";
 }
 
 // Alt+N and Alt+A name no access key of the window: the destination keeps its text.

@@ -74,10 +74,10 @@ TEST_F(ShellTest, FirstStartShowsSplashThenMainWindowThenTheFirstRunMessage) {
 TEST_F(ShellTest, TheSplashIgnoresACloseRequestAndItsTimerStillOpensTheMainWindow) {
     platform::forms().show<Form3>()->close();
     platform::testing::processDeferredDeletes();
-    EXPECT_TRUE(platform::forms().isOpen("Form3"));
+    EXPECT_TRUE(platform::forms().isOpen<Form3>());
     advance(4000);
-    EXPECT_FALSE(platform::forms().isOpen("Form3"));
-    EXPECT_TRUE(platform::forms().isOpen("Form1"));
+    EXPECT_FALSE(platform::forms().isOpen<Form3>());
+    EXPECT_TRUE(platform::forms().isOpen<Form1>());
 }
 
 TEST_F(ShellTest, StoredSettingsAreUsedUnchangedAndTheFlagMatchesExactly) {
