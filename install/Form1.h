@@ -6,7 +6,8 @@
 #include <QLabel>
 
 // The destination window. Its field Location keeps the destination text for the whole
-// installation, also after the window has been closed.
+// installation, also after the window has been closed; the other windows reach it through
+// destination().
 namespace install {
 
 class Form1 : public platform::Form {
@@ -16,6 +17,9 @@ public:
     static constexpr platform::FormName formName{"Form1"};
     Form1();
     void Form_Load() override;
+
+    QString destination() const { return Location->text(); }
+    void setDestination(const QString& folder) { Location->setText(folder); }
 
     QLabel* Picture1;
     platform::Label* Label1;

@@ -40,9 +40,9 @@ QString text(std::string_view latin1) {
     return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size()));
 }
 
-// The field keeps the destination text for the whole installation; a closed Form1 is loaded again,
+// Form1 keeps the destination text for the whole installation; a closed Form1 is loaded again,
 // hidden, to serve as its store.
-QLineEdit* destinationField() { return platform::forms().load<Form1>()->Location; }
+Form1* destinationStore() { return platform::forms().load<Form1>(); }
 
 ExpandResult destinationProblem(const platform::Failure& failure) {
     const ExpandProblem problem = failure.code() == platform::FailureCode::PathNotFound
@@ -70,20 +70,20 @@ Form2::~Form2() = default;
 void Form2::Form_Load() {
     centre();
     Location1->setCaption(QStringLiteral("Installing to "));
-    location->setCaption(destinationField()->text());
+    location->setCaption(destinationStore()->destination());
 }
 
 // The whole installation, in one tick. Each expand is waited for and checked, so that the
 // completion window can say what was not installed; the repaints show every caption as it is set.
 void Form2::Timer1_Timer() {
-    destinationField()->setText(location->caption());
-    for (const InstallationFile& file : installationFiles()) installFile(file, destinationField()->text());
+    destinationStore()->setDestination(location->caption());
+    for (const InstallationFile& file : installationFiles()) installFile(file, destinationStore()->destination());
 
     filename->setCaption(QStringLiteral("Creating Link in Startup Menu"));
     repaint();
     readProgramsFolder();
     platform::ignoringFailure([this] { createGroupFolder(); });
-    const QString destination = destinationField()->text();
+    const QString destination = destinationStore()->destination();
     createShortcut(QStringLiteral("Vantrel 32"), destination + QStringLiteral("vantrel.exe"));
     createShortcut(QStringLiteral("Vantrel Help"), destination + QStringLiteral("vantrel.hlp"));
     platform::ignoringFailure([] { platform::forms().show<message>(); });

@@ -85,7 +85,7 @@ void Form3::closeBoxPressed() { platform::forms().end(); }
 void Form3::Timer1_Timer() {
     Timer1->setEnabled(false);
     drawGradient();
-    platform::forms().find<Form4>()->unload();
+    platform::forms().unload<Form4>();
     show();
     repaint();
     platform::forms().show<Form1>();

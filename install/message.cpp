@@ -74,7 +74,7 @@ void message::Command1_Click() {
 
 void message::Command2_Click() {
     unload();
-    const QString program = platform::forms().load<Form1>()->Location->text() + QStringLiteral("vantrel.exe");
+    const QString program = platform::forms().load<Form1>()->destination() + QStringLiteral("vantrel.exe");
     const auto hostPath = platform::resolveDosPath(program.toStdString());
     platform::services().launcher->startProgram(QString::fromStdString(hostPath.string()), {},
                                                 platform::WindowStyle::NormalWithFocus);

@@ -39,6 +39,11 @@ public:
     F* find() const { return static_cast<F*>(find(F::formName)); }
     template <typename F>
     bool isOpen() const { return isOpen(F::formName); }
+    // Unload by name: a window that is not open stays closed.
+    template <typename F>
+    void unload() {
+        if (Form* open = find<F>()) open->unload();
+    }
 
     // Called by Form::unload.
     void forget(Form* form);

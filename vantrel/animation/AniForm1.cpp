@@ -140,14 +140,14 @@ bool AniForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void AniForm1::Form_Load() {
     centre();
-    Src->setText(platform::forms().load<shell::Form1>()->Label1->caption());
+    Src->setText(platform::forms().load<shell::Form1>()->selectedPath());
     Targ->setText(QString::fromStdString(readSetting(kTargetKey, Targ->text().toStdString())));
     Spin->setValue(storedValue(kStartingEntryKey, Spin->value(), firstStartingEntry, lastStartingEntry));
     platform::setCheckValue(Check1, storedValue(kReversePaletteKey, platform::checkValue(Check1), 0, 2));
 }
 
 void AniForm1::Flip(std::span<std::uint8_t> block) const {
-    logo::flip(block, static_cast<std::uint8_t>(Spin->value()));
+    logo::flip(block, startingEntry());
 }
 
 void AniForm1::Spin_Change() { Strt->setText(QString::fromStdString(str(Spin->value()))); }
@@ -196,10 +196,10 @@ void AniForm1::Command3_Click() {
         if (!logo::passesLogoLengthTest(Src->text().toStdString())) return showWarning();
         Command3->setEnabled(false);
         logo::transformLogo(Src->text().toStdString(), Targ->text().toStdString(),
-                            static_cast<std::uint8_t>(Spin->value()), platform::checkValue(Check1) == 1,
+                            startingEntry(), direction() == CycleDirection::Reverse,
                             [this](std::span<std::uint8_t> block) { Flip(block); });
         writeSettings();
-        platform::forms().load<shell::Form1>()->Label1->setCaption(Targ->text());
+        platform::forms().load<shell::Form1>()->selectPath(Targ->text());
         unload();
         platform::forms().show<shell::Form1>();
     } catch (const platform::Failure&) {

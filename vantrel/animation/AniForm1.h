@@ -3,6 +3,7 @@
 #include "platform/comdlg/CommonDialog.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
+#include "vantrel/animation/PaletteRotation.h"
 #include "vantrel/names/FormNames.h"
 
 #include <cstdint>
@@ -20,6 +21,13 @@ public:
     static constexpr platform::FormName formName = names::AniForm1;
     AniForm1();
     void Form_Load() override;
+
+    // What Test and Run work from, as the fields hold it now.
+    QString source() const { return Src->text(); }
+    std::uint8_t startingEntry() const { return static_cast<std::uint8_t>(Spin->value()); }
+    CycleDirection direction() const {
+        return platform::checkValue(Check1) == 1 ? CycleDirection::Reverse : CycleDirection::Forward;
+    }
 
     // The reverse choice's renumbering of one block of pixels, at the starting entry of Spin.
     void Flip(std::span<std::uint8_t> block) const;

@@ -111,11 +111,10 @@ void aniForm2::Form_Load() {
     centre();
     temporaryFile_ = platform::createTempFile(platform::tempDirectory(), "Qyv");
     const AniForm1* maker = platform::forms().load<AniForm1>();
-    setWindowTitle(maker->Src->text() + QStringLiteral("  -  Click Image to Close"));
-    startingEntry_ = static_cast<std::uint8_t>(maker->Spin->value());
-    direction_ = platform::checkValue(maker->Check1) == 1 ? CycleDirection::Reverse
-                                                          : CycleDirection::Forward;
-    copyToTemporaryFile(maker->Src->text().toStdString());
+    setWindowTitle(maker->source() + QStringLiteral("  -  Click Image to Close"));
+    startingEntry_ = maker->startingEntry();
+    direction_ = maker->direction();
+    copyToTemporaryFile(maker->source().toStdString());
     showTemporaryFile();
 }
 

@@ -217,7 +217,7 @@ void Form1::Form_Load() {
 // The first-run check runs once in the life of the window.
 void Form1::Timer1_Timer() {
     Timer1->setEnabled(false);
-    if (first->caption() == QLatin1String("true")) platform::forms().show<Form6>();
+    if (isFirstRun()) platform::forms().show<Form6>();
 }
 
 // A right press on the window's own background, not on a control, pops up the File menu.
@@ -243,7 +243,7 @@ void Form1::about_Click() { platform::forms().show<help::info>(); }
 
 void Form1::Exit_Click() { platform::forms().end(); }
 
-void Form1::contents_Click() { help::openHelpContents(Label4->caption()); }
+void Form1::contents_Click() { help::openHelpContents(programDirectory()); }
 void Form1::support_Click() { help::mailSupport(); }
 void Form1::mail_Click() { help::mailSupport(); }
 void Form1::web_Click() { help::openSupportPage(); }
@@ -305,13 +305,13 @@ void Form1::open_OLEDragDrop(const QStringList& droppedFiles) {
 }
 
 screens::Directories Form1::directories() const {
-    return {Label2->caption().toStdString(), Label4->caption().toStdString()};
+    return {windowsDirectory().toStdString(), programDirectory().toStdString()};
 }
 
 // No handling of its own: a failed copy is reported by the boundary, the old screen file stays
 // whole and the button stays enabled.
 void Form1::changeScreen(Slot slot, QPushButton* changeButton) {
-    screens::change(slot, Label1->caption().toStdString(), Label2->caption().toStdString());
+    screens::change(slot, selectedPath().toStdString(), windowsDirectory().toStdString());
     changeButton->setEnabled(false);
 }
 
@@ -350,7 +350,7 @@ void Form1::Restoreall_Click() {
 
 // Views replace the preview only; the selected path stays.
 void Form1::vstart_Click() {
-    const std::string file = screens::installedFile(Slot::Startup, Label2->caption().toStdString());
+    const std::string file = screens::installedFile(Slot::Startup, windowsDirectory().toStdString());
     if (!platform::files::exists(file)) {
         platform::messageBox(QString::fromLatin1(kStartupViewDefault));
         return;
@@ -365,7 +365,7 @@ void Form1::vstart_Click() {
 
 void Form1::viewScreen(Slot slot) {
     try {
-        open->setPicture(pictureAt(screens::installedFile(slot, Label2->caption().toStdString())));
+        open->setPicture(pictureAt(screens::installedFile(slot, windowsDirectory().toStdString())));
     } catch (const platform::Failure&) {
         platform::messageBox(QString::fromLatin1(kViewFailure));
     }
@@ -375,7 +375,7 @@ void Form1::Vshut_Click() { viewScreen(Slot::Shutdown); }
 void Form1::Voff_Click() { viewScreen(Slot::TurnOff); }
 
 // The selected path goes to "start" as one argument, whatever the preview shows.
-void Form1::editSelectedPicture() { platform::services().launcher->start(Label1->caption()); }
+void Form1::editSelectedPicture() { platform::services().launcher->start(selectedPath()); }
 
 void Form1::ebitmap_Click() { editSelectedPicture(); }
 void Form1::open_Click() { editSelectedPicture(); }

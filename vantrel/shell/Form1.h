@@ -10,7 +10,7 @@
 
 // The main window. Its labels are the program's shared state: Label1 the selected path,
 // Label2 the Windows directory setting, Label4 the program directory setting, first the
-// first-run flag. The other windows read and write them here.
+// first-run flag. The other windows read and write them through the accessors below.
 namespace vantrel::shell {
 
 class Form1 : public platform::Form {
@@ -20,6 +20,16 @@ public:
     static constexpr platform::FormName formName = names::Form1;
     Form1();
     void Form_Load() override;
+
+    QString selectedPath() const { return Label1->caption(); }
+    // Runs the selection steps, as every change of the selection does.
+    void selectPath(const QString& path) { Label1->setCaption(path); }
+    QString windowsDirectory() const { return Label2->caption(); }
+    void setWindowsDirectory(const QString& folder) { Label2->setCaption(folder); }
+    QString programDirectory() const { return Label4->caption(); }
+    void setProgramDirectory(const QString& folder) { Label4->setCaption(folder); }
+    bool isFirstRun() const { return first->caption() == QLatin1String("true"); }
+    void setFirstRun(bool firstRun) { first->setCaption(QLatin1String(firstRun ? "true" : "false")); }
 
     platform::Image* open;
     QGroupBox* Frame2;

@@ -49,13 +49,13 @@ void Form2::Form_Load() { centre(); }
 
 // The texts are stored and used exactly as typed; the main window uses them at once.
 void Form2::Command1_Click() {
-    Form1* main = platform::forms().find<Form1>();
+    Form1* main = platform::forms().load<Form1>();
     writeSetting(settings::kWindowsDirectory, osdir->text());
-    main->Label2->setCaption(osdir->text());
+    main->setWindowsDirectory(osdir->text());
     writeSetting(settings::kProgramDirectoryWritten, vantreldir->text());
-    main->Label4->setCaption(vantreldir->text());
+    main->setProgramDirectory(vantreldir->text());
     writeSetting(settings::kFirstRun, QStringLiteral("false"));
-    main->first->setCaption(QStringLiteral("false"));
+    main->setFirstRun(false);
     unload();
 }
 
