@@ -1,0 +1,40 @@
+#pragma once
+
+#include "vantrel/logo/LogoBitmap.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+// Writing a logo bitmap from a palette and its pixels, with every header field that Windows 95
+// and Qt read.
+namespace vantrel::logo {
+
+inline constexpr int logoWidth = 320;
+inline constexpr int logoHeight = 400;
+inline constexpr std::size_t logoPixelCount = std::size_t{logoWidth} * logoHeight;
+static_assert(headerBlockLength + logoPixelCount == logoLength);
+
+struct Rgb {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+struct LogoPicture {
+    std::array<Rgb, 256> palette{};
+    std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(logoPixelCount);  // rows from the top
+    std::uint8_t startingEntry = 0;  // 0: no cycled run
+};
+
+// The 129078 bytes: bottom-up rows, all 256 colours used, the starting entry at offset 50 as the
+// logo transform writes it.
+std::vector<std::uint8_t> encodeLogo(const LogoPicture& picture);
+
+// Replaces the target in one step; a failure (thrown as platform::Failure) leaves it as it was.
+void writeLogoFile(const LogoPicture& picture, std::string_view targetDosPath);
+
+}  // namespace vantrel::logo
