@@ -35,33 +35,32 @@ struct Slot {
 std::array<Slot, 16> slots;
 
 constexpr std::array<int, 3> kSignals = {SIGTERM, SIGHUP, SIGINT};
-std::array<struct sigaction, kSignals.size()> previousActions;
 std::mutex installing;
 
 // Runs in the signal's context: unlink, sigaction and raise are async-signal-safe.
-extern "C" void removePartialFilesAndResignal(int signal) {
+extern "C" void removePartialFilesAndEnd(int signal) {
     for (Slot& slot : slots)
         if (slot.state.load(std::memory_order_acquire) == kPublished) ::unlink(slot.path);
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-        if (kSignals[i] == signal) ::sigaction(signal, &previousActions[i], nullptr);
-    // Blocked until this handler returns, then handled as before: usually the end of the process.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    ::sigaction(signal, &standard, nullptr);
+    // Delivered once this handler returns: the end of the process, as without the handler.
     ::raise(signal);
 }
 
-// A signal that the process ignores ends nothing, so it needs no handler.
+// Only where the signal would end the process at once: a program that handles it (ending in
+// order, its writes completed or dropped) or ignores it keeps its own way.
 void installHandlers() {
     const std::lock_guard lock(installing);
-    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    for (const int signal : kSignals) {
         struct sigaction current {};
-        ::sigaction(kSignals[i], nullptr, &current);
-        if (current.sa_handler == &removePartialFilesAndResignal || current.sa_handler == SIG_IGN)
-            continue;
+        ::sigaction(signal, nullptr, &current);
+        if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
         struct sigaction ours {};
-        ours.sa_handler = &removePartialFilesAndResignal;
+        ours.sa_handler = &removePartialFilesAndEnd;
         sigfillset(&ours.sa_mask);
         ours.sa_flags = SA_RESTART;
-        previousActions[i] = current;
-        ::sigaction(kSignals[i], &ours, nullptr);
+        ::sigaction(signal, &ours, nullptr);
     }
 }
 

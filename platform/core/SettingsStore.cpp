@@ -101,17 +101,17 @@ bool names(const SettingsEntry& entry, std::string_view application, std::string
 }
 
 // Held on a file of its own: the store itself is replaced by rename, which would leave a lock
-// on it behind on the old file.
+// on it behind on the old file. Its failures name the store, the file that the user knows of.
 class ExclusiveLock {
 public:
-    explicit ExclusiveLock(const fs::path& lockFile)
+    ExclusiveLock(const fs::path& lockFile, const fs::path& store)
         : fd_(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-        if (fd_ < 0) throw Failure::fromErrno(errno, lockFile.string());
+        if (fd_ < 0) throw Failure::fromErrno(errno, store.string());
         while (::flock(fd_, LOCK_EX) != 0) {
             if (errno == EINTR) continue;
             const int error = errno;
             ::close(fd_);
-            throw Failure::fromErrno(error, lockFile.string());
+            throw Failure::fromErrno(error, store.string());
         }
     }
     ~ExclusiveLock() { ::close(fd_); }
@@ -173,7 +173,7 @@ void SettingsStore::write(std::string_view application, std::string_view section
                           std::string_view key, std::string_view value) {
     // The folders are private to the user, as XDG asks for folders it creates.
     files::makeFolders(file_.parent_path(), 0700);
-    const ExclusiveLock lock(fs::path(file_).concat(".lock"));
+    const ExclusiveLock lock(fs::path(file_).concat(".lock"), file_);
     std::vector<SettingsEntry> entries = loadEntries(file_);
     auto stored = std::find_if(entries.begin(), entries.end(), [&](const SettingsEntry& entry) {
         return names(entry, application, section, key);

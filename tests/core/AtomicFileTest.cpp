@@ -7,8 +7,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,42 +20,6 @@ using platform::FailureCode;
 namespace {
 
 std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
-
-// A folder that takes no new file while the object lives: for root, whom permission bits do not
-// stop, through the immutable flag.
-class ClosedFolder {
-public:
-    explicit ClosedFolder(fs::path folder) : folder_(std::move(folder)) {
-        if (runningAsRoot()) {
-            closed_ = setImmutable(true);
-        } else {
-            fs::permissions(folder_, fs::perms(0555));
-            closed_ = true;
-        }
-    }
-    ~ClosedFolder() {
-        if (runningAsRoot())
-            setImmutable(false);
-        else
-            fs::permissions(folder_, fs::perms(0755));
-    }
-    ClosedFolder(const ClosedFolder&) = delete;
-    ClosedFolder& operator=(const ClosedFolder&) = delete;
-    bool closed() const { return closed_; }
-
-private:
-    bool setImmutable(bool on) const {
-        const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        int flags = 0;
-        bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        if (fd >= 0) ::close(fd);
-        return done;
-    }
-    fs::path folder_;
-    bool closed_ = false;
-};
 
 void expectReadOnlyFailure(const std::function<void()>& operation, const std::string& path) {
     try {

@@ -150,6 +150,39 @@ TEST_F(SettingsStoreTest, AnUnreadableFileOrFolderFailsAndKeepsTheOldFile) {
     }
 }
 
+// The store's own failures name the settings file, never the lock beside it.
+TEST_F(SettingsStoreTest, AFolderThatTakesNoNewFileFailsNamingTheSettingsFile) {
+    fs::create_directories(file().parent_path());
+    const ClosedFolder folder(file().parent_path());
+    if (!folder.closed()) GTEST_SKIP() << "the file system has no immutable flag";
+    try {
+        store.write(app, section, "first", "false");
+        ADD_FAILURE() << "wrote into a closed folder";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.code(), FailureCode::PermissionDenied) << failure.what();
+        EXPECT_EQ(failure.path(), file().string());
+        EXPECT_EQ(failure.description().find("settings.lock"), std::string::npos) << failure.what();
+    }
+}
+
+TEST_F(SettingsStoreTest, AReadOnlyOrLinkedSettingsFileIsLeftOrWrittenThroughItsLink) {
+    store.write(app, section, "first", "true");
+    const std::string before = readFile(file());
+    fs::permissions(file(), fs::perms(0444));
+    EXPECT_THROW(store.write(app, section, "first", "false"), Failure);
+    EXPECT_EQ(readFile(file()), before);
+
+    const fs::path kept = sandbox.root() / "dotfiles" / "vantrel-settings";
+    fs::create_directories(kept.parent_path());
+    fs::rename(file(), kept);
+    fs::permissions(kept, fs::perms(0600));
+    fs::create_symlink(kept, file());
+    store.write(app, section, "first", "false");
+    EXPECT_TRUE(fs::is_symlink(file()));
+    EXPECT_EQ(store.read(app, section, "first", ""), "false");
+    EXPECT_EQ(namesIn(kept.parent_path()), std::vector<std::string>{"vantrel-settings"});
+}
+
 // Each process writes keys of its own many times over; a lost update would drop some of them.
 TEST_F(SettingsStoreTest, ConcurrentWritersKeepEachOthersKeys) {
     constexpr int writers = 4;

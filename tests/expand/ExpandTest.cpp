@@ -305,6 +305,38 @@ TEST_F(ExpandTest, BuildTimeCompressionWritesSzddForMsexpand) {
     }
 }
 
+// A replaced destination keeps its mode; a read-only one is left alone; a symlink stays.
+TEST_F(ExpandTest, ReplacesOnlyWhatTheUserMayWriteKeepingModeAndLinks) {
+    const fs::path source = compressed("readme.tx", text());
+    const fs::path destination = folder_ / "readme.txt";
+    for (const unsigned mode : {0600u, 0640u, 0755u}) {
+        writeFile(destination, "old");
+        fs::permissions(destination, fs::perms(mode));
+        ASSERT_EQ(expand(source, destination).exitCode, 0);
+        EXPECT_EQ(fs::status(destination).permissions(), fs::perms(mode)) << mode;
+        EXPECT_TRUE(readFile(destination) == text());
+    }
+
+    writeFile(destination, "old");
+    fs::permissions(destination, fs::perms(0444));
+    const ChildResult refused = expand(source, destination);
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.errorOutput.find(destination.string()), std::string::npos) << refused.errorOutput;
+    EXPECT_EQ(readFile(destination), "old");
+    EXPECT_EQ(fs::status(destination).permissions(), fs::perms(0444));
+
+    const fs::path linked = folder_ / "kept" / "readme.txt";
+    fs::create_directories(linked.parent_path());
+    writeFile(linked, "old");
+    const fs::path link = folder_ / "link.txt";
+    fs::create_symlink(linked, link);
+    ASSERT_EQ(expand(source, link).exitCode, 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(readFile(linked) == text());
+    EXPECT_EQ(entries(), (std::vector<std::string>{"kept", "link.txt", "readme.tx", "readme.tx_",
+                                                   "readme.txt"}));
+}
+
 TEST_F(ExpandTest, WantsExactlyTwoArguments) {
     const std::vector<std::string> argumentLists[] = {{}, {"--help"}, {"a", "b", "c"}};
     for (const auto& arguments : argumentLists) {

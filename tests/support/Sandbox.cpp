@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <linux/fs.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,3 +94,29 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 }
 
 bool runningAsRoot() { return ::geteuid() == 0; }
+
+ClosedFolder::ClosedFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
+    if (runningAsRoot()) {
+        closed_ = setImmutable(true);
+    } else {
+        std::filesystem::permissions(folder_, std::filesystem::perms(0555));
+        closed_ = true;
+    }
+}
+
+ClosedFolder::~ClosedFolder() {
+    if (runningAsRoot())
+        setImmutable(false);
+    else
+        std::filesystem::permissions(folder_, std::filesystem::perms(0755));
+}
+
+bool ClosedFolder::setImmutable(bool on) const {
+    const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) ::close(fd);
+    return done;
+}

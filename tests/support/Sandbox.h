@@ -58,3 +58,19 @@ unsigned modeOf(const std::filesystem::path& file);                     // permi
 std::vector<std::string> namesIn(const std::filesystem::path& folder);  // sorted
 // Permission bits do not stop root, so tests that rely on them skip themselves then.
 bool runningAsRoot();
+
+// A folder that takes no new file while the object lives: for root, whom permission bits do not
+// stop, through the immutable flag, which some file systems lack (closed() is false there).
+class ClosedFolder {
+public:
+    explicit ClosedFolder(std::filesystem::path folder);
+    ~ClosedFolder();
+    ClosedFolder(const ClosedFolder&) = delete;
+    ClosedFolder& operator=(const ClosedFolder&) = delete;
+    bool closed() const { return closed_; }
+
+private:
+    bool setImmutable(bool on) const;
+    std::filesystem::path folder_;
+    bool closed_ = false;
+};
