@@ -103,6 +103,7 @@ TEST_F(KillTest, TheTransformAndTheSettingsWriteLeaveNothingBehind) {
         EXPECT_EQ(namesIn(transformed), (std::vector<std::string>{"logo.sys", "source.sys"}));
 
         const fs::path configured = sandbox.root() / ("settings-" + staging);
+        fs::create_directories(configured);
         platform::SettingsStore store(configured / "settings");
         killRepeatedly("settings write, " + staging, {WRITER_CHILD, "settings", staging, configured.string()}, configured, 20ms,
                        {"settings", "settings.lock"},
