@@ -191,7 +191,7 @@ TEST_F(SelectionTest, ADropSelectsTheFirstReadableFileAndIgnoresEverythingElse) 
 
 // Good, questionable and bad bitmaps: each one is shown or refused, never a crash or a hang.
 TEST_F(SelectionTest, EveryBitmapOfTheSuiteIsShownOrRefusedThroughDropAndDialog) {
-    const fs::path suite = fs::path(VANTREL_SHARED_DIR) / "testdata" / "bmpsuite";
+    const fs::path suite = fs::path(VANTREL_TEST_DATA_DIR) / "bmpsuite";
     int read = 0;
     int refused = 0;
     for (const char* folder : {"g", "q", "b"}) {
