@@ -40,7 +40,7 @@ public:
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         folder_ = pattern;
         std::ofstream(folder_ / "data.bin", std::ios::binary) << benchmarkData();
-        ChildRun compress("/usr/bin/mscompress", {(folder_ / "data.bin").string()});
+        ChildRun compress(VANTREL_MSCOMPRESS, {(folder_ / "data.bin").string()});
         if (runChild(compress).exitCode != 0) {
             throw std::runtime_error("mscompress failed");
         }
@@ -74,7 +74,7 @@ void BM_OurExpand(benchmark::State& state) {
 
 void BM_Msexpand(benchmark::State& state) {
     const Workspace& files = workspace();
-    ChildRun child("/usr/bin/msexpand");
+    ChildRun child(VANTREL_MSEXPAND);
     child.standardInput = files.compressed();
     child.standardOutput = files.output();
     run(state, child);

@@ -17,8 +17,8 @@ using expand_testing::runChild;
 namespace {
 
 const fs::path ourExpand = VANTREL_BIN_DIR "/expand";
-const fs::path mscompress = "/usr/bin/mscompress";
-const fs::path msexpand = "/usr/bin/msexpand";
+const fs::path mscompress = VANTREL_MSCOMPRESS;
+const fs::path msexpand = VANTREL_MSEXPAND;
 
 std::string randomBytes(std::size_t count, unsigned randomStart) {
     std::mt19937 generator(randomStart);
