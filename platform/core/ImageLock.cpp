@@ -1,0 +1,87 @@
+#include "ImageLock.h"
+
+#include "Failure.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform::disk {
+
+namespace {
+
+bool isProcessFolder(const fs::path& entry) {
+    const std::string name = entry.filename().string();
+    return !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The "flags:" line of /proc/<pid>/fdinfo/<fd> is the open flags in octal.
+bool openedForWriting(const fs::path& fdinfo) {
+    std::ifstream in(fdinfo);
+    unsigned flags = 0;
+    for (std::string line; std::getline(in, line);)
+        if (std::sscanf(line.c_str(), "flags: %o", &flags) == 1)
+            return (flags & O_ACCMODE) != O_RDONLY;
+    return false;
+}
+
+// Processes of other users, and those that end meanwhile, are not readable: they are skipped.
+bool holdsForWriting(const fs::path& process, const fs::path& image) {
+    std::error_code error;
+    for (fs::directory_iterator it(process / "fd", error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code unreadable;
+        if (fs::read_symlink(it->path(), unreadable) == image && !unreadable &&
+            openedForWriting(process / "fdinfo" / it->path().filename()))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string inUseMessage(const fs::path& image) {
+    return "The disk image " + image.string() +
+           " is in use by another program. Shut down the machine that uses it, then try again.";
+}
+
+bool openForWritingElsewhere(const fs::path& image) {
+    std::error_code error;
+    const fs::path canonical = fs::canonical(image, error);
+    if (error) return false;
+    const std::string self = std::to_string(::getpid());
+    for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error))
+        if (isProcessFolder(it->path()) && it->path().filename() != self &&
+            holdsForWriting(it->path(), canonical))
+            return true;
+    return false;
+}
+
+ImageWriteLock::ImageWriteLock(const fs::path& image, const std::string& userPath) {
+    fd_ = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) throw Failure::fromErrno(errno, userPath);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(fd_, F_OFD_SETLK, &whole) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        if (error == EAGAIN || error == EACCES)
+            throw Failure(FailureCode::PermissionDenied, userPath, inUseMessage(image));
+        throw Failure::fromErrno(error, userPath);
+    }
+    // Checked with the lock held, so that a machine starting now finds our lock.
+    if (openForWritingElsewhere(image)) {
+        ::close(fd_);
+        throw Failure(FailureCode::PermissionDenied, userPath, inUseMessage(image));
+    }
+}
+
+ImageWriteLock::~ImageWriteLock() { ::close(fd_); }
+
+}  // namespace platform::disk

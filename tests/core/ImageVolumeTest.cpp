@@ -1,0 +1,292 @@
+#include "DiskImages.h"
+#include "Sandbox.h"
+
+#include "platform/core/DiskImage.h"
+#include "platform/core/Failure.h"
+#include "platform/core/ImageLock.h"
+#include "platform/core/ImageVolume.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+namespace disk = platform::disk;
+using platform::Failure;
+using platform::FailureCode;
+using namespace test_images;
+
+namespace {
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+std::string textOf(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+Failure failureOf(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const Failure& failure) {
+        return failure;
+    }
+    ADD_FAILURE() << "no failure";
+    return Failure(FailureCode::DeviceIo, "");
+}
+
+// mtools' rename stores an 8.3 name in capitals; FAT ignores the case anyway.
+std::vector<std::string> namesOf(const std::vector<disk::Entry>& entries) {
+    std::vector<std::string> names;
+    for (const disk::Entry& entry : entries) {
+        std::string name = entry.name;
+        if (name == entry.shortName)
+            std::transform(name.begin(), name.end(), name.begin(), [](char c) { return char(std::toupper(c)); });
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// 20 MiB: FAT16 by default; FAT32 with one-sector clusters.
+constexpr std::uint32_t kSmallDisk = 40960;
+constexpr std::uint32_t kFloppy = 2880;
+
+TEST_F(SandboxTest, LocatesTheVolumeThatDosCallsC) {
+    const fs::path image = sandbox.root() / "disk.img";
+    makeBlank(image, 80 * 1024 * 1024);
+    // Linux, then two FAT partitions of which the later one is active.
+    writeMbr(image, {{0x83, false, 2048, 20480},
+                     {0x06, false, 22528, kSmallDisk},
+                     {0x0B, true, 63488, 80000}});
+    formatFat(image, 16, 22528, kSmallDisk);
+    formatFat(image, 32, 63488, 80000);
+    disk::VolumeLocation found = disk::locateVolume(image, "c:\\");
+    EXPECT_EQ(found.partition, 3);
+    EXPECT_EQ(found.partitionType, 0x0B);
+    EXPECT_EQ(found.offset, 63488ull * kSector);
+    EXPECT_EQ(found.fatType, disk::FatType::Fat32);
+    EXPECT_EQ(found.kind, disk::ImageKind::Raw);
+
+    // Without an active FAT partition, the first FAT partition; an active Linux one does not count.
+    writeMbr(image, {{0x83, true, 2048, 20480},
+                     {0x06, false, 22528, kSmallDisk},
+                     {0x0B, false, 63488, 80000}});
+    found = disk::locateVolume(image, "c:\\");
+    EXPECT_EQ(found.partition, 2);
+    EXPECT_EQ(found.offset, 22528ull * kSector);
+    EXPECT_EQ(found.fatType, disk::FatType::Fat16);
+
+    appendVhdFooter(image);
+    found = disk::locateVolume(image, "c:\\");
+    EXPECT_EQ(found.kind, disk::ImageKind::FixedVhd);
+    EXPECT_EQ(found.partition, 2);
+}
+
+TEST_F(SandboxTest, ABareVolumeIsTheDriveWhateverItsFatType) {
+    const std::pair<int, disk::FatType> types[] = {{12, disk::FatType::Fat12},
+                                                   {16, disk::FatType::Fat16},
+                                                   {32, disk::FatType::Fat32}};
+    for (const auto& [bits, type] : types) {
+        const fs::path image = sandbox.root() / ("bare" + std::to_string(bits) + ".ima");
+        makeBareVolume(image, bits, bits == 12 ? kFloppy : bits == 16 ? kSmallDisk : 80000);
+        const disk::VolumeLocation found = disk::locateVolume(image, "c:\\");
+        EXPECT_EQ(found.fatType, type) << bits;
+        EXPECT_EQ(found.offset, 0u);
+        EXPECT_EQ(found.partition, 0);
+    }
+}
+
+TEST_F(SandboxTest, ImagesInOtherFormatsAreRefusedWithTheWayToConvertThem) {
+    struct Case {
+        const char* name;
+        std::string header;
+        std::uint32_t vhdFooterType;  // 0: none
+        const char* format;
+    };
+    const Case cases[] = {
+        {"win95.qcow2", std::string("QFI\xfb\0\0\0\3", 8), 0, "qcow2"},
+        {"win95.vhd", "conectix", 3, "dynamic VHD"},
+        {"win95.vmdk", "KDMV", 0, "VMDK"},
+        {"win95.vhdx", "vhdxfile", 0, "VHDX"},
+    };
+    for (const Case& c : cases) {
+        const fs::path image = sandbox.root() / c.name;
+        makeBlank(image, 64 * 1024);
+        std::fstream(image, std::ios::in | std::ios::out | std::ios::binary) << c.header;
+        if (c.vhdFooterType) appendVhdFooter(image, c.vhdFooterType);
+        const Failure failure = failureOf([&] { disk::locateVolume(image, "c:\\logo.sys"); });
+        EXPECT_EQ(failure.code(), FailureCode::DeviceIo);
+        EXPECT_EQ(failure.path(), "c:\\logo.sys");
+        const std::string text = failure.description();
+        EXPECT_NE(text.find(std::string("is a ") + c.format + " image"), std::string::npos) << text;
+        EXPECT_NE(text.find("qemu-img convert -O raw " + image.string()), std::string::npos) << text;
+    }
+    const fs::path unformatted = sandbox.root() / "blank.img";
+    makeBlank(unformatted, 1024 * 1024);
+    EXPECT_EQ(failureOf([&] { disk::locateVolume(unformatted, "c:\\"); }).code(), FailureCode::DeviceIo);
+}
+
+class ImageVolumeTest : public SandboxTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        image = sandbox.root() / "win95.img";
+        const int bits = GetParam();
+        offset = makePartitionedImage(image, bits, bits == 12 ? kFloppy : bits == 16 ? kSmallDisk : 80000,
+                                      "WIN95");
+        mtools(image, offset, {"mmd", "::WINDOWS"});
+        putFile(image, offset, "WINDOWS/logow.sys", "old shutdown");
+        putFile(image, offset, "LOGO.SYS", "old startup");
+    }
+    disk::ImageVolume volume(const std::string& userPath = "c:\\x") {
+        return disk::ImageVolume(disk::locateVolume(image, userPath), userPath);
+    }
+    fs::path image;
+    std::uint64_t offset = 0;
+};
+
+TEST_P(ImageVolumeTest, EveryFileOperationWorksWithNamesInEitherCase) {
+    EXPECT_EQ(volume().find({"logo.sys"})->size, 11u);
+    EXPECT_TRUE(volume().find({"Windows"})->folder);
+    EXPECT_FALSE(volume().find({"none.sys"}));
+    EXPECT_EQ(textOf(volume().read({"windows", "LOGOW.SYS"})), "old shutdown");
+
+    volume().replace({"WINDOWS", "LOGOW.SYS"}, bytesOf("new shutdown"));
+    volume().replace({"windows", "Long Name Picture.bmp"}, bytesOf("picture"));
+    volume().replace({"windows", "[old].bmp"}, bytesOf("brackets"));
+    EXPECT_EQ(typeFile(image, offset, "WINDOWS/logow.sys"), "new shutdown");
+    EXPECT_EQ(typeFile(image, offset, "windows/long name picture.bmp"), "picture");
+    EXPECT_EQ(textOf(volume().read({"WINDOWS", "LONG NAME PICTURE.BMP"})), "picture");
+    EXPECT_EQ(textOf(volume().read({"windows", "[OLD].BMP"})), "brackets");
+    const std::optional<disk::Entry> shortName = volume().find({"WINDOWS", "LONGNA~1.BMP"});
+    ASSERT_TRUE(shortName);
+    EXPECT_EQ(shortName->name, "Long Name Picture.bmp");
+    // The replaced file keeps its stored name; no temporary file is left.
+    EXPECT_EQ(namesOf(volume().list({"Windows"})),
+              (std::vector<std::string>{"LOGOW.SYS", "Long Name Picture.bmp", "[old].bmp"}));
+
+    volume().makeDirectory({"Program Files"});
+    EXPECT_TRUE(volume().find({"PROGRAM FILES"})->folder);
+    volume().remove({"Logo.Sys"});
+    EXPECT_FALSE(volume().find({"LOGO.SYS"}));
+    volume().replace({"logo.sys"}, {});
+    EXPECT_EQ(volume().find({"LOGO.SYS"})->size, 0u);
+
+    const disk::VolumeDetails details = volume().details();
+    EXPECT_EQ(details.label, "WIN95");
+    EXPECT_GT(details.freeBytes, 0u);
+}
+
+TEST_P(ImageVolumeTest, FailuresCarryTheFolderDrivesNumbers) {
+    const auto code = [this](const std::function<void(disk::ImageVolume&)>& operation) {
+        disk::ImageVolume on = volume("c:\\typed");
+        const Failure failure = failureOf([&] { operation(on); });
+        EXPECT_EQ(failure.path(), "c:\\typed");
+        return failure.code();
+    };
+    EXPECT_EQ(code([](auto& v) { v.read({"none.sys"}); }), FailureCode::FileNotFound);
+    EXPECT_EQ(code([](auto& v) { v.read({"none", "logo.sys"}); }), FailureCode::PathNotFound);
+    EXPECT_EQ(code([](auto& v) { v.read({"logo.sys", "x"}); }), FailureCode::PathNotFound);
+    EXPECT_EQ(code([](auto& v) { v.read({"windows"}); }), FailureCode::PathFileAccess);
+    EXPECT_EQ(code([](auto& v) { v.remove({"none.sys"}); }), FailureCode::FileNotFound);
+    EXPECT_EQ(code([](auto& v) { v.remove({"windows"}); }), FailureCode::PathFileAccess);
+    EXPECT_EQ(code([](auto& v) { v.replace({"none", "logo.sys"}, {}); }), FailureCode::PathNotFound);
+    EXPECT_EQ(code([](auto& v) { v.replace({"windows"}, {}); }), FailureCode::PathFileAccess);
+    EXPECT_EQ(code([](auto& v) { v.replace({"a*b.sys"}, {}); }), FailureCode::BadFileName);
+    EXPECT_EQ(code([](auto& v) { v.makeDirectory({"WINDOWS"}); }), FailureCode::PathFileAccess);
+    EXPECT_EQ(code([](auto& v) { v.makeDirectory({"none", "sub"}); }), FailureCode::PathNotFound);
+}
+
+TEST_P(ImageVolumeTest, AReadOnlyFileIsNeitherReplacedNorDeleted) {
+    mtools(image, offset, {"mattrib", "+r", "+h", "::LOGO.SYS"});
+    for (const auto& operation : std::vector<std::function<void()>>{
+             [&] { volume().replace({"logo.sys"}, bytesOf("new")); },
+             [&] { volume().remove({"logo.sys"}); }}) {
+        const Failure failure = failureOf(operation);
+        EXPECT_EQ(failure.code(), FailureCode::PermissionDenied);
+        EXPECT_NE(failure.description().find("read-only"), std::string::npos);
+    }
+    EXPECT_EQ(typeFile(image, offset, "LOGO.SYS"), "old startup");
+    // The hidden attribute of a replaced file stays.
+    mtools(image, offset, {"mattrib", "-r", "::LOGO.SYS"});
+    volume().replace({"logo.sys"}, bytesOf("new"));
+    EXPECT_NE(mtools(image, offset, {"mattrib", "::LOGO.SYS"}).find('H'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(FatTypes, ImageVolumeTest, testing::Values(12, 16, 32),
+                         [](const auto& fatType) { return "Fat" + std::to_string(fatType.param); });
+
+TEST_F(SandboxTest, AFullVolumeFailsAndKeepsTheOldFileWhole) {
+    const fs::path image = sandbox.root() / "full.img";
+    makeBareVolume(image, 12, 720);
+    putFile(image, 0, "LOGO.SYS", "old startup");
+    disk::ImageVolume volume(disk::locateVolume(image, "c:\\logo.sys"), "c:\\logo.sys");
+    const Failure failure =
+        failureOf([&] { volume.replace({"LOGO.SYS"}, std::vector<std::uint8_t>(400 * 1024, 7)); });
+    EXPECT_EQ(failure.code(), FailureCode::DiskFull) << failure.what();
+    EXPECT_TRUE(typeFile(image, 0, "LOGO.SYS") == "old startup");
+    EXPECT_EQ(namesOf(volume.list({})), std::vector<std::string>{"LOGO.SYS"});
+}
+
+class LockedImageTest : public SandboxTest {
+protected:
+    void SetUp() override {
+        image = sandbox.root() / "win95.img";
+        offset = makePartitionedImage(image, 16, kSmallDisk);
+        putFile(image, offset, "LOGO.SYS", "old startup");
+    }
+    void expectRefusedButReadable() {
+        disk::ImageVolume volume(disk::locateVolume(image, "c:\\logo.sys"), "c:\\logo.sys");
+        const Failure failure = failureOf([&] { volume.replace({"LOGO.SYS"}, bytesOf("new")); });
+        EXPECT_EQ(failure.code(), FailureCode::PermissionDenied);
+        EXPECT_NE(failure.description().find(
+                      "The disk image " + image.string() +
+                      " is in use by another program. Shut down the machine that uses it, then try "
+                      "again."),
+                  std::string::npos)
+            << failure.description();
+        EXPECT_EQ(textOf(volume.read({"LOGO.SYS"})), "old startup");
+    }
+    fs::path image;
+    std::uint64_t offset = 0;
+};
+
+// QEMU takes shared OFD locks on single bytes of its images (100 and up).
+TEST_F(LockedImageTest, AnotherOpenFilesLockRefusesWrites) {
+    const int fd = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock byte {};
+    byte.l_type = F_RDLCK;
+    byte.l_whence = SEEK_SET;
+    byte.l_start = 100;
+    byte.l_len = 1;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &byte), 0);
+    expectRefusedButReadable();
+    ::close(fd);
+    disk::ImageVolume(disk::locateVolume(image, "c:\\"), "c:\\").replace({"LOGO.SYS"}, bytesOf("new"));
+    EXPECT_EQ(typeFile(image, offset, "LOGO.SYS"), "new");
+}
+
+TEST_F(LockedImageTest, AnotherProcessWritingTheImageRefusesWrites) {
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t emulator = ::fork();
+    if (emulator == 0) {
+        const int fd = ::open(image.c_str(), O_RDWR);
+        char signal = fd >= 0 ? 'y' : 'n';
+        (void)!::write(ready[1], &signal, 1);
+        (void)!::read(done[0], &signal, 1);
+        ::_exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'y');
+    EXPECT_TRUE(disk::openForWritingElsewhere(image));
+    expectRefusedButReadable();
+    (void)!::write(done[1], &answer, 1);
+    ::waitpid(emulator, nullptr, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+    EXPECT_FALSE(disk::openForWritingElsewhere(image));
+}
+
+}  // namespace
