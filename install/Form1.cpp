@@ -3,9 +3,15 @@
 #include "install/Form2.h"
 #include "install/Pictures.h"
 #include "install/message2.h"
+#include "platform/core/DosPath.h"
 #include "platform/core/Files.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
+#include "platform/forms/Services.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
 
 namespace install {
 
@@ -21,6 +27,10 @@ platform::FormDesign design() {
         .maxButton = false,
     };
 }
+
+const char* const kImageDrive =
+    "Drive %1 is the disk image %2. Vantrel 32 can only be installed onto a drive that is a "
+    "folder: choose a destination on another drive, or link drive %1 to a folder first.";
 
 }  // namespace
 
@@ -50,8 +60,18 @@ Form1::Form1() : Form(design()) {
 void Form1::Form_Load() { centre(); }
 
 // Every step ignores failures: the destination is not checked here, and the installation window
-// says what could not be installed.
+// says what could not be installed. Only a destination on a disk image is refused first: the
+// installation expands files and makes shortcuts on host folders only.
 void Form1::Command1_Click() {
+    const std::string destination = Location->text().toStdString();
+    if (const std::optional<std::filesystem::path> image = platform::imageOfPath(destination)) {
+        const QString drive = destination.size() >= 2 && destination[1] == ':'
+                                  ? Location->text().left(2).toUpper()
+                                  : QStringLiteral("C:");
+        platform::messageBox(
+            QString::fromLatin1(kImageDrive).arg(drive, QString::fromStdString(image->string())));
+        return;
+    }
     platform::ignoringFailure([this] { platform::files::makeDirectory(Location->text().toStdString()); });
     platform::ignoringFailure([this] { Location->setText(Location->text() + QLatin1Char('\\')); });
     platform::ignoringFailure([] { platform::forms().show<Form2>(); });

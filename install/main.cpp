@@ -17,8 +17,9 @@
 namespace {
 
 // Drive C: is always there on Windows 95; a new user's sandbox drive is made on first use. A drive
-// mapped elsewhere is left as it is.
+// mapped elsewhere is left as it is, a disk image above all.
 void prepareDriveC() {
+    if (platform::driveImage('c')) return;
     std::error_code ignored;
     std::filesystem::create_directories(platform::driveFolder('c'), ignored);
 }

@@ -30,8 +30,10 @@ void prepare(QFileDialog& dialog, const VantrelComdlgRequest& request) {
         textOf(request.filter), request.filterIndex, textOf(request.fileName));
     dialog.setNameFilters(setup.nameFilters);
     dialog.selectNameFilter(setup.selectedNameFilter);
-    dialog.setSidebarUrls({QUrl::fromLocalFile(textOf(request.driveC)),
-                           QUrl::fromLocalFile(QDir::homePath()), QUrl::fromLocalFile("/")});
+    QList<QUrl> places = {QUrl::fromLocalFile(QDir::homePath()), QUrl::fromLocalFile("/")};
+    if (const QString driveC = textOf(request.driveC); !driveC.isEmpty())
+        places.prepend(QUrl::fromLocalFile(driveC));
+    dialog.setSidebarUrls(places);
     if (!setup.directory.isEmpty()) dialog.setDirectory(setup.directory);
     if (!setup.selectedFile.isEmpty()) dialog.selectFile(setup.selectedFile);
 }

@@ -14,7 +14,8 @@ struct VantrelComdlgRequest {
     const char* filter;    // "desc|pattern;pattern|desc|pattern"
     int filterIndex;       // 1-based
     const char* fileName;  // preset: a host path, a name, or wildcard patterns
-    const char* driveC;    // the host folder of drive C:, offered beside the folders
+    const char* driveC;    // the host folder of drive C:, offered beside the folders; empty
+                           // when drive C: is a disk image, which has no folder
     void* context;         // handed back to choose
     void (*choose)(void* context, const char* chosenPath);
 };

@@ -56,7 +56,9 @@ std::optional<QString> ModuleFileDialogs::show(const FileDialogRequest& request)
     const QByteArray title = request.title.toUtf8();
     const QByteArray filter = request.filter.toUtf8();
     const QByteArray fileName = hostPreset(request.fileName).toUtf8();
-    const QByteArray driveC = QString::fromStdString(driveFolder('c').string()).toUtf8();
+    const std::optional<std::filesystem::path> image = driveImage('c');
+    const QByteArray driveC =
+        image ? QByteArray() : QString::fromStdString(driveFolder('c').string()).toUtf8();
     QString chosen;
     const VantrelComdlgRequest call{
         request.kind == FileDialogRequest::Kind::Save ? VANTREL_COMDLG_SAVE : VANTREL_COMDLG_OPEN,

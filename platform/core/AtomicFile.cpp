@@ -2,6 +2,7 @@
 
 #include "DosPath.h"
 #include "FileFailures.h"
+#include "ImageVolume.h"
 #include "PartialFiles.h"
 #include "WriterStaging.h"
 
@@ -90,15 +91,29 @@ private:
 
 void allowUnnamedStaging(bool allowed) { unnamedStagingAllowed.store(allowed); }
 
+struct ImageTarget {
+    disk::VolumeLocation volume;
+    disk::VolumePath file;
+};
+
 AtomicFile::AtomicFile(std::string_view targetDosPath, ClosedFolder closedFolder)
-    : AtomicFile(std::string(targetDosPath), resolveDosPath(targetDosPath), closedFolder) {}
+    : AtomicFile(std::string(targetDosPath), locateDosPath(targetDosPath), closedFolder) {}
 
 AtomicFile AtomicFile::atHostPath(const fs::path& target) {
-    return AtomicFile(target.string(), target, ClosedFolder::Fail);
+    return AtomicFile(target.string(), DosLocation{target, std::nullopt, {}}, ClosedFolder::Fail);
 }
 
-AtomicFile::AtomicFile(std::string userPath, const fs::path& host, ClosedFolder closedFolder)
-    : userPath_(std::move(userPath)), target_(linkedFile(host, userPath_)) {
+AtomicFile::AtomicFile(std::string userPath, DosLocation location, ClosedFolder closedFolder)
+    : userPath_(std::move(userPath)) {
+    if (location.volume) {
+        target_ = location.volume->image;
+        image_ = std::make_unique<ImageTarget>(ImageTarget{*location.volume, location.inVolume});
+        staging_ = Staging::Image;
+        fd_ = ::memfd_create("AtomicFile", MFD_CLOEXEC);
+        if (fd_ < 0) throw Failure::fromErrno(errno, userPath_);
+        return;
+    }
+    target_ = linkedFile(location.host, userPath_);
     refuseProtectedTarget();
     removeStalePartialFiles(folderOf(target_));
     openStaging(closedFolder);
@@ -172,6 +187,7 @@ void AtomicFile::write(std::span<const std::uint8_t> bytes) {
 }
 
 void AtomicFile::commit(Kind kind) {
+    if (staging_ == Staging::Image) return commitToImage();
     refuseProtectedTarget();
     if (staging_ == Staging::InPlace) {
         rewriteInPlace(kind);
@@ -230,6 +246,23 @@ void AtomicFile::putInPlace() {
     temporary_.clear();
     registration_.reset();
     syncFolder(folderOf(target_));
+}
+
+// A FAT volume knows no modes: the kind of file does not matter there.
+void AtomicFile::commitToImage() {
+    struct stat staged {};
+    if (::fstat(fd_, &staged) != 0) throw Failure::fromErrno(errno, userPath_);
+    std::vector<std::uint8_t> content(static_cast<std::size_t>(staged.st_size));
+    for (std::size_t done = 0; done < content.size();) {
+        const ssize_t count = ::pread(fd_, content.data() + done, content.size() - done,
+                                      static_cast<off_t>(done));
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) throw Failure::fromErrno(count < 0 ? errno : EIO, userPath_);
+        done += static_cast<std::size_t>(count);
+    }
+    disk::ImageVolume(image_->volume, userPath_).replace(image_->file, content);
+    ::close(fd_);
+    fd_ = -1;
 }
 
 void AtomicFile::rewriteInPlace(Kind kind) {

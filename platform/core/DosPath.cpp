@@ -5,6 +5,7 @@
 #include "Folders.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -67,19 +68,33 @@ fs::path appendMatched(fs::path base, const std::vector<std::string>& parts) {
 // Empty when the drive has no folder.
 fs::path mappedFolder(char letter) {
     const char drive = asciiLower(letter);
-    const fs::path vantrel = dataHome() / "vantrel";
-    fs::path mapping = vantrel / "dosdevices" / std::string{drive, ':'};
+    fs::path mapping = driveMapping(drive);
     std::error_code error;
     if (fs::exists(fs::symlink_status(mapping, error))) return mapping;
-    if (drive == 'c') return vantrel / "drive_c";
+    if (drive == 'c') return dataHome() / "vantrel" / "drive_c";
     if (drive == 'z') return "/";
     return {};
 }
 
-fs::path resolveOnDrive(char letter, std::string_view rest, const std::string& typed) {
+// A mapping that ends at a regular file is a disk image.
+std::optional<fs::path> imageBehind(const fs::path& mapping) {
+    std::error_code error;
+    if (!fs::is_regular_file(mapping, error)) return std::nullopt;
+    fs::path image = fs::canonical(mapping, error);
+    return error ? mapping : image;
+}
+
+DosLocation locateOnDrive(char letter, std::string_view rest, const std::string& typed) {
     fs::path folder = mappedFolder(letter);
     if (folder.empty()) throw Failure(FailureCode::PathNotFound, typed, "no such drive");
-    return appendMatched(std::move(folder), components(rest, true));
+    if (const std::optional<fs::path> image = imageBehind(folder))
+        return {{}, disk::locateVolume(*image, typed), components(rest, true)};
+    return {appendMatched(std::move(folder), components(rest, true)), std::nullopt, {}};
+}
+
+Failure noHostPath(const std::string& typed, const fs::path& image) {
+    return Failure(FailureCode::PathFileAccess, typed,
+                   "the drive is the disk image " + image.string() + ", not a folder");
 }
 
 }  // namespace
@@ -87,30 +102,53 @@ fs::path resolveOnDrive(char letter, std::string_view rest, const std::string& t
 fs::path dataHome() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
 fs::path configHome() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
 
+fs::path driveMapping(char letter) {
+    return dataHome() / "vantrel" / "dosdevices" / std::string{asciiLower(letter), ':'};
+}
+
 fs::path driveFolder(char letter) {
     const std::string drive{letter, ':'};
     if (!isAsciiLetter(letter)) throw Failure(FailureCode::BadFileName, drive);
     fs::path folder = mappedFolder(letter);
     if (folder.empty()) throw Failure(FailureCode::PathNotFound, drive, "no such drive");
+    if (const std::optional<fs::path> image = imageBehind(folder)) throw noHostPath(drive, *image);
     return folder;
 }
 
+std::optional<fs::path> driveImage(char letter) {
+    if (!isAsciiLetter(letter)) return std::nullopt;
+    const fs::path folder = mappedFolder(letter);
+    return folder.empty() ? std::nullopt : imageBehind(folder);
+}
+
+std::optional<fs::path> imageOfPath(std::string_view dosPath) {
+    if (dosPath.size() >= 2 && dosPath[1] == ':') return driveImage(dosPath[0]);
+    if (!dosPath.empty() && dosPath.front() == '\\') return driveImage('c');
+    return std::nullopt;
+}
+
 fs::path resolveDosPath(std::string_view dosPath) {
+    DosLocation location = locateDosPath(dosPath);
+    if (location.volume) throw noHostPath(std::string(dosPath), location.volume->image);
+    return std::move(location.host);
+}
+
+DosLocation locateDosPath(std::string_view dosPath) {
     const std::string typed(dosPath);
     if (dosPath.empty() || dosPath.find('\0') != std::string_view::npos)
         throw Failure(FailureCode::BadFileName, typed);
-    if (dosPath.front() == '/') return fs::path(typed);
+    if (dosPath.front() == '/') return {fs::path(typed), std::nullopt, {}};
     if (dosPath.size() >= 2 && dosPath[1] == ':') {
         if (!isAsciiLetter(dosPath[0])) throw Failure(FailureCode::BadFileName, typed);
         // "c:name" is taken from the drive's root: there is no per-drive current folder here.
-        return resolveOnDrive(dosPath[0], dosPath.substr(2), typed);
+        return locateOnDrive(dosPath[0], dosPath.substr(2), typed);
     }
     if (isSeparator(dosPath.front()))  // "\foo": the root of the current drive, always c:
-        return resolveOnDrive('c', dosPath, typed);
+        return locateOnDrive('c', dosPath, typed);
     std::error_code error;
     fs::path here = fs::current_path(error);
     if (error) throw Failure::fromErrno(error.value(), typed);
-    return appendMatched(std::move(here), components(dosPath, false));
+    return {appendMatched(std::move(here), components(dosPath, false)), std::nullopt, {}};
 }
 
 }  // namespace platform

@@ -3,10 +3,13 @@
 #include "DosPath.h"
 #include "Failure.h"
 #include "FileFailures.h"
+#include "ImageVolume.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -52,22 +55,34 @@ void refuseReadOnly(const fs::path& host, const std::string& userPath) {
         throw Failure(FailureCode::PermissionDenied, userPath, "the file is read-only");
 }
 
+disk::ImageVolume volumeOf(const DosLocation& location, std::string_view dosPath) {
+    return disk::ImageVolume(*location.volume, std::string(dosPath));
+}
+
 }  // namespace
 
 bool exists(std::string_view dosPath) {
-    fs::path host;
     try {
-        host = resolveDosPath(dosPath);
+        const DosLocation location = locateDosPath(dosPath);
+        if (location.volume) return volumeOf(location, dosPath).find(location.inVolume).has_value();
+        std::error_code ignored;
+        return fs::exists(location.host, ignored);
     } catch (const Failure& failure) {
         if (failure.code() != FailureCode::PathNotFound) throw;
-        return false;  // a drive that is not there holds no files
+        return false;  // a drive or a folder that is not there holds no files
     }
-    std::error_code ignored;
-    return fs::exists(host, ignored);
 }
 
 std::uintmax_t length(std::string_view dosPath) {
-    const fs::path host = resolveDosPath(dosPath);
+    const DosLocation location = locateDosPath(dosPath);
+    if (location.volume) {
+        const std::optional<disk::Entry> entry = volumeOf(location, dosPath).find(location.inVolume);
+        if (!entry) throw Failure(FailureCode::FileNotFound, std::string(dosPath));
+        if (entry->folder)
+            throw Failure(FailureCode::PathFileAccess, std::string(dosPath), "not a regular file");
+        return entry->size;
+    }
+    const fs::path& host = location.host;
     struct stat info {};
     if (::stat(host.c_str(), &info) != 0) throw failureFor(errno, host, std::string(dosPath));
     if (!S_ISREG(info.st_mode))
@@ -76,13 +91,17 @@ std::uintmax_t length(std::string_view dosPath) {
 }
 
 void remove(std::string_view dosPath) {
-    const fs::path host = resolveDosPath(dosPath);
+    const DosLocation location = locateDosPath(dosPath);
+    if (location.volume) return volumeOf(location, dosPath).remove(location.inVolume);
+    const fs::path& host = location.host;
     refuseReadOnly(host, std::string(dosPath));
     if (::unlink(host.c_str()) != 0) throw failureFor(errno, host, std::string(dosPath));
 }
 
 void makeDirectory(std::string_view dosPath) {
-    const fs::path host = resolveDosPath(dosPath);
+    const DosLocation location = locateDosPath(dosPath);
+    if (location.volume) return volumeOf(location, dosPath).makeDirectory(location.inVolume);
+    const fs::path& host = location.host;
     if (::mkdir(host.c_str(), 0777) != 0) throw failureFor(errno, host, std::string(dosPath));
 }
 
@@ -99,7 +118,15 @@ void copyHostFile(const fs::path& source, const fs::path& target, AtomicFile::Ki
 }
 
 RawFile::RawFile(std::string_view dosPath, Mode mode) : userPath_(dosPath) {
-    open(resolveDosPath(dosPath), mode);
+    const DosLocation location = locateDosPath(dosPath);
+    if (!location.volume) {
+        open(location.host, mode);
+        return;
+    }
+    if (mode != Mode::Read)
+        throw Failure(FailureCode::PathFileAccess, userPath_,
+                      "a file on a disk image is read, or replaced, whole");
+    holdInMemory(volumeOf(location, dosPath).read(location.inVolume));
 }
 
 RawFile::RawFile(const fs::path& hostPath, Mode mode) : userPath_(hostPath.string()) {
@@ -119,6 +146,12 @@ void RawFile::open(const fs::path& hostPath, Mode mode) {
     }
     fd_ = ::open(hostPath.c_str(), flags, 0666);
     if (fd_ < 0) throw failureFor(errno, hostPath, userPath_);
+}
+
+void RawFile::holdInMemory(std::span<const std::uint8_t> content) {
+    fd_ = ::memfd_create("RawFile", MFD_CLOEXEC);
+    if (fd_ < 0) throw Failure::fromErrno(errno, userPath_);
+    writeAt(0, content);
 }
 
 void RawFile::readAt(std::uint64_t offset, std::span<std::uint8_t> bytes) {

@@ -7,11 +7,17 @@
 #include <string>
 #include <string_view>
 
-// File operations on DOS paths (resolved by DosPath.h). Every failure is thrown as a numbered
-// platform::Failure naming the path that the user gave.
+// File operations on DOS paths (resolved by DosPath.h), on folder drives and on drives that are
+// disk images alike (ImageVolume.h). Every failure is thrown as a numbered platform::Failure
+// naming the path that the user gave.
+namespace platform {
+struct DosLocation;
+}
+
 namespace platform::files {
 
 class RegisteredPartialFile;
+struct ImageTarget;
 
 bool exists(std::string_view dosPath);
 // FileLen: the length in bytes of an existing regular file.
@@ -32,7 +38,8 @@ void copy(std::string_view sourceDosPath, std::string_view targetDosPath);
 // A target that the user may not write is left alone, as a read-only file is on Windows 95: for
 // root, whom permission bits do not stop, a file without any write bit counts as read-only. A
 // replaced file keeps its mode; a symlink stays, and the file that it names is replaced in its own
-// folder.
+// folder. On a disk image the content waits in memory; commit() locks the image and puts it in
+// under a temporary name that is then renamed over the target.
 class AtomicFile {
 public:
     // A folder that takes no new file fails the write as a read-only folder does, or, for a
@@ -59,8 +66,9 @@ public:
     const std::filesystem::path& target() const noexcept { return target_; }
 
 private:
-    enum class Staging { Unnamed, Named, InPlace };
-    AtomicFile(std::string userPath, const std::filesystem::path& host, ClosedFolder closedFolder);
+    enum class Staging { Unnamed, Named, InPlace, Image };
+    AtomicFile(std::string userPath, DosLocation location, ClosedFolder closedFolder);
+    void commitToImage();
     void refuseProtectedTarget() const;
     void openStaging(ClosedFolder closedFolder);
     int openPartialFile();
@@ -72,6 +80,7 @@ private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;  // a partial file's name, while it has one
     std::unique_ptr<RegisteredPartialFile> registration_;
+    std::unique_ptr<ImageTarget> image_;
     Staging staging_ = Staging::Unnamed;
     int fd_ = -1;
 };
@@ -80,7 +89,9 @@ private:
 void copyHostFile(const std::filesystem::path& source, const std::filesystem::path& target,
                   AtomicFile::Kind kind);
 
-// Raw byte access at positions, as Open ... For Binary gives it.
+// Raw byte access at positions, as Open ... For Binary gives it. A file on a disk image is read
+// whole when it is opened; it opens for reading only (Failure 75 otherwise): it is written whole,
+// by AtomicFile.
 class RawFile {
 public:
     enum class Mode { Read, ReadWrite, ReadWriteCreate };
@@ -103,6 +114,7 @@ public:
 
 private:
     void open(const std::filesystem::path& hostPath, Mode mode);
+    void holdInMemory(std::span<const std::uint8_t> content);
     std::string userPath_;
     int fd_ = -1;
 };

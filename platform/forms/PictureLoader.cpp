@@ -1,10 +1,9 @@
 #include "platform/forms/PictureLoader.h"
 
-#include "platform/core/DosPath.h"
 #include "platform/core/Failure.h"
 #include "platform/core/Files.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QImageReader>
 
 namespace platform {
@@ -24,13 +23,16 @@ constexpr int kAllocationLimitMegabytes = 256;
 
 QImage loadImage(const QString& path) {
     const std::string typed = path.toStdString();
-    files::length(typed);  // a missing file or a folder fails here with its own number
-    QFile file(QString::fromStdString(resolveDosPath(typed).string()));
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(file.error() == QFileDevice::PermissionsError ? FailureCode::PermissionDenied
-                                                                    : FailureCode::PathFileAccess,
-                      typed, file.errorString().toStdString());
-    QImageReader reader(&file);
+    // Read through the layer, so that a picture on a drive that is a disk image loads too; a
+    // missing file or a folder fails with its own number.
+    files::RawFile file(typed, files::RawFile::Mode::Read);
+    QByteArray content(static_cast<qsizetype>(file.size()), Qt::Uninitialized);
+    const std::size_t count =
+        file.readSomeAt(0, std::span(reinterpret_cast<std::uint8_t*>(content.data()), content.size()));
+    content.truncate(static_cast<qsizetype>(count));
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAllocationLimit(kAllocationLimitMegabytes);
     QImage image;

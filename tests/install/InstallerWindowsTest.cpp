@@ -1,3 +1,4 @@
+#include "DiskImages.h"
 #include "InstallerFixture.h"
 
 #include "install/Form1.h"
@@ -105,6 +106,29 @@ TEST_F(InstallerWindowsTest, NextMakesOneDirectoryAndAlwaysAppendsABackslash) {
     }
     EXPECT_FALSE(std::filesystem::exists(driveC() / "No"));
     EXPECT_EQ(readFile(driveC() / "Existing/keep.txt"), "kept");
+}
+
+TEST_F(InstallerWindowsTest, ADestinationOnADiskImageIsRefusedAndSaysWhy) {
+    const std::filesystem::path image = home() / "win95.img";
+    test_images::makeBareVolume(image, 16, 40960);
+    std::filesystem::create_directories(home() / "data/vantrel/dosdevices");
+    std::filesystem::create_symlink(image, home() / "data/vantrel/dosdevices/c:");
+    for (const char* typed : {"c:\\Vantrel", "\\Vantrel"}) {
+        fakes.messageBoxes.texts.clear();
+        startAndChoose(QString::fromLatin1(typed));
+        forms().find<Form1>()->Command1->click();
+        EXPECT_TRUE(forms().isOpen<Form1>()) << typed;
+        EXPECT_FALSE(forms().isOpen<Form2>()) << typed;
+        ASSERT_EQ(fakes.messageBoxes.texts.size(), 1u) << typed;
+        EXPECT_EQ(fakes.messageBoxes.texts.front(),
+                  QStringLiteral("Drive C: is the disk image %1. Vantrel 32 can only be installed onto a "
+                                 "drive that is a folder: choose a destination on another drive, or "
+                                 "link drive C: to a folder first.")
+                      .arg(QString::fromStdString(std::filesystem::canonical(image).string())));
+        forms().end();
+        platform::testing::processDeferredDeletes();
+    }
+    EXPECT_EQ(test_images::mtools(image, 0, {"mdir", "-b", "::"}), "");
 }
 
 TEST_F(InstallerWindowsTest, AbortLeavesTheDestinationWindowUsableAndOkEndsTheInstaller) {
