@@ -39,5 +39,5 @@ int main(int argc, char** argv) {
     platform::runHandlerOrEnd([] { platform::forms().load<install::Form3>(); });
     const int status = platform::forms().openNames().empty() ? 0 : app.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return status;
+    return platform::exitStatus(status);
 }

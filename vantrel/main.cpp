@@ -26,5 +26,5 @@ int main(int argc, char** argv) {
     platform::runHandlerOrEnd([] { platform::forms().show<vantrel::shell::Form3>(); });
     const int status = platform::forms().openNames().empty() ? 0 : app.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return status;
+    return platform::exitStatus(status);
 }

@@ -88,8 +88,7 @@ std::vector<SettingsEntry> loadEntries(const fs::path& file) {
     try {
         return parseSettings(*text);
     } catch (const SettingsDamaged& damage) {
-        throw Failure(FailureCode::PathFileAccess, file.string(),
-                      "the settings file is damaged at line " + std::to_string(damage.line()));
+        throw DamagedSettingsFile(file, damage.line());
     }
 }
 
@@ -123,6 +122,10 @@ private:
 };
 
 }  // namespace
+
+DamagedSettingsFile::DamagedSettingsFile(const fs::path& file, int line)
+    : Failure(FailureCode::PathFileAccess, file.string(),
+              "the settings file is damaged at line " + std::to_string(line)) {}
 
 SettingsDamaged::SettingsDamaged(int line)
     : std::runtime_error("settings line " + std::to_string(line) + " is damaged"), line_(line) {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Failure.h"
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -33,6 +35,13 @@ public:
 
 private:
     int line_;
+};
+
+// The store's file holds a line that is no entry: the store would lose it if it wrote the file,
+// so a program cannot go on from its defaults as it does when the file cannot be read at all.
+class DamagedSettingsFile : public Failure {
+public:
+    DamagedSettingsFile(const std::filesystem::path& file, int line);
 };
 
 class SettingsStore {

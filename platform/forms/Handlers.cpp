@@ -10,6 +10,8 @@ namespace platform {
 
 namespace {
 
+bool endedByFailure = false;
+
 QString runTimeErrorText(int number, const QString& description) {
     return QStringLiteral("Run-time error '%1':\n\n%2").arg(number).arg(description);
 }
@@ -41,9 +43,12 @@ void runHandlerOrEnd(const std::function<void()>& handler) {
         handler();
     } catch (...) {
         reportCurrentFailure();
+        endedByFailure = true;
         forms().end();
     }
 }
+
+int exitStatus(int eventLoopStatus) { return endedByFailure ? 1 : eventLoopStatus; }
 
 void ignoringFailure(const std::function<void()>& step) {
     try {

@@ -17,6 +17,9 @@ void reportCurrentFailure();
 // The same, for failures that must end the program (the main window could not be created).
 void runHandlerOrEnd(const std::function<void()>& handler);
 
+// What main() returns after the event loop: never 0 once a failure has ended the program.
+int exitStatus(int eventLoopStatus);
+
 // Ignores failures step by step: a step that fails is skipped, and the next one runs.
 void ignoringFailure(const std::function<void()>& step);
 

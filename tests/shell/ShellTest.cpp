@@ -1,6 +1,7 @@
 #include "ProgramFixture.h"
 
 #include "platform/core/SettingsStore.h"
+#include "platform/forms/Handlers.h"
 #include "vantrel/Windows.h"
 #include "vantrel/help/Form4.h"
 #include "vantrel/shell/Form1.h"
@@ -220,6 +221,21 @@ TEST_F(ShellTest, DamagedSettingsEndTheProgramWithAClearMessage) {
         << fakes.messageBoxes.texts[0].toStdString();
     EXPECT_TRUE(fakes.messageBoxes.texts[0].contains("settings"));
     EXPECT_TRUE(platform::forms().openNames().empty());
+    EXPECT_NE(platform::exitStatus(0), 0);
+}
+
+TEST_F(ShellTest, AnUnreadableSettingsStoreIsShownOnceAndEveryKeyKeepsItsDefault) {
+    const std::filesystem::path file = home() / "config/vantrel/settings";
+    std::filesystem::create_directories(file);
+    Form1* main = startMainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(fakes.messageBoxes.texts.size(), 1u);
+    EXPECT_TRUE(fakes.messageBoxes.texts[0].startsWith("Run-time error '75':"))
+        << fakes.messageBoxes.texts[0].toStdString();
+    EXPECT_TRUE(fakes.messageBoxes.texts[0].contains(QString::fromStdString(file.string())));
+    EXPECT_EQ(main->Label2->caption(), "c:\\windows\\");
+    EXPECT_EQ(main->Label4->caption(), "c:\\vantrel\\");
+    EXPECT_EQ(main->first->caption(), "true");
 }
 
 }  // namespace

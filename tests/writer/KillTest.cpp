@@ -133,8 +133,12 @@ TEST_F(KillTest, ExpandLeavesNothingBehindWhenKilledOrStopped) {
     killRepeatedly("expand", command, folder(), whole, {"big.dat"}, expandedWhole);
     fs::remove(folder() / "big.dat");
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-        const int ended = stop(spawn(command), signal, whole / 2);
-        EXPECT_EQ(ended, signal) << "expand ended before the signal";
+        // On a busy machine expand may finish first: then sooner, until the signal stops it.
+        auto after = whole / 2;
+        while (stop(spawn(command), signal, after) != signal) {
+            fs::remove(folder() / "big.dat");
+            after /= 2;
+        }
         EXPECT_EQ(namesIn(folder()), std::vector<std::string>{}) << signal;
     }
     ASSERT_EQ(runToEnd(command), 0);

@@ -207,11 +207,22 @@ void Form1::connectHandlers() {
 
 void Form1::Form_Load() {
     centre();
-    Label2->setCaption(QString::fromStdString(
-        readSetting(settings::kWindowsDirectory, settings::kDefaultWindowsDirectory)));
-    Label4->setCaption(QString::fromStdString(
-        readSetting(settings::kProgramDirectoryRead, settings::kDefaultProgramDirectory)));
-    first->setCaption(QString::fromStdString(readSetting(settings::kFirstRun, settings::kDefaultFirstRun)));
+    std::string windowsDirectory = settings::kDefaultWindowsDirectory;
+    std::string programDirectory = settings::kDefaultProgramDirectory;
+    std::string firstRun = settings::kDefaultFirstRun;
+    try {
+        windowsDirectory = readSetting(settings::kWindowsDirectory, settings::kDefaultWindowsDirectory);
+        programDirectory = readSetting(settings::kProgramDirectoryRead, settings::kDefaultProgramDirectory);
+        firstRun = readSetting(settings::kFirstRun, settings::kDefaultFirstRun);
+    } catch (const platform::DamagedSettingsFile&) {
+        throw;  // the window cannot open: going on would overwrite the damaged file
+    } catch (const platform::Failure&) {
+        // A store that cannot be read is reported once, and every key keeps its default.
+        platform::reportCurrentFailure();
+    }
+    Label2->setCaption(QString::fromStdString(windowsDirectory));
+    Label4->setCaption(QString::fromStdString(programDirectory));
+    first->setCaption(QString::fromStdString(firstRun));
 }
 
 // The first-run check runs once in the life of the window.
