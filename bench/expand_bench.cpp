@@ -12,8 +12,6 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using expand_testing::ChildRun;
-using expand_testing::runChild;
 
 namespace {
 

@@ -9,9 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -19,44 +16,7 @@ namespace {
 const char* kApplication = "Qyv Computer Applications";
 const char* kSection = "Animated Logo Utility";
 
-void putLittleEndian(Bytes& bytes, std::size_t offset, std::uint32_t value, int length) {
-    for (int i = 0; i < length; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 }  // namespace
-
-Bytes sampleLogo() {
-    Bytes bytes(129078);
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    putLittleEndian(bytes, 2, 129078, 4);
-    putLittleEndian(bytes, 10, 1078, 4);
-    putLittleEndian(bytes, 14, 40, 4);
-    putLittleEndian(bytes, 18, 320, 4);
-    putLittleEndian(bytes, 22, 400, 4);
-    putLittleEndian(bytes, 26, 1, 2);
-    putLittleEndian(bytes, 28, 8, 2);
-    putLittleEndian(bytes, 34, 128000, 4);
-    putLittleEndian(bytes, 46, 256, 4);
-    for (int i = 0; i < 256; ++i) {
-        bytes[54 + 4 * i] = static_cast<std::uint8_t>(i);
-        bytes[55 + 4 * i] = static_cast<std::uint8_t>(255 - i);
-        bytes[56 + 4 * i] = static_cast<std::uint8_t>(37 * i);
-    }
-    for (std::size_t p = 0; p < 128000; ++p) bytes[1078 + p] = static_cast<std::uint8_t>(p % 320 + p / 320);
-    return bytes;
-}
-
-Bytes readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const fs::path& path, const Bytes& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 AnimationFixture::AnimationFixture() {
     vantrel::registerWindows(platform::forms());
@@ -74,7 +34,7 @@ vantrel::animation::AniForm1* AnimationFixture::openMaker() const {
 }
 
 std::string AnimationFixture::placeLogo(const std::string& name, const Bytes& bytes) const {
-    writeBytes(driveC() / "pics" / name, bytes);
+    writeFile(driveC() / "pics" / name, bytes);
     return "c:\\pics\\" + name;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProgramFixture.h"
+#include "SamplePictures.h"
 
 #include "vantrel/animation/AniForm1.h"
 #include "vantrel/animation/aniForm2.h"
@@ -12,14 +13,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-using Bytes = std::vector<std::uint8_t>;
-
-// A readable 320 x 400, 256-colour logo of 129078 bytes: palette entry i is (blue i, green
-// 255 - i, red 37 i) and every entry is used by the pixels.
-Bytes sampleLogo();
-Bytes readBytes(const std::filesystem::path& path);
-void writeBytes(const std::filesystem::path& path, const Bytes& bytes);
 
 // The main window open, the first-run message out of the way, and the animation windows known.
 class AnimationFixture : public ProgramFixture {

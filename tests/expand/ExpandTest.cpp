@@ -1,18 +1,13 @@
 #include "ChildProcess.h"
+#include "Sandbox.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
-using expand_testing::ChildResult;
-using expand_testing::ChildRun;
-using expand_testing::runChild;
 
 namespace {
 
@@ -42,26 +37,8 @@ std::string text() {
     return lines;
 }
 
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class ExpandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* tmp = std::getenv("TMPDIR");
-        fs::path temporary = tmp != nullptr ? tmp : "/tmp";
-        std::string pattern = (temporary / "expand-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     // The SZDD form of `bytes`, as mscompress writes it next to a file called `name`.
     fs::path compressed(const std::string& name, const std::string& bytes) {
         writeFile(folder_ / name, bytes);
@@ -85,16 +62,10 @@ protected:
     }
 
     // Names in the folder, so that a temporary file left behind shows.
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> entries() const { return namesIn(folder_); }
 
-    fs::path folder_;
+    Sandbox sandbox_;
+    fs::path folder_ = sandbox_.work();
 };
 
 // SZDD made by hand, literals only, for inputs that mscompress garbles: it stores a stray byte

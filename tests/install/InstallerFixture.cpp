@@ -1,5 +1,6 @@
 #include "InstallerFixture.h"
 
+#include "ChildProcess.h"
 #include "install/FileTable.h"
 #include "install/Form1.h"
 #include "install/Form3.h"
@@ -7,7 +8,6 @@
 #include "install/message.h"
 
 #include <QDir>
-#include <QProcess>
 
 #include <fstream>
 
@@ -22,19 +22,21 @@ platform::ExpandResult FakeExpand::expand(const fs::path& compressed, const fs::
     return {};
 }
 
-ChildOutcome runChild(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForStarted() || !process.waitForFinished(60000)) return {-1, process.errorString()};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAll())};
+namespace {
+
+// Standard output and error together, as a user would read them.
+ChildResult runWithOutput(const fs::path& program, const std::string& argument) {
+    ChildRun run(program, {argument});
+    run.outputWithErrors = true;
+    return runChild(run);
 }
 
+}  // namespace
+
 void expectValidDesktopFile(const fs::path& path) {
-    const ChildOutcome check = runChild("desktop-file-validate", {QString::fromStdString(path.string())});
+    const ChildResult check = runWithOutput("desktop-file-validate", path.string());
     EXPECT_EQ(check.exitCode, 0) << path;
-    EXPECT_EQ(check.output.toStdString(), "") << path;
+    EXPECT_EQ(check.errorOutput, "") << path;
 }
 
 std::string unescapedValue(const std::string& value) {
@@ -127,8 +129,8 @@ std::map<std::string, std::string> InstallerFixture::writeMedium() {
         for (int line = 0; line < 300; ++line) bytes += std::string(file.installedName) + " line " + std::to_string(line) + "\n";
         const fs::path plain = work / name.substr(0, name.size() - 1);  // mscompress appends "_"
         writeFile(plain, bytes);
-        const ChildOutcome compressed = runChild("/usr/bin/mscompress", {QString::fromStdString(plain.string())});
-        EXPECT_EQ(compressed.exitCode, 0) << compressed.output.toStdString();
+        const ChildResult compressed = runWithOutput("/usr/bin/mscompress", plain.string());
+        EXPECT_EQ(compressed.exitCode, 0) << compressed.errorOutput;
         fs::rename(work / name, medium() / name);
         contents[std::string(file.installedName)] = bytes;
     }

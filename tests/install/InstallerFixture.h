@@ -27,13 +27,6 @@ public:
     std::vector<Call> calls;
 };
 
-// A child process run with an argument list and waited for.
-struct ChildOutcome {
-    int exitCode = -1;
-    QString output;  // standard output and error together
-};
-ChildOutcome runChild(const QString& program, const QStringList& arguments);
-
 // desktop-file-validate finds nothing to say about the file.
 void expectValidDesktopFile(const std::filesystem::path& path);
 

@@ -1,16 +1,11 @@
 #include "vantrel/logo/LogoBitmap.h"
 
 #include "platform/core/Failure.h"
+#include "Sandbox.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -18,7 +13,6 @@ namespace vantrel::logo {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
 
 // Every byte value occurs in the header block and in each pixel block.
 Bytes sampleLogo() {
@@ -39,71 +33,14 @@ Bytes withPixelsMirrored(Bytes bytes, int startingEntry) {
     return bytes;
 }
 
-void writeFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
-
-Bytes readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-// Points a variable of the environment elsewhere for one test and puts it back afterwards.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(const char* name, const fs::path& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentOverride() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-    EnvironmentOverride(const EnvironmentOverride&) = delete;
-    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-// A fresh folder per test, with the per-user folders inside it and a sample logo as source.
-class LogoFiles : public ::testing::Test {
+// A fresh user per test, with a sample logo as source.
+class LogoFiles : public SandboxTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "logo_tests.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        for (const char* name : {"data", "config", "tmp", "work"}) fs::create_directory(root_ / name);
-        environment_.emplace_back(std::make_unique<EnvironmentOverride>("XDG_DATA_HOME", root_ / "data"));
-        environment_.emplace_back(std::make_unique<EnvironmentOverride>("XDG_CONFIG_HOME", root_ / "config"));
-        environment_.emplace_back(std::make_unique<EnvironmentOverride>("TMPDIR", root_ / "tmp"));
-        work_ = root_ / "work";
-        source_ = work_ / "FLOWER.BMP";
-        target_ = work_ / "flower.sys";
-        writeFile(source_, sampleLogo());
-    }
-    void TearDown() override {
-        environment_.clear();
-        fs::remove_all(root_);
-    }
+    void SetUp() override { writeFile(source_, sampleLogo()); }
 
-    fs::path root_;
-    fs::path work_;
-    fs::path source_;
-    fs::path target_;
-
-private:
-    std::vector<std::unique_ptr<EnvironmentOverride>> environment_;
+    fs::path work_ = sandbox.work();
+    fs::path source_ = work_ / "FLOWER.BMP";
+    fs::path target_ = work_ / "flower.sys";
 };
 
 TEST_F(LogoFiles, LengthTestOnAPathIsFalseWhenNoLengthCanBeFound) {
@@ -117,7 +54,7 @@ TEST_F(LogoFiles, LengthTestOnAPathIsFalseWhenNoLengthCanBeFound) {
 
 TEST_F(LogoFiles, WithoutReverseTheTargetDiffersOnlyAtTheStartingEntry) {
     transformLogo(source_.string(), target_.string(), defaultStartingEntry, false);
-    EXPECT_EQ(readFile(target_), withStartingEntry(sampleLogo(), 236));
+    EXPECT_EQ(readBytes(target_), withStartingEntry(sampleLogo(), 236));
 }
 
 TEST_F(LogoFiles, ImportantColoursCountTakesTheStartingEntryAndKeepsItsUpperBytes) {
@@ -136,7 +73,7 @@ TEST_F(LogoFiles, ImportantColoursCountTakesTheStartingEntryAndKeepsItsUpperByte
         std::copy(c.sourceCount.begin(), c.sourceCount.end(), source.begin() + 50);
         writeFile(source_, source);
         transformLogo(source_.string(), target_.string(), c.startingEntry, true);
-        const Bytes target = readFile(target_);
+        const Bytes target = readBytes(target_);
         EXPECT_EQ(Bytes(target.begin() + 50, target.begin() + 54), c.targetCount)
             << "S=" << int(c.startingEntry);
     }
@@ -146,7 +83,7 @@ TEST_F(LogoFiles, ReverseMirrorsOnlyPixelsInTheCycledRun) {
     const std::uint8_t startingEntries[] = {1, 128, 236, 255};
     for (const std::uint8_t startingEntry : startingEntries) {
         transformLogo(source_.string(), target_.string(), startingEntry, true);
-        EXPECT_EQ(readFile(target_),
+        EXPECT_EQ(readBytes(target_),
                   withPixelsMirrored(withStartingEntry(sampleLogo(), startingEntry), startingEntry))
             << "S=" << int(startingEntry);
     }
@@ -155,19 +92,19 @@ TEST_F(LogoFiles, ReverseMirrorsOnlyPixelsInTheCycledRun) {
 TEST_F(LogoFiles, ReverseOnItsOwnResultInPlaceRestoresThePixels) {
     transformLogo(source_.string(), target_.string(), 200, true);
     transformLogo(target_.string(), target_.string(), 200, true);
-    EXPECT_EQ(readFile(target_), withStartingEntry(sampleLogo(), 200));
+    EXPECT_EQ(readBytes(target_), withStartingEntry(sampleLogo(), 200));
 }
 
 // The case-blind drive finds one file under both spellings; it is rewritten in place.
 TEST_F(LogoFiles, SameFileInAnotherLetterCaseIsTransformedInPlace) {
-    const fs::path driveC = root_ / "data" / "vantrel" / "drive_c";
+    const fs::path driveC = sandbox.driveC();
     fs::create_directories(driveC);
     writeFile(driveC / "LOGO.SYS", sampleLogo());
 
     transformLogo("c:\\LOGO.SYS", "C:\\logo.sys", 240, true);
 
-    EXPECT_EQ(namesIn(driveC), std::set<std::string>{"LOGO.SYS"});
-    EXPECT_EQ(readFile(driveC / "LOGO.SYS"), withPixelsMirrored(withStartingEntry(sampleLogo(), 240), 240));
+    EXPECT_EQ(namesIn(driveC), std::vector<std::string>{"LOGO.SYS"});
+    EXPECT_EQ(readBytes(driveC / "LOGO.SYS"), withPixelsMirrored(withStartingEntry(sampleLogo(), 240), 240));
 }
 
 TEST_F(LogoFiles, TargetEndsWithTheLogoUnlessItWasLonger) {
@@ -191,7 +128,7 @@ TEST_F(LogoFiles, TargetEndsWithTheLogoUnlessItWasLonger) {
     for (const Case& c : cases) {
         writeFile(target_, c.oldTarget);
         transformLogo(source_.string(), target_.string(), 236, false);
-        EXPECT_EQ(readFile(target_), c.newTarget) << c.name;
+        EXPECT_EQ(readBytes(target_), c.newTarget) << c.name;
     }
 }
 
@@ -214,7 +151,7 @@ TEST_F(LogoFiles, BlockOperationGetsTheFourPixelBlocksOnlyWhenReversing) {
     }
     Bytes expected = withStartingEntry(source, 236);
     std::fill(expected.begin() + headerBlockLength, expected.end(), std::uint8_t{0x5A});
-    EXPECT_EQ(readFile(target_), expected);
+    EXPECT_EQ(readBytes(target_), expected);
 }
 
 TEST_F(LogoFiles, MissingSourceLeavesTheTargetUncreated) {
@@ -231,7 +168,7 @@ TEST_F(LogoFiles, MissingSourceLeavesTheTargetUncreated) {
 TEST_F(LogoFiles, MissingTargetFolderFailsAndCreatesNothing) {
     EXPECT_THROW(transformLogo(source_.string(), (work_ / "absent" / "logo.sys").string(), 236, false),
                  platform::Failure);
-    EXPECT_EQ(namesIn(work_), std::set<std::string>{"FLOWER.BMP"});
+    EXPECT_EQ(namesIn(work_), std::vector<std::string>{"FLOWER.BMP"});
 }
 
 TEST_F(LogoFiles, FailurePartWayLeavesTheOldTargetWholeAndNoTemporaryFile) {
@@ -256,8 +193,8 @@ TEST_F(LogoFiles, FailurePartWayLeavesTheOldTargetWholeAndNoTemporaryFile) {
         EXPECT_THROW(transformLogo(source_.string(), target_.string(), 236, true, c.flipBlock),
                      platform::Failure)
             << c.name;
-        EXPECT_EQ(readFile(target_), oldTarget) << c.name;
-        EXPECT_EQ(namesIn(work_), (std::set<std::string>{"FLOWER.BMP", "flower.sys"})) << c.name;
+        EXPECT_EQ(readBytes(target_), oldTarget) << c.name;
+        EXPECT_EQ(namesIn(work_), (std::vector<std::string>{"FLOWER.BMP", "flower.sys"})) << c.name;
     }
 }
 

@@ -7,8 +7,6 @@
 #include <QMenu>
 
 #include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testing::ElementsAre;
@@ -21,16 +19,6 @@ const QString kShutdownNotRestored = QStringLiteral(
     "Vantrel cannot find the shutdown screen file: Try looking in the vantrel directory");
 const QString kTurnOffNotRestored = QStringLiteral(
     "Vantrel cannot locate the shutdown file: Try looking in the vantrel directory.");
-
-bool runningAsRoot() { return ::geteuid() == 0; }
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class ScreenSlotsTest : public ScreensFixture {
 protected:

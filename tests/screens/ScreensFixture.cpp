@@ -7,64 +7,6 @@
 #include <QMouseEvent>
 #include <QUrl>
 
-#include <cstdint>
-
-namespace {
-
-void put16(std::string& out, std::uint16_t value) {
-    out += static_cast<char>(value & 0xff);
-    out += static_cast<char>(value >> 8);
-}
-
-void put32(std::string& out, std::uint32_t value) {
-    put16(out, static_cast<std::uint16_t>(value & 0xffff));
-    put16(out, static_cast<std::uint16_t>(value >> 16));
-}
-
-void putColour(std::string& out, QRgb colour) {
-    out += static_cast<char>(qBlue(colour));
-    out += static_cast<char>(qGreen(colour));
-    out += static_cast<char>(qRed(colour));
-}
-
-}  // namespace
-
-std::string bitmapFile(int width, int height, int bitsPerPixel, int paletteEntries, QRgb colour) {
-    const auto rowBytes = static_cast<std::uint32_t>((width * bitsPerPixel + 31) / 32 * 4);
-    const auto pixelBytes = rowBytes * static_cast<std::uint32_t>(height);
-    const auto offset = static_cast<std::uint32_t>(14 + 40 + 4 * paletteEntries);
-    std::string out = "BM";
-    put32(out, offset + pixelBytes);
-    put32(out, 0);
-    put32(out, offset);
-    put32(out, 40);
-    put32(out, static_cast<std::uint32_t>(width));
-    put32(out, static_cast<std::uint32_t>(height));
-    put16(out, 1);
-    put16(out, static_cast<std::uint16_t>(bitsPerPixel));
-    put32(out, 0);  // no compression
-    put32(out, pixelBytes);
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, static_cast<std::uint32_t>(paletteEntries));
-    put32(out, 0);
-    for (int entry = 0; entry < paletteEntries; ++entry) {
-        putColour(out, entry == 0 ? colour : qRgb(entry, entry, entry));
-        out += '\0';
-    }
-    std::string row;
-    if (bitsPerPixel == 8) {
-        row.assign(rowBytes, '\0');
-    } else {
-        for (int x = 0; x < width; ++x) putColour(row, colour);
-        row.resize(rowBytes, '\0');
-    }
-    for (int y = 0; y < height; ++y) out += row;
-    return out;
-}
-
-std::string logoBitmap(QRgb colour) { return bitmapFile(320, 400, 8, 256, colour); }
-
 ScreensFixture::ScreensFixture() {
     vantrel::registerWindows(platform::forms());
     writeFile(shutdownScreen(), logoBitmap(kShutdownColour));

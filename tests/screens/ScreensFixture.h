@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProgramFixture.h"
+#include "SamplePictures.h"
 
 #include "vantrel/shell/Form1.h"
 
@@ -15,12 +16,6 @@
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
-
-// An uncompressed BMP whose every pixel has one colour: 8 bits with `paletteEntries` entries
-// (the colour is entry 0), or 24 bits without a palette. Rows are padded to four bytes.
-std::string bitmapFile(int width, int height, int bitsPerPixel, int paletteEntries, QRgb colour);
-// A logo bitmap: 8 bits, 256 entries, 320 x 400, exactly 129078 bytes.
-std::string logoBitmap(QRgb colour);
 
 inline constexpr QRgb kSelectedColour = 0xff2040c0;
 inline constexpr QRgb kStartupColour = 0xffc02020;

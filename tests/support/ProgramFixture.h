@@ -17,8 +17,6 @@ protected:
 
     std::filesystem::path home() const;
     std::filesystem::path driveC() const;  // the sandbox C: drive
-    void writeFile(const std::filesystem::path& path, const std::string& bytes) const;
-    std::string readFile(const std::filesystem::path& path) const;
 
     // Advances virtual time and lets Qt run what that queued.
     void advance(int ms);

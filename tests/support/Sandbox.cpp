@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <linux/fs.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -67,16 +67,26 @@ Sandbox::~Sandbox() {
 ScopedUmask::ScopedUmask(unsigned mask) : previous_(::umask(mode_t(mask))) {}
 ScopedUmask::~ScopedUmask() { ::umask(mode_t(previous_)); }
 
-void writeFile(const fs::path& file, const std::string& content) {
+void writeFile(const fs::path& file, std::string_view content) {
     fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << content;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+void writeFile(const fs::path& file, const Bytes& content) {
+    writeFile(file, std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
 }
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Bytes readBytes(const fs::path& file) {
+    const std::string content = readFile(file);
+    return {content.begin(), content.end()};
 }
 
 unsigned modeOf(const fs::path& file) {

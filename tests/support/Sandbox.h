@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
 
 // A folder of its own for each test, with XDG_DATA_HOME, XDG_CONFIG_HOME, TMPDIR and HOME
 // pointing into it and the current folder inside it; everything is put back afterwards.
@@ -52,8 +56,11 @@ protected:
 };
 
 void setVariable(const char* name, const char* value);  // nullptr unsets
-void writeFile(const std::filesystem::path& file, const std::string& content);
+// Whole files, byte for byte; the folder is made when missing, and a write that fails throws.
+void writeFile(const std::filesystem::path& file, std::string_view content);
+void writeFile(const std::filesystem::path& file, const Bytes& content);
 std::string readFile(const std::filesystem::path& file);
+Bytes readBytes(const std::filesystem::path& file);
 unsigned modeOf(const std::filesystem::path& file);                     // permission bits
 std::vector<std::string> namesIn(const std::filesystem::path& folder);  // sorted
 // Permission bits do not stop root, so tests that rely on them skip themselves then.

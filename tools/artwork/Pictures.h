@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Bitmap.h"
+#include "tools/bitmap/Bitmap.h"
 
 #include <vector>
 

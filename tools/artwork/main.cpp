@@ -1,14 +1,24 @@
 // Draws the pictures of both programs into the folder named by the one argument.
-#include "Bitmap.h"
 #include "Pictures.h"
+#include "tools/bitmap/Bitmap.h"
 
 #include <QGuiApplication>
 
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <stdexcept>
 
 namespace {
+
+void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file)
+        throw std::runtime_error("cannot write " + path.string());
+}
 
 void writeAll(const std::filesystem::path& folder) {
     using namespace artwork;

@@ -1,6 +1,5 @@
-#include "Bitmap.h"
+#include "tools/bitmap/Bitmap.h"
 
-#include <fstream>
 #include <stdexcept>
 
 namespace artwork {
@@ -35,7 +34,7 @@ std::uint32_t pixelDataSize(const IndexedImage& image) {
 
 void checkShape(const IndexedImage& image) {
     const bool knownDepth = image.bitsPerPixel == 8 || image.bitsPerPixel == 4;
-    if (!knownDepth || image.palette.size() != (1u << image.bitsPerPixel)
+    if (!knownDepth || image.palette.empty() || image.palette.size() > (1u << image.bitsPerPixel)
         || image.pixels.size() != static_cast<std::size_t>(image.width * image.height))
         throw std::invalid_argument("indexed image with an inconsistent shape");
     for (const auto index : image.pixels)
@@ -43,13 +42,13 @@ void checkShape(const IndexedImage& image) {
             throw std::invalid_argument("pixel index outside the palette");
 }
 
-void putInfoHeader(ByteWriter& out, const IndexedImage& image, int storedHeight,
+void putInfoHeader(ByteWriter& out, int width, int storedHeight, int bitsPerPixel,
                    std::uint32_t imageSize, std::uint32_t coloursUsed) {
     out.u32(infoHeaderSize);
-    out.u32(static_cast<std::uint32_t>(image.width));
+    out.u32(static_cast<std::uint32_t>(width));
     out.u32(static_cast<std::uint32_t>(storedHeight));
     out.u16(1);
-    out.u16(static_cast<std::uint32_t>(image.bitsPerPixel));
+    out.u16(static_cast<std::uint32_t>(bitsPerPixel));
     out.u32(0); // BI_RGB
     out.u32(imageSize);
     out.u32(0);
@@ -95,6 +94,14 @@ void putMaskRows(std::vector<std::uint8_t>& bytes, const IndexedImage& image,
     }
 }
 
+void putFileHeader(ByteWriter& out, std::uint32_t pixelOffset, std::uint32_t fileSize) {
+    out.u8('B');
+    out.u8('M');
+    out.u32(fileSize);
+    out.u32(0);
+    out.u32(pixelOffset);
+}
+
 } // namespace
 
 std::vector<std::uint8_t> encodeBmp(const IndexedImage& image) {
@@ -104,21 +111,39 @@ std::vector<std::uint8_t> encodeBmp(const IndexedImage& image) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(fileSize);
     ByteWriter out(bytes);
-    out.u8('B');
-    out.u8('M');
-    out.u32(fileSize);
-    out.u32(0);
-    out.u32(pixelOffset);
-    putInfoHeader(out, image, image.height, pixelDataSize(image),
+    putFileHeader(out, pixelOffset, fileSize);
+    putInfoHeader(out, image.width, image.height, image.bitsPerPixel, pixelDataSize(image),
                   static_cast<std::uint32_t>(image.palette.size()));
     putPalette(out, image);
     putPixelRows(bytes, image);
     return bytes;
 }
 
+std::vector<std::uint8_t> encodeBmp(const RgbImage& image) {
+    if (image.pixels.size() != static_cast<std::size_t>(image.width * image.height))
+        throw std::invalid_argument("24-bit image with an inconsistent shape");
+    const auto stride = rowStride(image.width, 24);
+    const auto pixelBytes = stride * static_cast<std::uint32_t>(image.height);
+    const auto pixelOffset = fileHeaderSize + infoHeaderSize;
+    std::vector<std::uint8_t> bytes;
+    ByteWriter out(bytes);
+    putFileHeader(out, pixelOffset, pixelOffset + pixelBytes);
+    putInfoHeader(out, image.width, image.height, 24, pixelBytes, 0);
+    for (int y = image.height - 1; y >= 0; --y) {
+        for (int x = 0; x < image.width; ++x) {
+            const Rgb& colour = image.pixels[static_cast<std::size_t>(y * image.width + x)];
+            out.u8(colour.blue);
+            out.u8(colour.green);
+            out.u8(colour.red);
+        }
+        for (auto padding = static_cast<std::uint32_t>(image.width * 3); padding < stride; ++padding) out.u8(0);
+    }
+    return bytes;
+}
+
 std::vector<std::uint8_t> encodeIco(const IndexedImage& image, const std::vector<bool>& transparent) {
     checkShape(image);
-    if (image.bitsPerPixel != 8 || image.width > 255 || image.height > 255
+    if (image.bitsPerPixel != 8 || image.palette.size() != 256 || image.width > 255 || image.height > 255
         || transparent.size() != image.pixels.size())
         throw std::invalid_argument("icon must be a small 8-bit picture with a full mask");
     constexpr std::uint32_t directorySize = 6 + 16;
@@ -138,19 +163,11 @@ std::vector<std::uint8_t> encodeIco(const IndexedImage& image, const std::vector
     out.u32(imageSize);
     out.u32(directorySize);
     // The stored height counts the colour rows and the mask rows together.
-    putInfoHeader(out, image, image.height * 2, pixelDataSize(image) + maskSize, 0);
+    putInfoHeader(out, image.width, image.height * 2, image.bitsPerPixel, pixelDataSize(image) + maskSize, 0);
     putPalette(out, image);
     putPixelRows(bytes, image);
     putMaskRows(bytes, image, transparent);
     return bytes;
-}
-
-void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file)
-        throw std::runtime_error("cannot write " + path.string());
 }
 
 } // namespace artwork

@@ -7,8 +7,8 @@
 #include <sys/resource.h>
 #include <vector>
 
-// Runs a program as a child process with an argument list (no shell) and waits for it.
-namespace expand_testing {
+// Runs a program as a child process with an argument list (no shell) and waits for it. A
+// program named without a folder is looked up on PATH.
 
 struct ChildRun {
     ChildRun(std::filesystem::path programPath = {}, std::vector<std::string> programArguments = {})
@@ -19,6 +19,7 @@ struct ChildRun {
     std::filesystem::path workingFolder;   // empty: the caller's
     std::filesystem::path standardInput;   // empty: /dev/null
     std::filesystem::path standardOutput;  // empty: /dev/null
+    bool outputWithErrors = false;         // standard output joins errorOutput instead
     std::optional<rlim_t> fileSizeLimit;   // RLIMIT_FSIZE, so that writing beyond it fails (EFBIG)
 };
 
@@ -28,5 +29,3 @@ struct ChildResult {
 };
 
 ChildResult runChild(const ChildRun& run);
-
-}  // namespace expand_testing

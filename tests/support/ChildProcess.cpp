@@ -1,13 +1,14 @@
 #include "ChildProcess.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
-
-namespace expand_testing {
 
 namespace {
 
@@ -18,8 +19,9 @@ const char* orDevNull(const std::filesystem::path& path) {
 // Between fork and exec only async-signal-safe calls.
 [[noreturn]] void becomeChild(const ChildRun& run, std::vector<char*>& argv, int errorWriteEnd) {
     int input = ::open(orDevNull(run.standardInput), O_RDONLY | O_CLOEXEC);
-    int output =
-        ::open(orDevNull(run.standardOutput), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int output = run.outputWithErrors
+                     ? errorWriteEnd
+                     : ::open(orDevNull(run.standardOutput), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (input < 0 || output < 0 || ::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 ||
         ::dup2(errorWriteEnd, 2) < 0) {
         ::_exit(126);
@@ -45,10 +47,23 @@ std::string readAll(int fd) {
     }
 }
 
+// Looked up before the fork, where the child may not allocate.
+std::filesystem::path onPath(const std::filesystem::path& program) {
+    if (program.has_parent_path()) return program;
+    const char* path = std::getenv("PATH");
+    for (std::string_view folders = path ? path : ""; !folders.empty();) {
+        const std::size_t colon = std::min(folders.find(':'), folders.size());
+        const std::filesystem::path candidate = std::filesystem::path(folders.substr(0, colon)) / program;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        folders.remove_prefix(std::min(colon + 1, folders.size()));
+    }
+    return program;
+}
+
 }  // namespace
 
 ChildResult runChild(const ChildRun& run) {
-    std::string program = run.program.string();
+    std::string program = onPath(run.program).string();
     std::vector<std::string> arguments = run.arguments;
     std::vector<char*> argv{program.data()};
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -69,5 +84,3 @@ ChildResult runChild(const ChildRun& run) {
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     return result;
 }
-
-}  // namespace expand_testing

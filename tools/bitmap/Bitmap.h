@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <vector>
 
-// Palette-indexed pictures and their exact Windows file layouts (BMP, ICO), written by hand so
-// that every byte of the header is the one Windows 95 expects.
+// Palette-indexed and 24-bit pictures and their exact Windows file layouts (BMP, ICO), written by
+// hand so that every byte of the header is the one Windows 95 expects. Standard library only:
+// the artwork generator and the tests' sample pictures share it.
 namespace artwork {
 
 struct Rgb {
@@ -19,20 +19,26 @@ struct IndexedImage {
     int width = 0;
     int height = 0;
     int bitsPerPixel = 8;             // 8 (256 colours) or 4 (16 colours)
-    std::vector<Rgb> palette;         // exactly 1 << bitsPerPixel entries
+    std::vector<Rgb> palette;         // 1 << bitsPerPixel entries at most, all of them used
     std::vector<std::uint8_t> pixels; // one index per pixel, rows from the top
 
     std::uint8_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels;  // rows from the top
+};
+
 // BITMAPFILEHEADER, BITMAPINFOHEADER (BI_RGB, all colours used, none marked important), the
-// full palette and bottom-up rows padded to four bytes.
+// palette and bottom-up rows padded to four bytes.
 std::vector<std::uint8_t> encodeBmp(const IndexedImage& image);
+// The same layout at 24 bits per pixel, without a palette.
+std::vector<std::uint8_t> encodeBmp(const RgbImage& image);
 
 // A single-image icon: the 8-bit picture followed by its AND mask, where a set bit (transparent
 // pixel) lets the desktop show through.
 std::vector<std::uint8_t> encodeIco(const IndexedImage& image, const std::vector<bool>& transparent);
-
-void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 } // namespace artwork
