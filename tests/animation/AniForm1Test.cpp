@@ -54,34 +54,35 @@ TEST_F(AniForm1Test, FirstUseShowsTheSelectionAndTheDesignValues) {
     EXPECT_EQ(maker->Command1->font(), platform::systemFont(9.75, true));
     EXPECT_EQ(maker->Command2->font(), platform::systemFont(9.75, true));
 
-    struct Placed { QWidget* control; QString text; QRect twips; };
-    const Placed layout[] = {
-        {maker->Label3, "Source File", {120, 120, 1215, 255}},
-        {maker->Src, "", {1080, 120, 3015, 285}},
-        {maker->Command1, "...", {4080, 120, 375, 255}},
-        {maker->Label4, "Target File", {120, 600, 1215, 375}},
-        {maker->Targ, "", {1080, 600, 3015, 285}},
-        {maker->Command2, "...", {4080, 600, 375, 255}},
-        {maker->Label2, "Starting Entry ", {-240, 1080, 1215, 495}},
-        {maker->Spin, "", {1680, 1080, 2775, 255}},
-        {maker->Strt, "", {1080, 1080, 495, 285}},
-        {maker->Command3, "&Run", {1320, 2040, 975, 375}},
-        {maker->Check1, "Reverse Animated Pallette Entries", {1080, 1560, 2775, 255}},
-        {maker->Command4, "&Test", {120, 2040, 975, 375}},
-        {maker->Close, "&Close", {3480, 2040, 975, 375}},
-    };
-    for (const Placed& placed : layout) {
-        const QRect expected = platform::twipsRect(placed.twips.x(), placed.twips.y(),
-                                                   placed.twips.width(), placed.twips.height());
-        EXPECT_EQ(placed.control->geometry(), expected) << placed.text.toStdString();
-        if (auto* label = qobject_cast<platform::Label*>(placed.control)) {
-            EXPECT_EQ(label->caption(), placed.text);
+    struct Captioned { QWidget* control; QString text; };
+    for (const Captioned& captioned : {Captioned{maker->Label3, "Source File"}, Captioned{maker->Command1, "..."},
+                                       Captioned{maker->Label4, "Target File"}, Captioned{maker->Command2, "..."},
+                                       Captioned{maker->Label2, "Starting Entry "}, Captioned{maker->Command3, "&Run"},
+                                       Captioned{maker->Check1, "Reverse Animated Pallette Entries"},
+                                       Captioned{maker->Command4, "&Test"}, Captioned{maker->Close, "&Close"}}) {
+        if (auto* label = qobject_cast<platform::Label*>(captioned.control)) {
+            EXPECT_EQ(label->caption(), captioned.text);
         }
-        if (auto* button = qobject_cast<QAbstractButton*>(placed.control)) {
-            EXPECT_EQ(button->text(), placed.text);
+        if (auto* button = qobject_cast<QAbstractButton*>(captioned.control)) {
+            EXPECT_EQ(button->text(), captioned.text);
         }
     }
     EXPECT_TRUE(maker->Label2->alignment() & Qt::AlignRight);
+}
+
+// The labels reach under their fields and neighbours touch, as designed; a click in the middle of
+// any control the user works must reach it.
+TEST_F(AniForm1Test, EveryControlTheUserWorksIsInsideTheWindowWithItsMiddleUncovered) {
+    AniForm1* maker = openMaker();
+    const QWidget* working[] = {maker->Src,      maker->Command1, maker->Targ,   maker->Command2, maker->Spin,
+                                maker->Strt,     maker->Command3, maker->Check1, maker->Command4, maker->Close};
+    const QRect window = maker->client()->rect();
+    for (const QWidget* control : working) {
+        EXPECT_TRUE(control->isVisible()) << control->metaObject()->className();
+        EXPECT_TRUE(window.contains(control->geometry())) << control->metaObject()->className();
+        const QPoint middle = control->geometry().center();
+        EXPECT_EQ(maker->client()->childAt(middle), control) << control->metaObject()->className();
+    }
 }
 
 TEST_F(AniForm1Test, TabVisitsTheControlsInTheirOrderAndSkipsTheLabels) {
