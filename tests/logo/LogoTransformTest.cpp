@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace vantrel::logo {
@@ -196,6 +197,54 @@ TEST_F(LogoFiles, FailurePartWayLeavesTheOldTargetWholeAndNoTemporaryFile) {
         EXPECT_EQ(readBytes(target_), oldTarget) << c.name;
         EXPECT_EQ(namesIn(work_), (std::vector<std::string>{"FLOWER.BMP", "flower.sys"})) << c.name;
     }
+}
+
+TEST_F(LogoFiles, AReadOnlyTargetIsLeftAndALinkedOneIsReplacedWhereItLies) {
+    const Bytes oldTarget(logoLength, 0xEE);
+    writeFile(target_, oldTarget);
+    fs::permissions(target_, fs::perms(0444));
+    try {
+        transformLogo(source_.string(), target_.string(), 236, false);
+        ADD_FAILURE() << "a read-only target was replaced";
+    } catch (const platform::Failure& failure) {
+        EXPECT_EQ(failure.code(), platform::FailureCode::PermissionDenied) << failure.what();
+    }
+    EXPECT_EQ(readBytes(target_), oldTarget);
+
+    const fs::path elsewhere = sandbox.root() / "elsewhere";
+    fs::create_directory(elsewhere);
+    writeFile(elsewhere / "logo.sys", oldTarget);
+    fs::create_symlink("../elsewhere/logo.sys", work_ / "link.sys");
+    transformLogo(source_.string(), (work_ / "link.sys").string(), 236, false);
+    EXPECT_TRUE(fs::is_symlink(work_ / "link.sys"));
+    EXPECT_EQ(readBytes(elsewhere / "logo.sys"), withStartingEntry(sampleLogo(), 236));
+    EXPECT_EQ(namesIn(elsewhere), std::vector<std::string>{"logo.sys"});
+}
+
+// As the transform's steps overwrite the target, a folder that takes no new file does not stop it.
+TEST_F(LogoFiles, InAFolderThatTakesNoNewFileAWritableTargetIsRewrittenInPlace) {
+    Bytes longer(logoLength + 300, 0xEE);
+    writeFile(target_, longer);
+    struct stat before {};
+    ASSERT_EQ(::stat(target_.c_str(), &before), 0);
+    const ClosedFolder folder(work_);
+    if (!folder.closed()) GTEST_SKIP() << "the file system has no immutable flag";
+
+    transformLogo(source_.string(), target_.string(), 200, true);
+    Bytes expected = withPixelsMirrored(withStartingEntry(sampleLogo(), 200), 200);
+    expected.insert(expected.end(), longer.begin() + logoLength, longer.end());
+    EXPECT_EQ(readBytes(target_), expected);
+    transformLogo(target_.string(), target_.string(), 200, true);
+    expected = withStartingEntry(sampleLogo(), 200);
+    expected.insert(expected.end(), longer.begin() + logoLength, longer.end());
+    EXPECT_EQ(readBytes(target_), expected) << "a transform onto itself in place";
+    struct stat after {};
+    ASSERT_EQ(::stat(target_.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    EXPECT_THROW(transformLogo(source_.string(), (work_ / "new.sys").string(), 200, true),
+                 platform::Failure);
+    EXPECT_EQ(namesIn(work_), (std::vector<std::string>{"FLOWER.BMP", "flower.sys"}));
 }
 
 }  // namespace

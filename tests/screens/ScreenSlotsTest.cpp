@@ -167,6 +167,29 @@ TEST_F(ScreenSlotsTest, RestoreStartupInAReadOnlyRootIsPermissionDenied) {
     EXPECT_TRUE(fs::exists(startupScreen()));
 }
 
+// As the read-only attribute does on Windows 95; for root a file without any write bit counts.
+TEST_F(ScreenSlotsTest, ReadOnlyScreensAreNeitherChangedNorRestoredNorDeleted) {
+    selectLogo();
+    writeFile(startupScreen(), logoBitmap(kStartupColour));
+    for (const fs::path& screen : {startupScreen(), shutdownScreen(), turnOffScreen()})
+        fs::permissions(screen, fs::perms(0444));
+    const auto clicked = [this](QPushButton* button, const char* path) {
+        fakes.messageBoxes.texts.clear();
+        button->click();
+        expectRuntimeError("70", path);
+        EXPECT_TRUE(button->isEnabled());
+    };
+    clicked(main->chstart, "c:\\logo.sys");
+    clicked(main->chshut, "c:\\windows\\logow.sys");
+    clicked(main->Command2, "C:\\logo.sys");
+    fakes.messageBoxes.texts.clear();
+    main->Command3->click();
+    EXPECT_THAT(messages(), ElementsAre(kShutdownNotRestored));
+    EXPECT_TRUE(holds(startupScreen(), logoBitmap(kStartupColour)));
+    EXPECT_TRUE(holds(shutdownScreen(), logoBitmap(kShutdownColour)));
+    EXPECT_TRUE(holds(turnOffScreen(), logoBitmap(kTurnOffColour)));
+}
+
 TEST_F(ScreenSlotsTest, RestoreShutdownAndTurnOffCopyTheReferenceCopiesBack) {
     struct Case {
         std::function<void(vantrel::shell::Form1&)> trigger;

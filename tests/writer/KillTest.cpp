@@ -117,7 +117,7 @@ TEST_F(KillTest, ExpandLeavesNothingBehindWhenKilledOrStopped) {
     const auto folder = [&] { return sandbox.root() / "target"; };
     std::mt19937 random(10);
     std::string content;
-    while (content.size() < (std::size_t{3} << 20)) content += std::to_string(random()) + " ";
+    while (content.size() < (std::size_t{1} << 20)) content += std::to_string(random()) + " ";
     const fs::path medium = sandbox.root() / "medium";
     writeFile(medium / "big.da", content);
     ASSERT_EQ(runToEnd({"/usr/bin/mscompress", (medium / "big.da").string()}), 0);
@@ -132,14 +132,20 @@ TEST_F(KillTest, ExpandLeavesNothingBehindWhenKilledOrStopped) {
 
     killRepeatedly("expand", command, folder(), whole, {"big.dat"}, expandedWhole);
     fs::remove(folder() / "big.dat");
+    // Each signal must once stop expand before its commit; on a busy machine expand may finish
+    // first, or be stopped just after, so sooner and sooner until it is.
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-        // On a busy machine expand may finish first: then sooner, until the signal stops it.
+        SCOPED_TRACE(signal);
         auto after = whole / 2;
-        while (stop(spawn(command), signal, after) != signal) {
-            fs::remove(folder() / "big.dat");
-            after /= 2;
+        for (bool stoppedMidway = false; !stoppedMidway; after /= 2) {
+            const bool signalled = stop(spawn(command), signal, after) == signal;
+            ASSERT_LE(namesIn(folder()).size(), 1u);
+            stoppedMidway = signalled && namesIn(folder()).empty();
+            if (!stoppedMidway) {
+                expandedWhole();
+                fs::remove(folder() / "big.dat");
+            }
         }
-        EXPECT_EQ(namesIn(folder()), std::vector<std::string>{}) << signal;
     }
     ASSERT_EQ(runToEnd(command), 0);
     EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"big.dat"});
