@@ -1,16 +1,15 @@
 #include "HelpTestSupport.h"
 
+#include "Sandbox.h"
 #include "platform/helpviewer/HelpFile.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
     const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) return {};
+    writeFile(path.toStdString(), std::string_view(content.constData(), static_cast<std::size_t>(content.size())));
     return path;
 }
 

@@ -1,9 +1,9 @@
 // The instructions text of the Help window, as the build fills in the contact endpoints.
+#include "Sandbox.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,11 +11,6 @@
 namespace {
 
 const char* const kInstructions = VANTREL_SOURCE_DIR "/vantrel/resources/text/instructions.txt";
-
-std::string readFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))

@@ -1,7 +1,8 @@
+#include "ChildProcess.h"
 #include "Sandbox.h"
 
 #include <QImage>
-#include <QProcess>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,15 @@ struct CommandRun {
     QString output;
 };
 
+// Standard output goes to the temporary folder, so that the working folder shows only what
+// mklogo made.
 CommandRun mklogo(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(VANTREL_BIN_DIR "/mklogo"), arguments);
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardError()),
-            QString::fromLocal8Bit(process.readAllStandardOutput())};
+    ChildRun run(VANTREL_BIN_DIR "/mklogo");
+    for (const QString& argument : arguments) run.arguments.push_back(argument.toStdString());
+    run.standardOutput = fs::temp_directory_path() / "mklogo.out";
+    const ChildResult result = runChild(run);
+    return {result.exitCode, QString::fromStdString(result.errorOutput),
+            QString::fromStdString(readFile(run.standardOutput))};
 }
 
 class MklogoCommand : public SandboxTest {
