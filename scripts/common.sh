@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins qt6-image-formats-plugins libimagequant-dev libmspack-dev mscompress
   libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
   fonts-liberation xvfb xauth x11-utils xdotool imagemagick desktop-file-utils xdg-utils
+  dpkg-dev file lintian appstream openbox
 )
 
 as_root() {

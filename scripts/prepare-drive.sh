@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Prepares the sandbox C: drive when drive C: is not mapped yet and the sandbox does not exist:
 # what a Windows 95 machine with Vantrel 32 installed holds, so every command of the main window
-# works. Usage: prepare-drive.sh BUILD_DIR
+# works. DATA_DIR holds the standard screens, the samples, the help file and the readme
+# (build/share/vantrel, or share/vantrel where the package put it); PROGRAM_DIR holds vantrel and
+# comdlg32.ocx. The sandbox appears whole or not at all.
+# Usage: prepare-drive.sh DATA_DIR PROGRAM_DIR
 set -euo pipefail
 
-build_dir=$1
-project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+data=$1
+programs=$2
 data_home=${XDG_DATA_HOME:-$HOME/.local/share}
 mapping="$data_home/vantrel/dosdevices/c:"
 sandbox="$data_home/vantrel/drive_c"
@@ -19,11 +22,15 @@ if [ -d "$sandbox" ]; then
   exit 0
 fi
 
-artwork="$build_dir/artwork"
-texts="$project_root/vantrel/resources/text"
-mkdir -p "$sandbox/windows" "$sandbox/vantrel"
-install -m 644 "$artwork/logow.sys" "$artwork/logos.sys" "$sandbox/windows/"
-install -m 644 "$artwork/logow.sys" "$artwork/logos.sys" "$artwork/newoff.bmp" "$artwork/97st.bmp" \
-  "$texts/vantrel.hlp" "$texts/readme.txt" "$build_dir/bin/comdlg32.ocx" "$sandbox/vantrel/"
-install -m 755 "$build_dir/bin/vantrel" "$sandbox/vantrel/vantrel.exe"
+mkdir -p "$data_home/vantrel"
+staging=$(mktemp -d "$sandbox.partial.XXXXXX")
+trap 'rm -rf "$staging"' EXIT
+chmod "$(umask -S)" "$staging"
+mkdir "$staging/windows" "$staging/vantrel"
+install -m 644 "$data/logow.sys" "$data/logos.sys" "$staging/windows/"
+install -m 644 "$data/logow.sys" "$data/logos.sys" "$data/newoff.bmp" "$data/97st.bmp" \
+  "$data/vantrel.hlp" "$data/readme.txt" "$programs/comdlg32.ocx" "$staging/vantrel/"
+install -m 755 "$programs/vantrel" "$staging/vantrel/vantrel.exe"
+mv -T "$staging" "$sandbox"
+trap - EXIT
 echo "Prepared the sandbox drive C: in $sandbox."

@@ -5,7 +5,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_missing_packages
 build_everything
-"$project_root/scripts/prepare-drive.sh" "$build_dir"
+"$project_root/scripts/prepare-drive.sh" "$build_dir/share/vantrel" "$build_dir/bin"
 
 if [ -n "${DISPLAY:-}" ]; then
   exec "$build_dir/bin/vantrel"

@@ -145,4 +145,21 @@ TEST_P(GeneratedIcon, HoldsOne32By32ImageOf256ColoursWithAMask) {
 
 INSTANTIATE_TEST_SUITE_P(Artwork, GeneratedIcon, testing::Values("vantrel.ico", "install.ico"));
 
+std::uint32_t bigEndian32(const Bytes& bytes, std::size_t offset) {
+    return static_cast<std::uint32_t>(bytes.at(offset) << 24 | bytes.at(offset + 1) << 16 |
+                                      bytes.at(offset + 2) << 8 | bytes.at(offset + 3));
+}
+
+// The desktop's copy of the program icon: the same 32 x 32 picture, its mask as alpha.
+TEST(DesktopIcon, IsA32By32PngWithAlpha) {
+    const Bytes bytes = readArtwork("vantrel.png");
+    const Bytes signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    ASSERT_GT(bytes.size(), 33u);
+    EXPECT_TRUE(std::equal(signature.begin(), signature.end(), bytes.begin()));
+    EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "IHDR");
+    EXPECT_EQ(bigEndian32(bytes, 16), 32u);
+    EXPECT_EQ(bigEndian32(bytes, 20), 32u);
+    EXPECT_EQ(bytes[25], 6) << "truecolour with alpha";
+}
+
 } // namespace

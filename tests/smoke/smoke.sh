@@ -12,17 +12,7 @@ export QT_QPA_PLATFORM=xcb
 export XDG_DATA_HOME="$user_home/data" XDG_CONFIG_HOME="$user_home/config" TMPDIR="$user_home"
 mkdir -p "$XDG_DATA_HOME/vantrel/drive_c"
 
-viewable() { xwininfo -name "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
-
-wait_for() {
-  local title=$1 tries=200
-  until viewable "$title"; do
-    tries=$((tries - 1))
-    if [ "$tries" -eq 0 ]; then echo "FAIL: no window \"$title\""; exit 1; fi
-    sleep 0.05
-  done
-  echo "seen: \"$title\""
-}
+source "$(dirname "${BASH_SOURCE[0]}")/windows.sh"
 
 "$program" &
 pid=$!

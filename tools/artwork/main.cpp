@@ -3,6 +3,7 @@
 #include "tools/bitmap/Bitmap.h"
 
 #include <QGuiApplication>
+#include <QImage>
 
 #include <exception>
 #include <filesystem>
@@ -20,6 +21,19 @@ void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t
         throw std::runtime_error("cannot write " + path.string());
 }
 
+// The desktop's icon themes take PNG with an alpha channel.
+void writePng(const std::filesystem::path& path, const artwork::IconPicture& icon) {
+    QImage image(icon.image.width, icon.image.height, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const auto pixel = static_cast<std::size_t>(y * image.width() + x);
+            const artwork::Rgb colour = icon.image.palette[icon.image.pixels[pixel]];
+            image.setPixel(x, y, qRgba(colour.red, colour.green, colour.blue, icon.transparent[pixel] ? 0 : 255));
+        }
+    if (!image.save(QString::fromStdString(path.string()), "PNG"))
+        throw std::runtime_error("cannot write " + path.string());
+}
+
 void writeAll(const std::filesystem::path& folder) {
     using namespace artwork;
     std::filesystem::create_directories(folder);
@@ -32,6 +46,7 @@ void writeAll(const std::filesystem::path& folder) {
     const auto program = programIcon();
     writeFile(folder / "vantrel.bmp", encodeBmp(program.image));
     writeFile(folder / "vantrel.ico", encodeIco(program.image, program.transparent));
+    writePng(folder / "vantrel.png", program);
     const auto installer = installerIcon();
     writeFile(folder / "install.bmp", encodeBmp(installer.image));
     writeFile(folder / "install.ico", encodeIco(installer.image, installer.transparent));

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The installed program started as from the menu, by its desktop entry's command: a user whose drive C: is not mapped gets the
+# sandbox drive C: prepared from PREFIX/share/vantrel and sees the program's windows in turn; a
+# user whose C: is mapped keeps the mapping and gets no sandbox.
+# Usage: installed.sh PREFIX   (run inside xvfb-run; CI runs it on the package installed in /usr)
+set -euo pipefail
+
+prefix=$1
+user_home=$(mktemp -d)
+pid=
+trap 'stop_program; rm -rf "$user_home"' EXIT
+export QT_QPA_PLATFORM=xcb
+
+source "$(dirname "${BASH_SOURCE[0]}")/windows.sh"
+
+stop_program() {
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  pid=
+}
+
+# The entry's command has no field codes and no quoting, so it splits on blanks.
+read -r -a menu_command < <(sed -n 's/^Exec=//p' "$prefix/share/applications/example.zephalon.Vantrel32.desktop")
+
+start_as_user() {
+  export XDG_DATA_HOME="$user_home/$1/data" XDG_CONFIG_HOME="$user_home/$1/config" TMPDIR="$user_home"
+  mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
+  PATH="$prefix/bin:$PATH" "${menu_command[@]}" &
+  pid=$!
+}
+
+same() {
+  cmp -s "$1" "$2" || { echo "FAIL: $2 is not a copy of $1"; exit 1; }
+}
+
+start_as_user new
+for title in "Vantrel 95" "Zephalon Vantrel 32-bit" "Message"; do wait_for "$title"; done
+stop_program
+sandbox="$XDG_DATA_HOME/vantrel/drive_c"
+data="$prefix/share/vantrel"
+for name in logow.sys logos.sys; do same "$data/$name" "$sandbox/windows/$name"; done
+for name in logow.sys logos.sys newoff.bmp 97st.bmp vantrel.hlp readme.txt; do
+  same "$data/$name" "$sandbox/vantrel/$name"
+done
+same "$prefix/lib/vantrel/vantrel" "$sandbox/vantrel/vantrel.exe"
+same "$prefix/lib/vantrel/comdlg32.ocx" "$sandbox/vantrel/comdlg32.ocx"
+[ ! -e "$sandbox/logo.sys" ] || { echo "FAIL: the sandbox has a startup screen"; exit 1; }
+echo "prepared: $sandbox"
+
+mapped="$user_home/win95"
+mkdir -p "$mapped" "$user_home/mapped/data/vantrel/dosdevices"
+ln -s "$mapped" "$user_home/mapped/data/vantrel/dosdevices/c:"
+start_as_user mapped
+wait_for "Zephalon Vantrel 32-bit"
+stop_program
+[ ! -e "$XDG_DATA_HOME/vantrel/drive_c" ] || { echo "FAIL: a sandbox beside the mapped C:"; exit 1; }
+[ -z "$(ls -A "$mapped")" ] || { echo "FAIL: the mapped C: was changed"; exit 1; }
+echo "PASS"
