@@ -103,6 +103,7 @@ TEST_P(WriterTest, AReplacedFileKeepsItsModeAndAProgramGainsItsExecuteBits) {
         }
         files::copyHostFile(source, startup(), c.kind);
         EXPECT_EQ(modeOf(startup()), c.mode);
+        fs::permissions(startup(), fs::perms(0600));  // 0200 is no read permission
         EXPECT_EQ(readFile(startup()), "new shutdown");
     }
 }
