@@ -3,6 +3,7 @@
 #include "install/Pictures.h"
 #include "install/Windows.h"
 #include "platform/core/DosPath.h"
+#include "platform/core/Folders.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
 #include "platform/forms/ProgramIdentity.h"
@@ -12,16 +13,13 @@
 #include <QApplication>
 #include <QEvent>
 
-#include <filesystem>
-
 namespace {
 
 // Drive C: is always there on Windows 95; a new user's sandbox drive is made on first use. A drive
 // mapped elsewhere is left as it is, a disk image above all.
 void prepareDriveC() {
     if (platform::driveImage('c')) return;
-    std::error_code ignored;
-    std::filesystem::create_directories(platform::driveFolder('c'), ignored);
+    platform::files::makeFolders(platform::driveFolder('c'));
 }
 
 }  // namespace
