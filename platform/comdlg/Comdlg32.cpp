@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QUrl>
 
 namespace {
@@ -16,37 +18,86 @@ QString defaultTitle(bool save) {
     return save ? QStringLiteral("Save As") : QStringLiteral("Open");
 }
 
-// Open takes any typed name, existing or not; Save asks before replacing a file.
-void prepare(QFileDialog& dialog, const VantrelComdlgRequest& request) {
-    const bool save = request.kind == VANTREL_COMDLG_SAVE;
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    const QString title = textOf(request.title);
-    dialog.setWindowTitle(title.isEmpty() ? defaultTitle(save) : title);
+bool hasWildcard(const QString& name) { return name.contains(u'*') || name.contains(u'?'); }
 
-    const platform::comdlg::DialogSetup setup = platform::comdlg::setupFor(
-        textOf(request.filter), request.filterIndex, textOf(request.fileName));
-    dialog.setNameFilters(setup.nameFilters);
-    dialog.selectNameFilter(setup.selectedNameFilter);
-    QList<QUrl> places = {QUrl::fromLocalFile(QDir::homePath()), QUrl::fromLocalFile("/")};
-    if (const QString driveC = textOf(request.driveC); !driveC.isEmpty())
-        places.prepend(QUrl::fromLocalFile(driveC));
-    dialog.setSidebarUrls(places);
-    if (!setup.directory.isEmpty()) dialog.setDirectory(setup.directory);
-    if (!setup.selectedFile.isEmpty()) dialog.selectFile(setup.selectedFile);
-}
+// Qt's dialog reads its name field as a list of names when it holds a double quote, and takes a
+// wildcard for a name. The common dialog takes one name, quotes and all, and lists by a wildcard.
+class CommonFileDialog final : public QFileDialog {
+public:
+    CommonFileDialog(QWidget* parent, const VantrelComdlgRequest& request)
+        : QFileDialog(parent),
+          filter_(textOf(request.filter)),
+          filterIndex_(request.filterIndex) {
+        const bool save = request.kind == VANTREL_COMDLG_SAVE;
+        // Open takes any typed name, existing or not; Save asks before replacing a file.
+        setOption(QFileDialog::DontUseNativeDialog);
+        setOption(QFileDialog::HideNameFilterDetails);
+        setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        setFileMode(QFileDialog::AnyFile);
+        const QString title = textOf(request.title);
+        setWindowTitle(title.isEmpty() ? defaultTitle(save) : title);
+        QList<QUrl> places = {QUrl::fromLocalFile(QDir::homePath()), QUrl::fromLocalFile("/")};
+        if (const QString driveC = textOf(request.driveC); !driveC.isEmpty())
+            places.prepend(QUrl::fromLocalFile(driveC));
+        setSidebarUrls(places);
+        apply(platform::comdlg::setupFor(filter_, filterIndex_, textOf(request.fileName)));
+    }
+
+    QString chosen() const { return chosen_.isEmpty() ? selectedFiles().value(0) : chosen_; }
+
+protected:
+    void accept() override {
+        const QString typed = nameField()->text();
+        if (hasWildcard(typed)) {
+            apply(platform::comdlg::setupFor(filter_, filterIndex_, typed));
+            return;
+        }
+        if (!typed.contains(u'"')) {
+            QFileDialog::accept();
+            return;
+        }
+        const QString path = directory().absoluteFilePath(typed);
+        if (QFileInfo(path).isDir()) {
+            setDirectory(path);
+            nameField()->clear();
+            return;
+        }
+        if (acceptMode() == AcceptSave && QFileInfo::exists(path) && !replaceConfirmed(path)) return;
+        chosen_ = path;
+        QDialog::accept();
+    }
+
+private:
+    QLineEdit* nameField() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
+    // The question Qt's dialog asks itself before it replaces a file.
+    bool replaceConfirmed(const QString& path) {
+        const QString question = QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
+                                     .arg(QFileInfo(path).fileName());
+        return QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
+                                    QMessageBox::No) == QMessageBox::Yes;
+    }
+
+    void apply(const platform::comdlg::DialogSetup& setup) {
+        setNameFilters(setup.nameFilters);
+        selectNameFilter(setup.selectedNameFilter);
+        if (!setup.directory.isEmpty()) setDirectory(setup.directory);
+        if (!setup.selectedFile.isEmpty()) selectFile(setup.selectedFile);
+    }
+
+    QString filter_;
+    int filterIndex_;
+    QString chosen_;
+};
 
 }  // namespace
 
 extern "C" Q_DECL_EXPORT int vantrel_comdlg_show_v2(const VantrelComdlgRequest* request) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return VANTREL_COMDLG_NO_APPLICATION;
-    QFileDialog dialog(QApplication::activeWindow());
-    prepare(dialog, *request);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    CommonFileDialog dialog(QApplication::activeWindow(), *request);
+    if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty())
         return VANTREL_COMDLG_CANCELLED;
-    request->choose(request->context, dialog.selectedFiles().constFirst().toUtf8().constData());
+    request->choose(request->context, dialog.chosen().toUtf8().constData());
     return VANTREL_COMDLG_CHOSEN;
 }

@@ -75,6 +75,7 @@ DialogSetup setupFor(const QString& filter, int filterIndex, const QString& file
     const QString name = fileName.mid(slash + 1);
     if (hasWildcard(name)) {
         setup.directory = folder;
+        setup.selectedFile = name;
         const QStringList patterns = patternsOf(name);
         const auto same = std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) {
             return samePatterns(entry.patterns, patterns);

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
 #include <QShortcutEvent>
 #include <QUrl>
 
@@ -92,19 +93,63 @@ void place(QWidget* control, const TwipsGeometry& geometry) {
 
 Label::Label(QWidget* parent, const QString& caption, const TwipsGeometry& geometry,
              Qt::Alignment alignment)
-    : QLabel(parent) {
+    : QLabel(parent), caption_(caption) {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setAlignment(alignment | Qt::AlignTop);
     place(this, geometry);
-    caption_ = caption;
-    setText(withoutAccessMarks(caption));
+    render();
 }
 
 void Label::setCaption(const QString& caption) {
     caption_ = caption;
-    setText(withoutAccessMarks(caption));
+    render();
     emit Change();
+}
+
+void Label::setUseMnemonic(bool use) {
+    useMnemonic_ = use;
+    render();
+}
+
+void Label::showWholeLines() {
+    wholeLines_ = true;
+    setWordWrap(false);  // the lines are broken here
+    render();
+}
+
+void Label::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    if (wholeLines_) render();
+}
+
+void Label::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (wholeLines_ && event->type() == QEvent::FontChange) render();
+}
+
+void Label::render() {
+    const QString shown = useMnemonic_ ? withoutAccessMarks(caption_) : caption_;
+    setText(wholeLines_ ? inWholeLines(shown) : shown);
+}
+
+QString Label::inWholeLines(const QString& shown) const {
+    const QRect area = contentsRect();
+    QTextLayout layout(shown, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    qreal bottom = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(area.width());
+        bottom += line.height();
+        if (bottom > area.height() && !lines.isEmpty()) break;
+        lines << shown.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(u'\n');
 }
 
 LinkLabel::LinkLabel(QWidget* parent, const QString& caption, const TwipsGeometry& geometry)

@@ -27,7 +27,8 @@ struct TwipsGeometry {
 void place(QWidget* control, const TwipsGeometry& geometry);
 
 // A label whose caption is the program's state: every assignment raises Change, also when
-// the text stays the same. "&" marks the access key and is not displayed ("&&" shows one).
+// the text stays the same. "&" marks the access key and is not displayed ("&&" shows one),
+// unless UseMnemonic is off.
 class Label : public QLabel {
     Q_OBJECT
 
@@ -38,11 +39,27 @@ public:
     QString caption() const { return caption_; }
     void setCaption(const QString& caption);
 
+    bool useMnemonic() const { return useMnemonic_; }
+    void setUseMnemonic(bool use);
+
+    // For texts without blanks, such as paths: a word too long for a line breaks at any
+    // character, and only the lines that fit whole are shown (the first one always).
+    void showWholeLines();
+
 signals:
     void Change();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    void render();
+    QString inWholeLines(const QString& shown) const;
+
     QString caption_;
+    bool useMnemonic_ = true;
+    bool wholeLines_ = false;
 };
 
 // A label drawn as a link: blue, bold, underlined, with a pointing hand; it reports

@@ -41,12 +41,12 @@ TEST(DialogSetupTest, TheIndexSelectsAnEntryAndAnIndexOutsideSelectsTheFirst) {
     EXPECT_EQ(setupFor("", 1, "").nameFilters, QStringList{"* (*)"});
 }
 
-TEST(DialogSetupTest, AWildcardPresetListsByItsPatternsAndLeavesTheNameEmpty) {
+TEST(DialogSetupTest, AWildcardPresetListsByItsPatternsAndStaysInTheNameField) {
     const QString filter = "All files|*.*|Bitmaps (*.bmp;*.sys)|*.bmp;*.sys";
     const auto same = setupFor(filter, 1, "*.SYS;*.bmp");
     EXPECT_EQ(same.selectedNameFilter, "Bitmaps (*.bmp;*.sys) (*.bmp *.sys)");
     EXPECT_EQ(same.nameFilters.size(), 2);
-    EXPECT_EQ(same.selectedFile, "");
+    EXPECT_EQ(same.selectedFile, "*.SYS;*.bmp");
     EXPECT_EQ(same.directory, "");
 
     const auto own = setupFor(filter, 2, "/home/ann/pictures/*.BMP");
@@ -54,7 +54,7 @@ TEST(DialogSetupTest, AWildcardPresetListsByItsPatternsAndLeavesTheNameEmpty) {
     EXPECT_EQ(own.selectedNameFilter, "*.BMP (*.BMP)");
     EXPECT_EQ(own.nameFilters.size(), 3);
     EXPECT_EQ(own.directory, "/home/ann/pictures");
-    EXPECT_EQ(own.selectedFile, "");
+    EXPECT_EQ(own.selectedFile, "*.BMP");
     EXPECT_EQ(setupFor(filter, 1, "/logo?.sys").directory, "/");
 }
 

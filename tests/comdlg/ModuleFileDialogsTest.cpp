@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <functional>
@@ -76,7 +78,7 @@ TEST_F(ModuleFileDialogsTest, OpenShowsQtsDialogWithTheFilterAndTakesATypedName)
         EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
         EXPECT_EQ(dialog.nameFilters(), QStringList{"Bitmaps (*.bmp;*.sys) (*.bmp *.sys)"});
         EXPECT_EQ(shownFilter(dialog), "Bitmaps (*.bmp;*.sys)");
-        EXPECT_EQ(nameField(dialog), "");
+        EXPECT_EQ(nameField(dialog), "*.bmp;*.sys");
         // No existence check: a name that matches no pattern and no file is taken.
         dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("typed name.xyz");
         expected = dialog.directory().absoluteFilePath("typed name.xyz");
@@ -85,6 +87,50 @@ TEST_F(ModuleFileDialogsTest, OpenShowsQtsDialogWithTheFilterAndTakesATypedName)
     const std::optional<QString> chosen = dialogs.show(request);
     EXPECT_TRUE(driver.ran);
     EXPECT_EQ(chosen, std::optional<QString>(expected));
+}
+
+// Qt's name field takes double quotes as separators of several names; here a name holds them.
+TEST_F(ModuleFileDialogsTest, ANameWithDoubleQuotesIsChosenWhole) {
+    const fs::path folder = driveC() / "pics";
+    writeFile(folder / "say \"cheese\".bmp", "BM");
+    for (const auto kind : {FileDialogRequest::Kind::Open, FileDialogRequest::Kind::Save}) {
+        FileDialogRequest request;
+        request.kind = kind;
+        request.filter = "Bitmaps|*.bmp";
+        request.fileName = "c:\\pics\\";
+        DialogDriver driver([&](QFileDialog& dialog) {
+            dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("say \"cheese\".bmp");
+            QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
+            // Save asks before replacing the file; the question is answered yes.
+            if (kind == FileDialogRequest::Kind::Save)
+                QTimer::singleShot(50, [] {
+                    if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                        question->button(QMessageBox::Yes)->click();
+                });
+        });
+        const std::optional<QString> chosen = dialogs.show(request);
+        EXPECT_TRUE(driver.ran);
+        EXPECT_EQ(chosen, std::optional<QString>(QString::fromStdString((folder / "say \"cheese\".bmp").string())))
+            << int(kind);
+    }
+}
+
+// A wildcard typed into the name field lists by it, as the preset does; the dialog stays.
+TEST_F(ModuleFileDialogsTest, AWildcardTypedIntoTheNameFieldListsByItAndChoosesNothing) {
+    FileDialogRequest request;
+    request.filter = "Bitmaps|*.bmp|All files|*.*";
+    request.fileName = "*.bmp";
+    DialogDriver driver([&](QFileDialog& dialog) {
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        field->setText("*.sys");
+        QMetaObject::invokeMethod(&dialog, "accept");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(shownFilter(dialog), "*.sys");
+        EXPECT_EQ(field->text(), "*.sys");
+        dialog.reject();
+    });
+    EXPECT_EQ(dialogs.show(request), std::nullopt);
+    EXPECT_TRUE(driver.ran);
 }
 
 TEST_F(ModuleFileDialogsTest, SaveAsksBeforeReplacingAndAPresetPathIsPreselected) {

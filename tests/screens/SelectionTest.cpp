@@ -70,6 +70,25 @@ TEST_F(SelectionTest, TheDialogAsksForBitmapsAndALogoIsSelectedWithoutAWord) {
     EXPECT_EQ(platform::forms().find<OpenDlg>(), holder);
 }
 
+// The prompt's "&" marks its access key; a path's is part of a name. A path too long for the label
+// wraps, and the label shows only lines that fit whole.
+TEST_F(SelectionTest, ThePathLabelShowsAPathAsItIsInWholeLines) {
+    EXPECT_EQ(main->Label1->text(), "Select A Bitmap Or Drag It To The Space Above.");
+    chooseInDialog("c:\\R&D.bmp");
+    EXPECT_EQ(main->Label1->text(), "c:\\R&D.bmp");
+
+    const QString longPath = QStringLiteral("c:\\") + QStringLiteral("pictures\\").repeated(12) + "R&D.bmp";
+    main->Label1->setCaption(longPath);
+    const QStringList lines = main->Label1->text().split(u'\n');
+    const QFontMetrics metrics(main->Label1->font());
+    const QRect area = main->Label1->contentsRect();
+    EXPECT_LE(lines.size() * metrics.height(), std::max(area.height(), metrics.height()));
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), area.width()) << line.toStdString();
+    EXPECT_TRUE(longPath.startsWith(lines.join(QString())));
+    EXPECT_LT(lines.join(QString()).size(), longPath.size()) << "the rest is hidden, not cut through";
+}
+
 TEST_F(SelectionTest, OnlyTheLengthIsCompared) {
     const std::string logo = logoBitmap(kSelectedColour);
     struct Case {

@@ -97,6 +97,7 @@ void Form1::createControls() {
     Label1 = new platform::Label(Frame2,
                                  QStringLiteral("Select A Bitmap &Or Drag It To The Space Above."),
                                  {120, 240, 3855, 255}, Qt::AlignHCenter);
+    Label1->showWholeLines();
     Get_File_Path = platform::makeButton(Frame2, QStringLiteral("..."), {3960, 240, 255, 255});
     Label3 = new platform::Label(area, QStringLiteral("Vantrel Version 3.1.32 11-4-97"),
                                  {4800, 0, 1815, 495}, Qt::AlignHCenter);
@@ -264,6 +265,7 @@ void Form1::closeBoxPressed() { platform::forms().end(); }
 // The selection steps. A picture the loader cannot read stops them: the path stays shown,
 // the preview and the buttons stay as they were.
 void Form1::Label1_Change() {
+    Label1->setUseMnemonic(false);  // only the prompt has an access key; an "&" of a path is shown
     const QString selected = Label1->caption();
     try {
         open->setPicture(platform::loadPicture(selected));
