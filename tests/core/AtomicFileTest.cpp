@@ -65,6 +65,12 @@ TEST_P(WriterTest, NamesNothingButThePartialFileWhileWriting) {
     EXPECT_EQ(readFile(startup()), "half");
 }
 
+TEST_P(WriterTest, ACopyOntoItselfStaysIntact) {
+    files::copy("c:\\logo.sys", "C:\\LOGO.SYS");
+    EXPECT_EQ(readFile(startup()), "old startup");
+    EXPECT_EQ(namesIn(sandbox.driveC()), (std::vector<std::string>{"Vantrel", "logo.sys"}));
+}
+
 TEST_P(WriterTest, ReadOnlyTargetsAreNeitherReplacedNorDeleted) {
     for (const unsigned mode : {0444u, 0400u, 0555u, 0000u}) {
         SCOPED_TRACE(mode);
