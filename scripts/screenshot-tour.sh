@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Inside a virtual X server: drives the programs of BUILD_DIR with xdotool, as a new user with
+# the sandbox drive C:, and saves the screenshots in DOCS_DIR. Usage: screenshot-tour.sh BUILD_DIR DOCS_DIR
+set -euo pipefail
+
+build_dir=$1
+docs=$2
+project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+user_home=$(mktemp -d /tmp/vantrel.XXXXXX)
+pids=()
+stop_all() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$user_home"
+}
+trap stop_all EXIT
+export QT_QPA_PLATFORM=xcb
+export XDG_DATA_HOME="$user_home" XDG_CONFIG_HOME="$user_home/config" TMPDIR="$user_home"
+mkdir -p "$docs" "$XDG_CONFIG_HOME"
+
+start() {
+  "$@" >/dev/null 2>&1 &
+  pids+=($!)
+}
+
+window() {
+  local title=$1 tries=200 id
+  until id=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -1) && [ -n "$id" ]; do
+    tries=$((tries - 1))
+    if [ "$tries" -eq 0 ]; then echo "No window \"$title\"" >&2; exit 1; fi
+    sleep 0.05
+  done
+  echo "$id"
+}
+
+# Keys go to the window that has the focus, after its handlers have settled.
+press() {
+  xdotool windowactivate --sync "$1"
+  sleep 0.3
+  shift
+  xdotool "$@"
+  sleep 1
+}
+
+# The screen without the black desktop around the windows.
+shot() {
+  sleep 0.5
+  import -window root -trim +repage "$docs/$1"
+  echo "Saved $docs/$1"
+}
+
+start openbox
+sleep 1
+"$project_root/scripts/prepare-drive.sh" "$build_dir/share/vantrel" "$build_dir/bin" >/dev/null
+picture="$XDG_DATA_HOME/vantrel/drive_c/vantrel/97st.bmp"
+
+start "$build_dir/bin/vantrel"
+press "$(window '^Message$')" key Return
+press "$(window '^Configuration$')" key Return
+main=$(window '^Zephalon Vantrel 32-bit$')
+press "$main" key alt+f o
+press "$(window '^Open$')" type --delay 10 "$picture"
+xdotool key Return
+sleep 1
+shot main-window.png
+
+press "$main" key alt+a
+maker=$(window '^Animatation Maker$')
+press "$maker" key alt+t
+viewer=$(window 'Click Image to Close$')
+xdotool windowmove "$viewer" 20 120 windowmove "$maker" 590 180 windowminimize "$main"
+shot animation-maker.png
+kill "${pids[1]}"
+
+(cd "$build_dir/medium" && exec ./install) >/dev/null 2>&1 &
+pids+=($!)
+window '^Vantrel 32 Setup$' >/dev/null
+sleep 1
+import -window root "$docs/installer-destination.png"
+echo "Saved $docs/installer-destination.png"
