@@ -7,6 +7,7 @@
 #include "platform/core/Files.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
+#include "platform/forms/InputHold.h"
 #include "platform/startmenu/ExpandCommand.h"
 #include "platform/startmenu/ShellLink.h"
 
@@ -51,6 +52,12 @@ ExpandResult destinationProblem(const platform::Failure& failure) {
     return {problem, failure.description()};
 }
 
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    if (from.empty()) return;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
 }  // namespace
 
 Form2::Form2() : Form(design()) {
@@ -73,9 +80,12 @@ void Form2::Form_Load() {
     location->setCaption(destinationStore()->destination());
 }
 
-// The whole installation, in one tick. Each expand is waited for and checked, so that the
-// completion window can say what was not installed; the repaints show every caption as it is set.
+// The whole installation, in one tick, with the user's input held off. Each expand is waited for
+// and checked, so that the completion window can say what was not installed; the windows go on
+// painting while it runs, and the repaints show every caption as it is set.
 void Form2::Timer1_Timer() {
+    Timer1->setEnabled(false);
+    const platform::InputHold hold;
     destinationStore()->setDestination(location->caption());
     for (const InstallationFile& file : installationFiles()) installFile(file, destinationStore()->destination());
 
@@ -83,11 +93,9 @@ void Form2::Timer1_Timer() {
     repaint();
     readProgramsFolder();
     platform::ignoringFailure([this] { createGroupFolder(); });
-    const QString destination = destinationStore()->destination();
-    createShortcut(QStringLiteral("Vantrel 32"), destination + QStringLiteral("vantrel.exe"));
-    createShortcut(QStringLiteral("Vantrel Help"), destination + QStringLiteral("vantrel.hlp"));
+    createShortcut(QStringLiteral("Vantrel 32"), "vantrel.exe");
+    createShortcut(QStringLiteral("Vantrel Help"), "vantrel.hlp");
     platform::ignoringFailure([] { platform::forms().show<message>(); });
-    Timer1->setEnabled(false);
 }
 
 void Form2::installFile(const InstallationFile& file, const QString& destination) {
@@ -108,9 +116,10 @@ void Form2::expandInto(const InstallationFile& file, const QString& destination)
     } catch (const platform::Failure& failure) {
         result = destinationProblem(failure);
     }
+    fs::path compressed;
     if (result.expanded()) {
         try {
-            const fs::path compressed = platform::resolveDosPath(file.compressedName);
+            compressed = platform::resolveDosPath(file.compressedName);
             result = platform::expandCommand().expand(compressed, target);
         } catch (const platform::Failure& failure) {
             result = {ExpandProblem::Failed, failure.description()};
@@ -119,7 +128,11 @@ void Form2::expandInto(const InstallationFile& file, const QString& destination)
     std::error_code ignored;
     if (result.expanded() && !fs::is_regular_file(target, ignored))
         result = {ExpandProblem::Failed, "expand wrote no file"};
-    if (!result.expanded()) report_.fileNotInstalled(file, destinationText, result);
+    if (result.expanded()) return;
+    // expand names the files by the host paths that it was given; the user knows their DOS names.
+    replaceAll(result.detail, target.string(), destinationText + std::string(file.installedName));
+    replaceAll(result.detail, compressed.string(), std::string(file.compressedName));
+    report_.fileNotInstalled(file, destinationText, result);
 }
 
 // The Programs folder through the registry-reading control; each call is a step of its own.
@@ -140,9 +153,14 @@ void Form2::createGroupFolder() {
     platform::files::makeDirectory((programs + QStringLiteral("/Vantrel")).toStdString());
 }
 
-void Form2::createShortcut(const QString& title, const QString& target) {
+void Form2::createShortcut(const QString& title, std::string_view installedName) {
+    if (!report_.fileInstalled(installedName)) {
+        report_.shortcutTargetMissing(title.toStdString(), installedName);
+        return;
+    }
     try {
-        platform::fCreateShellLink(QStringLiteral("vantrel"), title, target, QString());
+        platform::fCreateShellLink(QStringLiteral("vantrel"), title, destinationStore()->destination() + text(installedName),
+                                   QString());
     } catch (const platform::Failure& failure) {
         report_.shortcutNotMade(title.toStdString(), failure);
     }

@@ -7,6 +7,7 @@
 #include "platform/startmenu/RegEdit.h"
 
 #include <memory>
+#include <string_view>
 
 // The installation window: two seconds after it opens it expands the files into the destination,
 // one after the other with their progress, makes the Start-menu group and its two shortcuts, and
@@ -43,7 +44,7 @@ private:
     void expandInto(const InstallationFile& file, const QString& destination);
     void readProgramsFolder();
     void createGroupFolder();
-    void createShortcut(const QString& title, const QString& target);
+    void createShortcut(const QString& title, std::string_view installedName);
 
     InstallationReport report_;
 };

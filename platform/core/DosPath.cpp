@@ -4,7 +4,9 @@
 #include "Failure.h"
 #include "Folders.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -149,6 +151,39 @@ DosLocation locateDosPath(std::string_view dosPath) {
     fs::path here = fs::current_path(error);
     if (error) throw Failure::fromErrno(error.value(), typed);
     return {appendMatched(std::move(here), components(dosPath, false)), std::nullopt, {}};
+}
+
+std::string dosPathOf(const fs::path& hostPath) {
+    std::error_code error;
+    const fs::path host = fs::weakly_canonical(fs::absolute(hostPath, error), error);
+    if (error) return hostPath.string();
+    std::string best = hostPath.string();
+    std::ptrdiff_t bestDepth = -1;
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        const fs::path mapped = mappedFolder(letter);
+        if (mapped.empty()) continue;
+        const fs::path folder = fs::weakly_canonical(mapped, error);
+        if (error) continue;
+        const auto [inFolder, below] = std::mismatch(folder.begin(), folder.end(), host.begin(), host.end());
+        const std::ptrdiff_t depth = std::distance(folder.begin(), folder.end());
+        if (inFolder != folder.end() || depth <= bestDepth) continue;
+        bestDepth = depth;
+        best = std::string{letter, ':', '\\'};
+        for (auto part = below; part != host.end(); ++part) {
+            if (part->empty()) continue;
+            if (best.back() != '\\') best += '\\';
+            best += part->string();
+        }
+    }
+    return best;
+}
+
+std::string withDosPath(const Failure& failure) {
+    std::string text = failure.description();
+    const std::string& path = failure.path();
+    const std::size_t at = text.find(path);
+    if (path.empty() || path.front() != '/' || at == std::string::npos) return text;
+    return text.replace(at, path.size(), dosPathOf(path));
 }
 
 }  // namespace platform

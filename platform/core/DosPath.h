@@ -47,4 +47,12 @@ DosLocation locateDosPath(std::string_view dosPath);
 // Failure 75 naming the image: such a path has none.
 std::filesystem::path resolveDosPath(std::string_view dosPath);
 
+class Failure;
+
+// The DOS path that shows a host path to the user: on the drive whose folder holds it (the
+// deepest such folder; z: is the host's root). The host path itself when no drive holds it.
+std::string dosPathOf(const std::filesystem::path& hostPath);
+// The failure's description, naming its path as a DOS path when that is a host path.
+std::string withDosPath(const Failure& failure);
+
 }  // namespace platform

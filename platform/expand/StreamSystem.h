@@ -43,7 +43,8 @@ private:
     int error_ = 0;
 };
 
-// Writes to an open descriptor through a large buffer and keeps the first `limit` bytes only.
+// Writes to an open descriptor through a large buffer and keeps the first `limit` bytes only,
+// counting those that it drops.
 class SinkStream final : public Stream {
 public:
     SinkStream(int fd, std::uint64_t limit);
@@ -52,6 +53,8 @@ public:
     int write(const std::uint8_t* from, int bytes) override;
     bool flush();
     std::uint64_t kept() const { return kept_; }
+    std::uint64_t dropped() const { return dropped_; }
+    bool droppedOnlyZeros() const { return droppedOnlyZeros_; }
     // Whether the kept data begins with `prefix` (of at most four bytes).
     bool startsWith(std::string_view prefix) const;
     int error() const { return error_; }
@@ -63,6 +66,8 @@ private:
     std::vector<std::uint8_t> buffer_;
     std::size_t filled_ = 0;
     std::uint64_t kept_ = 0;
+    std::uint64_t dropped_ = 0;
+    bool droppedOnlyZeros_ = true;
     std::uint8_t head_[4] = {};
     int error_ = 0;
 };

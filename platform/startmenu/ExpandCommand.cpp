@@ -1,9 +1,10 @@
 #include "platform/startmenu/ExpandCommand.h"
 
-#include "platform/core/Failure.h"
+#include "platform/forms/Services.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QProcess>
 
 #include <string_view>
@@ -16,31 +17,17 @@ namespace {
 
 ExpandCommand* installed = nullptr;
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-// "<description>: <path>", the way the expand program names a failed file operation.
-bool names(std::string_view message, FailureCode code, const fs::path& path) {
-    return startsWith(message, Failure::classicDescription(code) + ": " + path.string());
-}
-
 // The expand program says what went wrong in one line on its error output: "expand: <what>".
-ExpandProblem problemOf(std::string_view message, const fs::path& compressed, const fs::path& destination) {
-    if (names(message, FailureCode::FileNotFound, compressed)) return ExpandProblem::CompressedFileMissing;
-    if (startsWith(message, Failure::classicDescription(FailureCode::DiskFull))) return ExpandProblem::DiskFull;
-    if (names(message, FailureCode::PathNotFound, destination)) return ExpandProblem::DestinationFolderMissing;
-    if (names(message, FailureCode::PermissionDenied, destination)) return ExpandProblem::DestinationRefused;
-    for (std::string_view damaged : {"Not an SZDD", "Unknown SZDD", "Compressed data cut short"})
-        if (startsWith(message, damaged)) return ExpandProblem::CompressedFileDamaged;
-    return ExpandProblem::Failed;
-}
-
-std::string firstLine(QByteArray output) {
+std::string firstLine(const QByteArray& output) {
     std::string text = output.toStdString();
     text = text.substr(0, text.find('\n'));
     constexpr std::string_view prefix = "expand: ";
-    return startsWith(text, prefix) ? text.substr(prefix.size()) : text;
+    return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
+}
+
+std::string timeLimitText(int timeoutMs) {
+    return "expand did not finish within " + std::to_string((timeoutMs + 999) / 1000) +
+           " seconds and was stopped";
 }
 
 }  // namespace
@@ -56,16 +43,23 @@ ExpandResult ExpandProgram::expand(const fs::path& compressed, const fs::path& d
                              QString::fromStdString(destination.string())});
     if (!process.waitForStarted())
         return {ExpandProblem::ProgramMissing, program_.toStdString() + ": " + process.errorString().toStdString()};
-    if (!process.waitForFinished(timeoutMs_)) {
+
+    // The event loop runs while expand does, so that windows repaint; a stalled expand is killed.
+    QEventLoop running;
+    QObject::connect(&process, &QProcess::finished, &running, &QEventLoop::quit);
+    bool timedOut = false;
+    const auto limit = services().clock->createTimer([&] {
+        timedOut = true;
         process.kill();
-        process.waitForFinished();
-        return {ExpandProblem::Failed, "expand did not finish in time"};
-    }
+    });
+    limit->start(timeoutMs_);
+    if (process.state() != QProcess::NotRunning) running.exec();
+    limit->stop();
+
+    if (timedOut) return {ExpandProblem::TimedOut, timeLimitText(timeoutMs_)};
     if (process.exitStatus() != QProcess::NormalExit)
         return {ExpandProblem::Failed, "expand stopped unexpectedly"};
-    if (process.exitCode() == 0) return {};
-    const std::string message = firstLine(process.readAllStandardError());
-    return {problemOf(message, compressed, destination), message};
+    return {problemOfExitStatus(process.exitCode()), firstLine(process.readAllStandardError())};
 }
 
 ExpandCommand& expandCommand() {

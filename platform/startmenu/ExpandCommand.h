@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/startmenu/ExpandResult.h"
+#include "platform/expand/ExpandProblem.h"
 
 #include <QString>
 
@@ -19,8 +19,9 @@ public:
 };
 
 // The layer's expand program run as a child process, with the two paths as its only arguments
-// (it takes no options, so no name can be read as one), no shell and no input. A run that takes
-// longer than the timeout is stopped.
+// (it takes no options, so no name can be read as one), no shell and no input. Its exit status
+// names the problem. The event loop runs while it works; a run that takes longer than the
+// timeout on the layer's clock is killed.
 class ExpandProgram final : public ExpandCommand {
 public:
     explicit ExpandProgram(QString program, int timeoutMs = 120000);

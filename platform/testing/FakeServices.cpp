@@ -47,7 +47,7 @@ void ManualClock::advance(int ms) {
         auto tick = next->tick;  // the tick may destroy its own timer
         tick();
     }
-    now_ = target;
+    now_ = std::max(now_, target);  // a tick may have advanced the clock further itself
 }
 
 int ManualClock::activeTimers() const {

@@ -3,6 +3,8 @@
 #include "platform/core/DosPath.h"
 #include "platform/core/Failure.h"
 
+#include <algorithm>
+
 namespace fs = std::filesystem;
 using platform::Failure;
 using platform::FailureCode;
@@ -57,6 +59,31 @@ TEST_F(DosPathTest, ResolvesDrivesSeparatorsAndCaseLikeFat) {
             c.expected.front() == '/' ? fs::path(c.expected) : sandbox.root() / c.expected;
         EXPECT_EQ(platform::resolveDosPath(c.dosPath), expected) << c.dosPath;
     }
+}
+
+// What the user is shown for a host path: its place on the drive that holds it most closely.
+TEST_F(DosPathTest, HostPathsAreShownOnTheDriveThatHoldsThem) {
+    std::string sandboxOnZ = "z:" + sandbox.root().string();
+    std::replace(sandboxOnZ.begin(), sandboxOnZ.end(), '/', '\\');
+    const Resolution cases[] = {
+        {"c:\\Windows\\LOGOW.SYS", "data/vantrel/drive_c/Windows/LOGOW.SYS"},
+        {"c:\\New Folder\\x.exe", "data/vantrel/drive_c/New Folder/x.exe"},
+        {"c:\\", "data/vantrel/drive_c"},
+        {"d:\\Games", "games-disk/Games"},
+        {"d:\\Games\\x", "data/vantrel/dosdevices/d:/Games/x"},
+        {"e:\\Stuff", "data/vantrel/dosdevices/e:/Stuff"},
+        {sandboxOnZ + "\\work\\Sub", "work/Sub"},
+        {"z:\\etc\\passwd", "/etc/passwd"},
+        {"z:\\", "/"},
+    };
+    for (const Resolution& c : cases) {
+        const fs::path host = c.expected.front() == '/' ? fs::path(c.expected) : sandbox.root() / c.expected;
+        EXPECT_EQ(platform::dosPathOf(host), c.dosPath) << host;
+    }
+    const Failure notFound(FailureCode::PathNotFound, (sandbox.driveC() / "Windows").string());
+    EXPECT_EQ(platform::withDosPath(notFound), "Path not found: c:\\Windows");
+    const Failure typed(FailureCode::PathNotFound, "q:\\x", "no such drive");
+    EXPECT_EQ(platform::withDosPath(typed), "Path not found: q:\\x (no such drive)");
 }
 
 TEST_F(DosPathTest, RefusesEmptyNamesAndDrivesThatAreNotThere) {

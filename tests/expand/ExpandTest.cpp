@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 #include "Sandbox.h"
+#include "platform/expand/ExpandProblem.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
+using platform::ExpandProblem;
 
 namespace {
 
@@ -139,6 +141,7 @@ struct CorruptCase {
     const char* name;
     std::string (*spoil)(std::string compressed);
     const char* complaint;
+    ExpandProblem problem;
 };
 
 void PrintTo(const CorruptCase& given, std::ostream* out) { *out << given.name; }
@@ -156,7 +159,7 @@ TEST_P(ExpandCorrupt, FailsAndLeavesTheDestinationAsItWas) {
 
     for (const fs::path& destination : {absent, existing}) {
         ChildResult result = expand(source, destination);
-        EXPECT_NE(result.exitCode, 0);
+        EXPECT_EQ(result.exitCode, platform::exitStatusOf(given.problem));
         EXPECT_EQ(result.errorOutput.find("expand: " + std::string(given.complaint)), 0u)
             << result.errorOutput;
         EXPECT_NE(result.errorOutput.find(source.string()), std::string::npos);
@@ -169,18 +172,111 @@ TEST_P(ExpandCorrupt, FailsAndLeavesTheDestinationAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Damage, ExpandCorrupt,
     ::testing::Values(
         CorruptCase{"CutInHalf", [](std::string c) { return c.substr(0, c.size() / 2); },
-                    "Compressed data cut short"},
+                    "Compressed data cut short", ExpandProblem::LengthMismatch},
         CorruptCase{"LastByteMissing", [](std::string c) { return c.substr(0, c.size() - 1); },
-                    "Compressed data cut short"},
+                    "Compressed data cut short", ExpandProblem::LengthMismatch},
         CorruptCase{"BadSignature", [](std::string c) { c[0] = 'X'; return c; },
-                    "Not an SZDD compressed file"},
+                    "Not an SZDD compressed file", ExpandProblem::CompressedFileDamaged},
         CorruptCase{"HeaderCutShort", [](std::string c) { return c.substr(0, 10); },
-                    "Not an SZDD compressed file"},
+                    "Not an SZDD compressed file", ExpandProblem::CompressedFileDamaged},
         CorruptCase{"UnknownMethod", [](std::string c) { c[8] = 'B'; return c; },
-                    "Unknown SZDD compression method"},
+                    "Unknown SZDD compression method", ExpandProblem::CompressedFileDamaged},
         CorruptCase{"PlainText", [](std::string) { return text(); },
-                    "Not an SZDD compressed file"}),
+                    "Not an SZDD compressed file", ExpandProblem::CompressedFileDamaged}),
     [](const auto& tested) { return std::string(tested.param.name); });
+
+// The length in the header, bytes 10 to 13.
+std::string withDeclaredLength(std::string compressed, std::uint32_t length) {
+    for (int i = 0; i < 4; ++i) compressed[10 + i] = static_cast<char>((length >> (8 * i)) & 0xff);
+    return compressed;
+}
+
+struct LengthCase {
+    const char* name;
+    std::uint32_t declared;
+    const char* complaint;
+    const char* lengths;
+};
+
+void PrintTo(const LengthCase& given, std::ostream* out) { *out << given.name; }
+
+class ExpandLength : public ExpandTest, public ::testing::WithParamInterface<LengthCase> {};
+
+// 5000 bytes of data under a header that declares another length: no file is installed, and the
+// message gives both lengths.
+TEST_P(ExpandLength, DataOfAnotherLengthThanDeclaredIsRefused) {
+    const LengthCase& given = GetParam();
+    const fs::path source = folder_ / "vantrel.ex_";
+    writeFile(source, withDeclaredLength(readFile(compressed("vantrel.ex", randomBytes(5000, 4))), given.declared));
+    const fs::path existing = folder_ / "vantrel.exe";
+    writeFile(existing, "the program installed before");
+    const std::vector<std::string> before = entries();
+
+    for (const fs::path& destination : {existing, folder_ / "new.exe"}) {
+        const ChildResult result = expand(source, destination);
+        EXPECT_EQ(result.exitCode, platform::exitStatusOf(ExpandProblem::LengthMismatch));
+        EXPECT_EQ(result.errorOutput, "expand: " + std::string(given.complaint) + ": " + source.string() + " (" +
+                                          given.lengths + ")\n");
+    }
+    EXPECT_EQ(readFile(existing), "the program installed before");
+    EXPECT_EQ(entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Declared, ExpandLength,
+    ::testing::Values(
+        LengthCase{"Nothing", 0, "Compressed data longer than its header says",
+                   "expands to 5000 bytes, the header says 0"},
+        LengthCase{"Less", 1000, "Compressed data longer than its header says",
+                   "expands to 5000 bytes, the header says 1000"},
+        LengthCase{"OneByteLess", 4999, "Compressed data longer than its header says",
+                   "expands to 5000 bytes, the header says 4999"},
+        LengthCase{"OneByteMore", 5001, "Compressed data cut short", "expands to 5000 of 5001 bytes"},
+        LengthCase{"More", 1u << 20, "Compressed data cut short", "expands to 5000 of 1048576 bytes"}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+// Each problem ends expand with the exit status that the contract gives it, whatever its words.
+TEST_F(ExpandTest, EveryProblemHasAnExitStatusOfItsOwn) {
+    const fs::path good = compressed("input.txt", text());
+    const fs::path damaged = folder_ / "damaged.tx_";
+    writeFile(damaged, "no SZDD at all");
+    const fs::path tooLong = folder_ / "long.tx_";
+    writeFile(tooLong, withDeclaredLength(readFile(good), 10));
+    const fs::path aFolder = folder_ / "folder.tx_";
+    fs::create_directory(aFolder);
+    writeFile(folder_ / "file", "a file where a folder should be");
+    ChildRun fileSizeLimit;
+    fileSizeLimit.fileSizeLimit = 1000;
+    struct Case {
+        ExpandProblem problem;
+        fs::path source;
+        fs::path destination;
+        ChildRun run;
+    };
+    const Case cases[] = {
+        {ExpandProblem::None, good, folder_ / "out.txt", {}},
+        {ExpandProblem::Failed, aFolder, folder_ / "out.txt", {}},
+        {ExpandProblem::CompressedFileMissing, folder_ / "absent.tx_", folder_ / "out.txt", {}},
+        {ExpandProblem::CompressedFileDamaged, damaged, folder_ / "out.txt", {}},
+        {ExpandProblem::LengthMismatch, tooLong, folder_ / "out.txt", {}},
+        {ExpandProblem::DestinationFolderMissing, good, folder_ / "absent" / "out.txt", {}},
+        {ExpandProblem::DestinationNotAFolder, good, folder_ / "file" / "out.txt", {}},
+        {ExpandProblem::DestinationNotAFolder, good, folder_ / "file" / "deeper" / "out.txt", {}},
+        // sysfs takes no new file from anyone, the superuser included.
+        {ExpandProblem::DestinationRefused, good, "/sys/kernel/out.txt", {}},
+        {ExpandProblem::DiskFull, good, folder_ / "out.txt", fileSizeLimit},
+    };
+    std::vector<ExpandProblem> seen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.string() + " -> " + c.destination.string());
+        fs::remove(folder_ / "out.txt");
+        const ChildResult result = expand(c.source, c.destination, c.run);
+        EXPECT_EQ(result.exitCode, platform::exitStatusOf(c.problem)) << result.errorOutput;
+        EXPECT_EQ(platform::problemOfExitStatus(result.exitCode), c.problem);
+        seen.push_back(c.problem);
+    }
+    for (const platform::ExpandExit& exit : platform::kExpandExits)
+        EXPECT_NE(std::find(seen.begin(), seen.end(), exit.problem), seen.end()) << "status " << exit.status;
+}
 
 TEST_F(ExpandTest, MissingSourceIsReportedAndCreatesNothing) {
     fs::path source = folder_ / "vantrel.ex_";

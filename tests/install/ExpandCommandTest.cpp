@@ -1,6 +1,10 @@
 #include "InstallerFixture.h"
 
+#include <QTimer>
+
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -33,9 +37,9 @@ TEST_F(ExpandCommandTest, ExpandsAndSaysWhichKindOfFailureStoppedIt) {
                           Case{"-v", out() / "-o", ExpandProblem::None},
                           Case{medium() / "absent.tx_", out() / "absent.txt", ExpandProblem::CompressedFileMissing},
                           Case{medium() / "garbage.tx_", out() / "garbage.txt", ExpandProblem::CompressedFileDamaged},
-                          Case{medium() / "short.tx_", out() / "short.txt", ExpandProblem::CompressedFileDamaged},
+                          Case{medium() / "short.tx_", out() / "short.txt", ExpandProblem::LengthMismatch},
                           Case{medium() / "readme.tx_", out() / "missing/readme.txt", ExpandProblem::DestinationFolderMissing},
-                          Case{medium() / "readme.tx_", out() / "file/readme.txt", ExpandProblem::DestinationFolderMissing}}) {
+                          Case{medium() / "readme.tx_", out() / "file/readme.txt", ExpandProblem::DestinationNotAFolder}}) {
         SCOPED_TRACE(c.compressed.string() + " -> " + c.destination.string());
         const platform::ExpandResult result = expand.expand(c.compressed, c.destination);
         EXPECT_EQ(result.problem, c.problem) << result.detail;
@@ -46,6 +50,44 @@ TEST_F(ExpandCommandTest, ExpandsAndSaysWhichKindOfFailureStoppedIt) {
         platform::ExpandProgram(QString::fromStdString((home() / "no-expand").string()))
             .expand(medium() / "readme.tx_", out() / "x");
     EXPECT_EQ(noProgram.problem, ExpandProblem::ProgramMissing);
+}
+
+// Rewording a message of expand changes nothing: the exit status names the problem, and the
+// words stay as detail.
+TEST_F(ExpandCommandTest, TheExitStatusAloneNamesTheProblem) {
+    platform::ExpandProgram standIn{QStringLiteral(EXPAND_STAND_IN)};
+    for (const platform::ExpandExit& exit : platform::kExpandExits) {
+        SCOPED_TRACE(exit.status);
+        const platform::ExpandResult result = standIn.expand(std::to_string(exit.status), out() / "x");
+        EXPECT_EQ(result.problem, exit.problem);
+        EXPECT_EQ(result.detail, "words that name no problem");
+    }
+    for (const int outside : {platform::kExpandUsageStatus, 10, 127})
+        EXPECT_EQ(standIn.expand(std::to_string(outside), out() / "x").problem, ExpandProblem::Failed) << outside;
+}
+
+// A medium file that never delivers its data (a pipe that nobody writes) holds expand up until its
+// time limit runs out on the layer's clock; then it is killed, and the event loop ran meanwhile.
+TEST_F(ExpandCommandTest, AnExpandThatRunsPastItsTimeLimitIsKilled) {
+    const fs::path stalled = medium() / "stalled.tx_";
+    ASSERT_EQ(::mkfifo(stalled.c_str(), 0600), 0);
+    platform::ExpandProgram limited{QStringLiteral(VANTREL_BIN_DIR "/expand"), 5000};
+    bool loopRan = false;
+    QTimer::singleShot(0, [&] {
+        loopRan = true;
+        advance(4999);
+        advance(1);
+    });
+
+    const platform::ExpandResult result = limited.expand(stalled, out() / "readme.txt");
+
+    EXPECT_TRUE(loopRan);
+    EXPECT_EQ(result.problem, ExpandProblem::TimedOut);
+    EXPECT_EQ(result.detail, "expand did not finish within 5 seconds and was stopped");
+    EXPECT_FALSE(fs::exists(out() / "readme.txt"));
+    const int writer = ::open(stalled.c_str(), O_WRONLY | O_NONBLOCK);
+    EXPECT_EQ(writer, -1) << "expand still has the pipe open";
+    if (writer >= 0) ::close(writer);
 }
 
 // A file size limit makes writes fail as on a full disk; the child inherits it.

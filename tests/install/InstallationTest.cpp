@@ -6,7 +6,11 @@
 #include "install/message.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <sys/stat.h>
 
@@ -19,6 +23,8 @@ using platform::ExpandProblem;
 namespace {
 
 platform::Forms& forms() { return platform::forms(); }
+
+const std::string kProgramShortcutMissing = "Shortcut \"Vantrel 32\": vantrel.exe was not installed.";
 
 const char* const kCompleted =
     "Setup was completed sucessfully.  To run the program click its icon in the start menu.";
@@ -133,12 +139,18 @@ TEST_F(InstallationTest, EveryFaultEndsInACompletionWindowThatSaysWhatIsMissingA
             answers[std::string(file.compressedName)] = {problem, ""};
         return answers;
     };
+    // With no file installed, neither shortcut is made.
     const auto filesLines = [](const std::string& reason) {
         std::vector<std::string> lines;
         for (const install::InstallationFile& file : install::installationFiles())
             lines.push_back(std::string(file.installedName) + ": " + reason + ".");
+        lines.push_back(kProgramShortcutMissing);
+        lines.push_back("Shortcut \"Vantrel Help\": vantrel.hlp was not installed.");
         return lines;
     };
+    const fs::path here = fs::current_path();
+    std::string programsFolder = "z:" + applications().string();
+    std::replace(programsFolder.begin(), programsFolder.end(), '/', '\\');
     struct Fault {
         const char* what;
         const char* destination;
@@ -151,7 +163,26 @@ TEST_F(InstallationTest, EveryFaultEndsInACompletionWindowThatSaysWhatIsMissingA
         {"a file missing from the medium", "c:\\Vantrel", {{"readme.tx_", {ExpandProblem::CompressedFileMissing, ""}}}, {},
          {"readme.txt: readme.tx_ is missing from the installation medium."}, true},
         {"a damaged program file", "c:\\Vantrel", {{"vantrel.ex_", {ExpandProblem::CompressedFileDamaged, ""}}}, {},
-         {"vantrel.exe: vantrel.ex_ on the installation medium is damaged."}, false},
+         {"vantrel.exe: vantrel.ex_ on the installation medium is damaged.", kProgramShortcutMissing}, false},
+        {"a program file of another length than it declares", "c:\\Vantrel",
+         {{"vantrel.ex_", {ExpandProblem::LengthMismatch, "Compressed data longer than its header says"}}}, {},
+         {"vantrel.exe: vantrel.ex_ on the installation medium is damaged: it does not expand to the length that "
+          "it declares.",
+          kProgramShortcutMissing},
+         false},
+        {"an expand that ran past its time limit", "c:\\Vantrel",
+         {{"readme.tx_", {ExpandProblem::TimedOut, "expand did not finish within 120 seconds and was stopped"}}}, {},
+         {"readme.txt: expand did not finish within 120 seconds and was stopped."}, true},
+        {"failures that expand names by host paths", "c:\\Vantrel",
+         {{"logos.sy_", {ExpandProblem::Failed, "Path/File access error: " + (here / "logos.sy_").string() + " (Is a directory)"}},
+          {"logow.sy_", {ExpandProblem::Failed, "Device I/O error: " + installed("logow.sys").string()}}},
+         {},
+         {"logos.sys: Path/File access error: logos.sy_ (Is a directory).", "logow.sys: Device I/O error: c:\\Vantrel\\logow.sys."},
+         true},
+        {"a file where the destination folder should be", "c:\\Vantrel", {},
+         [&] { writeFile(driveC() / "Vantrel", "a file"); }, filesLines("c:\\Vantrel is a file, not a folder"), false},
+        {"a file where a folder above the destination should be", "c:\\Vantrel\\Sub", {},
+         [&] { writeFile(driveC() / "VANTREL", "a file"); }, filesLines("c:\\Vantrel is a file, not a folder"), false},
         {"a full disk", "c:\\Vantrel",
          {{"97st.bm_", {ExpandProblem::DiskFull, ""}}, {"comdlg32.oc_", {ExpandProblem::DiskFull, ""}}}, {},
          {"97st.bmp: the disk is full.", "comdlg32.ocx: the disk is full."}, true},
@@ -163,16 +194,10 @@ TEST_F(InstallationTest, EveryFaultEndsInACompletionWindowThatSaysWhatIsMissingA
         {"a destination whose parent does not exist", "c:\\No\\Vantrel", {}, {},
          filesLines("the folder c:\\No\\Vantrel\\ does not exist"), false},
         {"a drive that does not exist", "q:\\Vantrel", {}, {},
-         [&] {
-             auto lines = filesLines("the folder q:\\Vantrel\\ does not exist");
-             lines.push_back("Shortcut \"Vantrel 32\": Path not found: q:\\Vantrel\\vantrel.exe (no such drive).");
-             lines.push_back("Shortcut \"Vantrel Help\": Path not found: q:\\Vantrel\\vantrel.hlp (no such drive).");
-             return lines;
-         }(),
-         false},
+         filesLines("the folder q:\\Vantrel\\ does not exist"), false},
         {"a Programs folder that is no folder", "c:\\Vantrel", {}, [&] { writeFile(applications(), "a file"); },
-         {"Shortcut \"Vantrel 32\": Path not found: " + applications().string() + ".",
-          "Shortcut \"Vantrel Help\": Path not found: " + applications().string() + "."},
+         {"Shortcut \"Vantrel 32\": Path not found: " + programsFolder + ".",
+          "Shortcut \"Vantrel Help\": Path not found: " + programsFolder + "."},
          true},
         {"an empty destination, the root of drive C:", "", {}, {}, {}, true},
         {"an existing destination", "c:\\Vantrel", {}, [&] { fs::create_directories(driveC() / "VANTREL"); }, {}, true},
@@ -232,6 +257,71 @@ TEST_F(InstallationTest, TheMediumIsInstalledByteForByteAndAFileRemovedFromItIsN
                                       "97st.bmp: 97st.bm_ is missing from the installation medium."}));
     EXPECT_TRUE(runNowOffered());
     EXPECT_FALSE(fs::exists(installed("97st.bmp")) || fs::exists(installed("logos.sys")));
+}
+
+// Counts what reaches a widget: the keys and clicks, and its paintings.
+class EventCounter final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->isInputEvent()) ++input;
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    int input = 0;
+    int paints = 0;
+};
+
+// The real expand, on a medium whose help file never delivers its data (a pipe that nobody
+// writes). While expand waits, the window paints the captions that changed, the user's keys and
+// clicks are dropped rather than kept for later, and at the time limit expand is stopped and
+// the file named as missing.
+TEST_F(InstallationTest, WhileExpandRunsTheWindowPaintsAndHoldsOffInputUntilTheTimeLimitStopsIt) {
+    writeMedium();
+    fs::remove(medium() / "vantrel.hl_");
+    ASSERT_EQ(::mkfifo((medium() / "vantrel.hl_").c_str(), 0600), 0);
+    useRealExpand();
+    startAndChoose("c:\\Vantrel");
+    forms().find<Form1>()->Command1->click();
+    Form2* installing = forms().find<Form2>();
+    EventCounter window;
+    EventCounter progress;
+    installing->installEventFilter(&window);
+    installing->progress->installEventFilter(&progress);
+    QObject::connect(installing->progress, &platform::Label::Change, [&] { progress.paints = 0; });
+    QString fileWhileWaiting;
+    QString progressWhileWaiting;
+    int progressPaintsWhileWaiting = 0;
+    // The first thing that the event loop runs once the help file's expand has started.
+    QObject::connect(installing->filename, &platform::Label::Change, [&] {
+        if (installing->filename->caption() != "c:\\Vantrel\\vantrel.hlp") return;
+        QTimer::singleShot(0, [&] {
+            fileWhileWaiting = installing->filename->caption();
+            progressWhileWaiting = installing->progress->caption();
+            progressPaintsWhileWaiting = progress.paints;
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(installing, &enter);
+            const QPointF inside(10, 10);
+            QMouseEvent click(QEvent::MouseButtonPress, inside, installing->mapToGlobal(inside), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(installing, &click);
+            QCoreApplication::postEvent(installing, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+            advance(120000);
+        });
+    });
+
+    advance(2000);
+
+    EXPECT_EQ(fileWhileWaiting, "c:\\Vantrel\\vantrel.hlp");
+    EXPECT_EQ(progressWhileWaiting, "10% Done");
+    EXPECT_GT(progressPaintsWhileWaiting, 0) << "the progress was painted while expand ran";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.input, 0) << "input reached the window";
+    ASSERT_TRUE(forms().isOpen<message>());
+    EXPECT_EQ(report().missing(), (std::vector<std::string>{
+                                      "vantrel.hlp: expand did not finish within 120 seconds and was stopped.",
+                                      "Shortcut \"Vantrel Help\": vantrel.hlp was not installed."}));
+    EXPECT_FALSE(fs::exists(installed("vantrel.hlp")));
+    EXPECT_TRUE(fs::exists(installed("readme.txt"))) << "the installation went on";
 }
 
 TEST_F(InstallationTest, TheDestinationTextIsOnlyEverData) {

@@ -17,6 +17,8 @@ platform::ExpandResult FakeExpand::expand(const fs::path& compressed, const fs::
     calls.push_back({compressed, destination});
     const auto answer = answers.find(compressed.filename().string());
     if (answer != answers.end()) return answer->second;
+    for (fs::path folder = destination.parent_path(); folder != folder.parent_path(); folder = folder.parent_path())
+        if (fs::is_regular_file(folder)) return {platform::ExpandProblem::DestinationNotAFolder, ""};
     if (!fs::is_directory(destination.parent_path())) return {platform::ExpandProblem::DestinationFolderMissing, ""};
     std::ofstream(destination, std::ios::binary) << "expanded " << compressed.filename().string();
     return {};
