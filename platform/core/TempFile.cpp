@@ -54,4 +54,6 @@ fs::path createTempFile(const fs::path& folder, std::string_view prefix) {
                   "every temporary file name is taken");
 }
 
+void removeTempFile(const fs::path& file) noexcept { ::unlink(file.c_str()); }
+
 }  // namespace platform

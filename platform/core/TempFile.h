@@ -12,4 +12,7 @@ std::filesystem::path tempDirectory();
 // created exclusively (never an existing file) and readable by its owner only.
 std::filesystem::path createTempFile(const std::filesystem::path& folder, std::string_view prefix);
 
+// DeleteFile of a temporary file the program made: one that is already gone leaves nothing to do.
+void removeTempFile(const std::filesystem::path& file) noexcept;
+
 }  // namespace platform

@@ -14,6 +14,14 @@ namespace {
 // absurd dimensions is refused before anything is allocated for it.
 constexpr int kAllocationLimitMegabytes = 256;
 
+// Windows 95 draws in 16-bit coordinates, so no picture it could show was longer on a side; the
+// limit also keeps every product of a side and a shown length well within int.
+constexpr int kLongestSide = 32767;
+
+bool showableSize(const QSize& size) {
+    return size.width() <= kLongestSide && size.height() <= kLongestSide;
+}
+
 [[noreturn]] void refuse(const std::string& path, const QString& reason) {
     throw Failure(FailureCode::PathFileAccess, path,
                   "cannot be read as a picture: " + reason.toStdString());
@@ -35,9 +43,12 @@ QImage loadImage(const QString& path) {
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAllocationLimit(kAllocationLimitMegabytes);
+    // The size the header claims, before anything is allocated for it.
+    if (!showableSize(reader.size())) refuse(typed, QStringLiteral("it is larger than 32767 pixels on a side"));
     QImage image;
     if (!reader.read(&image)) refuse(typed, reader.errorString());
     if (image.isNull()) refuse(typed, QStringLiteral("no picture in it"));
+    if (!showableSize(image.size())) refuse(typed, QStringLiteral("it is larger than 32767 pixels on a side"));
     return image;
 }
 

@@ -7,7 +7,11 @@
 #include <QApplication>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <optional>
 
 using vantrel::animation::AniForm1;
 using vantrel::animation::aniForm2;
@@ -34,6 +38,16 @@ protected:
 
     bool warned() const {
         return !fakes.messageBoxes.texts.empty() && fakes.messageBoxes.texts.back() == kWarning;
+    }
+
+    // The last message is the numbered failure `number` saying `detail` (its path, its reason).
+    testing::AssertionResult failedWith(int number, const std::string& detail) const {
+        if (fakes.messageBoxes.texts.empty()) return testing::AssertionFailure() << "no message";
+        const QString& text = fakes.messageBoxes.texts.back();
+        if (text.startsWith(QStringLiteral("Run-time error '%1':").arg(number)) &&
+            text.contains(QString::fromStdString(detail)))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << text.toStdString();
     }
 };
 
@@ -334,23 +348,52 @@ TEST_F(AniForm1Test, RunWritesTheTargetAndHandsItToTheMainWindow) {
     EXPECT_EQ(readBytes(driveC() / "pics/logo.sys"), restored);
 }
 
-TEST_F(AniForm1Test, RunToATargetThatCannotBeWrittenWarnsAndStaysDisabledUntilReloaded) {
+// Writes fail with EFBIG beyond `bytes`, as on a full disk, while it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : oldHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limited = old_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int);
+};
+
+TEST_F(AniForm1Test, RunToATargetThatCannotBeWrittenShowsTheFailureAndStaysDisabledUntilReloaded) {
     const std::string source = placeLogo("logo.bmp");
     fs::create_directories(driveC() / "pics/taken.sys/inside");
-    for (const char* target : {"c:\\nowhere\\out.sys", "c:\\pics\\logo.bmp\\out.sys", "c:\\pics\\taken.sys"}) {
+    struct Case { const char* target; int number; bool diskFull; };
+    for (const Case c : {Case{"c:\\nowhere\\out.sys", 76, false},
+                         Case{"c:\\pics\\logo.bmp\\out.sys", 76, false},
+                         Case{"c:\\pics\\taken.sys", 75, false},
+                         Case{"c:\\pics\\full.sys", 61, true}}) {
         AniForm1* maker = openMaker();
         maker->Src->setText(QString::fromStdString(source));
-        maker->Targ->setText(QString::fromLatin1(target));
-        maker->Command3->click();
-        EXPECT_TRUE(warned()) << target;
-        EXPECT_TRUE(platform::forms().isOpen<AniForm1>()) << target;
-        EXPECT_FALSE(maker->Command3->isEnabled()) << target;
-        EXPECT_EQ(maker->Targ->text(), target);
+        maker->Targ->setText(QString::fromLatin1(c.target));
+        {
+            std::optional<FileSizeLimit> full;
+            if (c.diskFull) full.emplace(64 * 1024);
+            maker->Command3->click();
+        }
+        EXPECT_TRUE(failedWith(c.number, c.target));
+        EXPECT_FALSE(warned()) << c.target;
+        EXPECT_TRUE(platform::forms().isOpen<AniForm1>()) << c.target;
+        EXPECT_FALSE(maker->Command3->isEnabled()) << c.target;
+        EXPECT_EQ(maker->Targ->text(), c.target);
         EXPECT_EQ(stored("Target"), "<absent>") << "no setting is written";
         maker->Close->click();
         platform::testing::processDeferredDeletes();
     }
     EXPECT_TRUE(fs::is_directory(driveC() / "pics/taken.sys/inside"));
+    EXPECT_FALSE(fs::exists(driveC() / "pics/full.sys"));
     EXPECT_EQ(readBytes(driveC() / "pics/logo.bmp"), sampleLogo());
 
     AniForm1* reloaded = openMaker();
@@ -362,20 +405,21 @@ TEST_F(AniForm1Test, RunToATargetThatCannotBeWrittenWarnsAndStaysDisabledUntilRe
     EXPECT_TRUE(fs::exists(driveC() / "pics/out.sys"));
 }
 
-TEST_F(AniForm1Test, SettingsThatCannotBeStoredGiveTheWarning) {
+TEST_F(AniForm1Test, SettingsThatCannotBeStoredAreTheNumberedFailure) {
     const std::string source = placeLogo("logo.bmp");
     mainWindow()->Label1->setCaption(QString::fromStdString(source));
     AniForm1* maker = openMaker();
     maker->Targ->setText("c:\\pics\\out.sys");
     fs::remove_all(home() / "config/vantrel");
     writeFile(home() / "config/vantrel", "a file where the settings folder belongs");
+    const std::string settingsFolder = (home() / "config/vantrel").string();
 
     maker->Command4->click();
-    EXPECT_TRUE(warned());
+    EXPECT_TRUE(failedWith(76, settingsFolder));
     EXPECT_FALSE(platform::forms().isOpen<aniForm2>());
 
     maker->Command3->click();
-    EXPECT_TRUE(warned());
+    EXPECT_TRUE(failedWith(76, settingsFolder));
     EXPECT_TRUE(platform::forms().isOpen<AniForm1>());
     EXPECT_FALSE(maker->Command3->isEnabled());
     EXPECT_EQ(mainWindow()->Label1->caption(), QString::fromStdString(source));
@@ -423,7 +467,7 @@ TEST_F(AniForm1Test, ViewerThatFailsToLoadIsNotShownAndLeavesNothingBehind) {
     const int timers = fakes.clock.activeTimers();
     maker->Src->setText(QString::fromStdString(noPicture));
     maker->Command4->click();
-    EXPECT_TRUE(warned());
+    EXPECT_TRUE(failedWith(75, "cannot be read as a picture"));
     EXPECT_FALSE(platform::forms().isOpen<aniForm2>());
     EXPECT_TRUE(temporaryFiles().empty());
     EXPECT_EQ(fakes.clock.activeTimers(), timers);
@@ -432,7 +476,7 @@ TEST_F(AniForm1Test, ViewerThatFailsToLoadIsNotShownAndLeavesNothingBehind) {
     maker->Src->setText(QString::fromStdString(placeLogo("logo.bmp")));
     maker->Command4->click();
     EXPECT_EQ(fakes.messageBoxes.texts.size(), 2u);
-    EXPECT_TRUE(warned());
+    EXPECT_TRUE(failedWith(76, (home() / "pics-missing").string()));
     EXPECT_FALSE(platform::forms().isOpen<aniForm2>());
 }
 

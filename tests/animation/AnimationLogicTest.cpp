@@ -1,13 +1,16 @@
 #include "vantrel/animation/ClassicNumbers.h"
 #include "vantrel/animation/PaletteRotation.h"
 #include "vantrel/animation/StartingEntry.h"
+#include "vantrel/animation/Stretch.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace vantrel::animation {
 namespace {
@@ -127,6 +130,59 @@ TEST(PaletteRotationAt255, ARunOfOneEntryStandsStill) {
         rotateCycledRun(header, 255, direction);
         EXPECT_EQ(header, sampleHeader());
     }
+}
+
+TEST(Stretch, EachShownPixelSamplesThePictureUnderItsCentre) {
+    struct Case { std::size_t picture; std::size_t shown; };
+    for (const Case c : {Case{320, 536}, Case{400, 400}, Case{1, 7}, Case{7, 1}, Case{2'100'000, 535},
+                         Case{32767, 1}, Case{3, 2}}) {
+        const std::vector<std::size_t> positions = samplePositions(c.picture, c.shown);
+        ASSERT_EQ(positions.size(), c.shown);
+        for (std::size_t i = 0; i < c.shown; ++i)
+            ASSERT_EQ(positions[i], (2 * i + 1) * c.picture / (2 * c.shown)) << c.picture << " " << i;
+    }
+    EXPECT_TRUE(samplePositions(5, 0).empty());
+}
+
+TEST(Stretch, LengthsWhoseProductsOverflowStillSampleInsideThePicture) {
+    const std::size_t huge = std::size_t{1} << 62;
+    EXPECT_EQ(samplePositions(huge, 4),
+              (std::vector<std::size_t>{huge / 8, 3 * (huge / 8), 5 * (huge / 8), 7 * (huge / 8)}));
+    const std::size_t longest = std::numeric_limits<std::size_t>::max();
+    for (const std::size_t position : samplePositions(longest, 1000)) ASSERT_LT(position, longest);
+}
+
+std::vector<std::uint32_t> pixelsOf(const std::vector<std::uint8_t>& bytes, std::size_t count) {
+    std::vector<std::uint32_t> pixels(count);
+    std::memcpy(pixels.data(), bytes.data(), 4 * count);
+    return pixels;
+}
+
+TEST(Stretch, IndicesAreLookedUpAndPaddingIsNeitherReadNorWritten) {
+    // Two lines of two indices, each padded to four bytes; shown as three lines of four pixels,
+    // each padded by one pixel that must stay as it was.
+    const std::vector<std::uint8_t> picture{1, 2, 99, 99, 3, 4, 99, 99};
+    Palette palette{};
+    for (std::uint32_t i = 0; i < 256; ++i) palette[i] = 0xFF000000u | i * 0x010101u;
+    std::vector<std::uint8_t> shown(3 * 20, 0xEE);
+    stretchIndexed({picture.data(), 2, 2, 4}, palette, {shown.data(), 4, 3, 20});
+    const std::uint32_t pad = 0xEEEEEEEEu;
+    const auto c = [&palette](int index) { return palette[std::size_t(index)]; };
+    EXPECT_EQ(pixelsOf(shown, 15), (std::vector<std::uint32_t>{c(1), c(1), c(2), c(2), pad,
+                                                               c(3), c(3), c(4), c(4), pad,
+                                                               c(3), c(3), c(4), c(4), pad}));
+}
+
+TEST(Stretch, ColoursAreCopiedAsTheyAre) {
+    const std::uint32_t line[3] = {0xFF112233u, 0xFF445566u, 0xFF778899u};
+    std::vector<std::uint8_t> picture(12);
+    std::memcpy(picture.data(), line, sizeof line);
+    std::vector<std::uint8_t> shown(4 * 2);
+    stretchColour({picture.data(), 3, 1, 12}, {shown.data(), 1, 2, 4});
+    EXPECT_EQ(pixelsOf(shown, 2), (std::vector<std::uint32_t>{0xFF445566u, 0xFF445566u}));
+    std::vector<std::uint8_t> untouched(4, 0xAB);
+    stretchColour({picture.data(), 0, 0, 0}, {untouched.data(), 1, 1, 4});
+    EXPECT_EQ(untouched, std::vector<std::uint8_t>(4, 0xAB)) << "an empty picture shows nothing";
 }
 
 }  // namespace

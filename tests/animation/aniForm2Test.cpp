@@ -196,4 +196,56 @@ TEST_F(aniForm2Test, ATickThatLosesItsFileStopsAndSaysSoOnce) {
     }
 }
 
+// Logo-length files whose headers claim sizes that a stretch must never take on trust.
+struct ClaimedSize { const char* file; std::uint32_t width; std::uint32_t height; int bits; int compression; };
+constexpr ClaimedSize kAbsurdSizes[] = {
+    {"wide.bmp", 2'100'000, 1, 8, 0},
+    {"tall.bmp", 1, 2'700'000, 8, 0},
+    {"rle4.bmp", 1, 16'777'216, 4, 2},
+};
+
+Bytes claimingSize(const ClaimedSize& size) {
+    Bytes bytes = sampleLogo();
+    const auto put = [&bytes](std::size_t at, std::uint32_t value, int length) {
+        for (int i = 0; i < length; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    put(18, size.width, 4);
+    put(22, size.height, 4);
+    put(28, static_cast<std::uint32_t>(size.bits), 2);
+    put(30, static_cast<std::uint32_t>(size.compression), 4);
+    if (size.bits == 4) put(46, 16, 4);
+    return bytes;
+}
+
+TEST_F(aniForm2Test, APictureClaimingAnAbsurdSizeIsANumberedFailureAndLeavesNoCopy) {
+    for (const ClaimedSize& size : kAbsurdSizes) {
+        SCOPED_TRACE(size.file);
+        fakes.messageBoxes.texts.clear();
+        const std::string source = placeLogo(size.file, claimingSize(size));
+        AniForm1* maker = openMaker();
+        maker->Src->setText(QString::fromStdString(source));
+        maker->Command4->click();
+        EXPECT_FALSE(platform::forms().isOpen<aniForm2>());
+        ASSERT_EQ(fakes.messageBoxes.texts.size(), 1u);
+        const QString& text = fakes.messageBoxes.texts[0];
+        EXPECT_TRUE(text.startsWith("Run-time error '75':")) << text.toStdString();
+        EXPECT_TRUE(text.contains("cannot be read as a picture")) << text.toStdString();
+        platform::testing::processDeferredDeletes();
+        EXPECT_TRUE(temporaryFiles().empty());
+    }
+}
+
+TEST_F(aniForm2Test, TheMainWindowRefusesToPreviewAnAbsurdSize) {
+    for (const ClaimedSize& size : kAbsurdSizes) {
+        SCOPED_TRACE(size.file);
+        fakes.messageBoxes.texts.clear();
+        const std::string source = placeLogo(size.file, claimingSize(size));
+        mainWindow()->Label1->setCaption(QString::fromStdString(source));
+        mainWindow()->grab();
+        ASSERT_EQ(fakes.messageBoxes.texts.size(), 1u);
+        EXPECT_EQ(fakes.messageBoxes.texts[0],
+                  QString("The file %1 cannot be read as a picture.").arg(source.c_str()));
+    }
+}
+
 }  // namespace

@@ -41,6 +41,14 @@ TEST_F(TempFileTest, MakesNewEmptyPrivateFilesNamedLikeWindows) {
     EXPECT_EQ(made.size(), 50u);
 }
 
+TEST_F(TempFileTest, RemovingATemporaryFileLeavesNothingEvenWhenItIsAlreadyGone) {
+    const fs::path file = platform::createTempFile(platform::tempDirectory(), "Qyv");
+    platform::removeTempFile(file);
+    EXPECT_FALSE(fs::exists(file));
+    platform::removeTempFile(file);
+    EXPECT_TRUE(fs::is_empty(sandbox.temp()));
+}
+
 // Every name but one is taken: that one must be found, and after it there is none left.
 TEST_F(TempFileTest, NeverTakesAnExistingNameAndFailsWhenAllAreTaken) {
     const fs::path folder = sandbox.temp();

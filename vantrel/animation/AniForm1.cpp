@@ -189,33 +189,27 @@ void AniForm1::Command2_Click() {
     Targ->setText(Dlg.FileName);
 }
 
-// Run: the transform, the settings, and the target handed to the main window. Run stays
-// disabled after a failure until the window is loaded again.
+// Run: the transform, the settings, and the target handed to the main window. The warning is
+// for a source of the wrong length; any other failure is the handler's numbered failure, naming
+// its path. Run stays disabled after a failure until the window is loaded again.
 void AniForm1::Command3_Click() {
-    try {
-        if (!logo::passesLogoLengthTest(Src->text().toStdString())) return showWarning();
-        Command3->setEnabled(false);
-        logo::transformLogo(Src->text().toStdString(), Targ->text().toStdString(),
-                            startingEntry(), direction() == CycleDirection::Reverse,
-                            [this](std::span<std::uint8_t> block) { Flip(block); });
-        writeSettings();
-        platform::forms().load<shell::Form1>()->selectPath(Targ->text());
-        unload();
-        platform::forms().show<shell::Form1>();
-    } catch (const platform::Failure&) {
-        showWarning();
-    }
+    if (!logo::passesLogoLengthTest(Src->text().toStdString())) return showWarning();
+    Command3->setEnabled(false);
+    logo::transformLogo(Src->text().toStdString(), Targ->text().toStdString(), startingEntry(),
+                        direction() == CycleDirection::Reverse,
+                        [this](std::span<std::uint8_t> block) { Flip(block); });
+    writeSettings();
+    platform::forms().load<shell::Form1>()->selectPath(Targ->text());
+    unload();
+    platform::forms().show<shell::Form1>();
 }
 
-// Test: the viewer reads this window's fields while it loads; an open one is only raised.
+// Test: the viewer reads this window's fields while it loads; an open one is only raised. As with
+// Run, only a source of the wrong length gives the warning.
 void AniForm1::Command4_Click() {
-    try {
-        if (!logo::passesLogoLengthTest(Src->text().toStdString())) return showWarning();
-        writeSettings();
-        platform::forms().show<aniForm2>();
-    } catch (const platform::Failure&) {
-        showWarning();
-    }
+    if (!logo::passesLogoLengthTest(Src->text().toStdString())) return showWarning();
+    writeSettings();
+    platform::forms().show<aniForm2>();
 }
 
 void AniForm1::Close_Click() { unload(); }

@@ -8,14 +8,7 @@
 #include "platform/forms/PictureLoader.h"
 #include "platform/forms/Services.h"
 #include "vantrel/animation/AniForm1.h"
-
-#include <QImage>
-
-#include <unistd.h>
-
-#include <algorithm>
-#include <array>
-#include <vector>
+#include "vantrel/animation/ShownPicture.h"
 
 namespace vantrel::animation {
 
@@ -34,60 +27,6 @@ platform::FormDesign design() {
         .maxButton = false,
         .showInTaskbar = false,
     };
-}
-
-// Where each shown pixel samples the picture along one axis: at its centre.
-std::vector<int> samplePositions(int pictureLength, int shownLength) {
-    std::vector<int> positions(static_cast<std::size_t>(shownLength));
-    for (int i = 0; i < shownLength; ++i)
-        positions[std::size_t(i)] = (2 * i + 1) * pictureLength / (2 * shownLength);
-    return positions;
-}
-
-// A nearest-pixel stretch that writes each shown pixel once; colourAt(line, x) is the colour of
-// pixel x of one of the picture's scan lines.
-template <typename ColourAt>
-QImage stretched(const QImage& picture, const QSize& size, QImage::Format format,
-                 ColourAt colourAt) {
-    const int width = size.width();
-    const std::vector<int> columns = samplePositions(picture.width(), width);
-    const std::vector<int> rows = samplePositions(picture.height(), size.height());
-    QImage shown(size, format);
-    for (int y = 0; y < size.height(); ++y) {
-        const uchar* line = picture.constScanLine(rows[std::size_t(y)]);
-        auto* to = reinterpret_cast<QRgb*>(shown.scanLine(y));
-        for (int x = 0; x < width; ++x) to[x] = colourAt(line, columns[std::size_t(x)]);
-    }
-    return shown;
-}
-
-// Indices beyond a short colour table show black, as Qt's own conversion shows them.
-std::array<QRgb, 256> paletteOf(const QImage& picture) {
-    std::array<QRgb, 256> palette;
-    palette.fill(qRgb(0, 0, 0));
-    const QList<QRgb> table = picture.colorTable();
-    std::copy_n(table.cbegin(), std::min<qsizetype>(table.size(), 256), palette.begin());
-    return palette;
-}
-
-// The picture as read, stretched once per tick to the size it is shown at, so that the repaint
-// is a plain copy: the painter's own stretch costs more than the rest of the tick together.
-// A 256-colour picture, as a logo bitmap is, is looked up and stretched in the same pass.
-QPixmap shownAt(const QImage& picture, const QSize& size) {
-    if (size.isEmpty()) return QPixmap::fromImage(picture);
-    // Qt's conversion below shows an indexed picture without a colour table in grey.
-    if (picture.format() == QImage::Format_Indexed8 && picture.colorCount() > 0 &&
-        !picture.hasAlphaChannel()) {
-        const std::array<QRgb, 256> palette = paletteOf(picture);
-        const auto lookedUp = [&palette](const uchar* line, int x) { return palette[line[x]]; };
-        return QPixmap::fromImage(stretched(picture, size, QImage::Format_RGB32, lookedUp));
-    }
-    const QImage colour = picture.convertToFormat(
-        picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    const auto asIs = [](const uchar* line, int x) {
-        return reinterpret_cast<const QRgb*>(line)[x];
-    };
-    return QPixmap::fromImage(stretched(colour, size, colour.format(), asIs));
 }
 
 }  // namespace
@@ -133,7 +72,7 @@ void aniForm2::copyToTemporaryFile(const std::string& sourceDosPath) {
 
 void aniForm2::showTemporaryFile() {
     const QString file = QString::fromStdString(temporaryFile_.string());
-    Image1->setPicture(shownAt(platform::loadImage(file), Image1->size()));
+    Image1->setPicture(QPixmap::fromImage(shownAt(platform::loadImage(file), Image1->size())));
 }
 
 void aniForm2::Rotate() {
@@ -164,10 +103,9 @@ void aniForm2::Image1_Click() {
     unload();
 }
 
-// The file is the viewer's own; one that is already gone leaves nothing to do.
 void aniForm2::removeTemporaryFile() noexcept {
     if (temporaryFile_.empty()) return;
-    ::unlink(temporaryFile_.c_str());
+    platform::removeTempFile(temporaryFile_);
     temporaryFile_.clear();
 }
 
