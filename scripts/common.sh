@@ -12,13 +12,17 @@ packages=(
   dpkg-dev file lintian appstream openbox
 )
 
+# What ci-hardening.sh needs besides: clang with libFuzzer and the sanitizer runtimes.
+hardening_packages=(clang-14 libfuzzer-14-dev libclang-rt-14-dev)
+
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# Installs what is missing of the packages above and of any named as arguments.
 install_missing_packages() {
   local missing=()
-  for package in "${packages[@]}"; do
+  for package in "${packages[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

@@ -15,7 +15,8 @@ namespace {
 constexpr int kAllocationLimitMegabytes = 256;
 
 // Windows 95 draws in 16-bit coordinates, so no picture it could show was longer on a side; the
-// limit also keeps every product of a side and a shown length well within int.
+// limit also keeps the 16.16 fixed-point sample positions of Qt's own stretch (the preview's)
+// within int.
 constexpr int kLongestSide = 32767;
 
 bool showableSize(const QSize& size) {

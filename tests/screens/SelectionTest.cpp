@@ -169,6 +169,18 @@ TEST_F(SelectionTest, AChosenFileTheLoaderCannotReadIsShownButChangesNothingElse
     EXPECT_TRUE(main->chshut->isEnabled());
 }
 
+TEST_F(SelectionTest, TheLoaderTakesSidesUpTo32767PixelsAndRefusesLongerOnes) {
+    struct Case { int width; int height; bool read; };
+    for (const Case c : {Case{32767, 1, true}, Case{1, 32767, true}, Case{32768, 1, false},
+                         Case{1, 32768, false}}) {
+        QImage picture(c.width, c.height, QImage::Format_Mono);
+        picture.fill(1);
+        const fs::path file = home() / ("side-" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".bmp");
+        ASSERT_TRUE(picture.save(text(file), "BMP"));
+        EXPECT_EQ(loaderReads(text(file)), c.read) << c.width << " x " << c.height;
+    }
+}
+
 TEST_F(SelectionTest, SelectingTheSameFileAgainReloadsIt) {
     const fs::path logo = writeSelection("logo.bmp", logoBitmap(kSelectedColour));
     chooseInDialog(text(logo));

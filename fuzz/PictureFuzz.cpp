@@ -1,0 +1,47 @@
+// A file of any content through the picture loader, then through both stretches that show what
+// it loaded: the test viewer's (to its picture's size) and the main window's preview (the image
+// control's paint).
+#include "FuzzSupport.h"
+
+#include "platform/core/Failure.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/PictureLoader.h"
+#include "vantrel/animation/ShownPicture.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// The viewer's Image1 and the main window's preview `open`, in pixels.
+const QSize kViewerSize(536, 400);
+
+void showInPreview(const QImage& picture) {
+    static QWidget* const area = new QWidget;
+    static platform::Image* const preview = new platform::Image(area, {120, 0, 4575, 3495});
+    preview->setPicture(QPixmap::fromImage(picture));
+    QImage canvas(preview->size(), QImage::Format_RGB32);
+    preview->render(&canvas);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzing::ensureApplication();
+    const std::filesystem::path file = fuzzing::sandbox() / "picture";
+    fuzzing::writeFile(file, {data, size});
+    QImage picture;
+    try {
+        picture = platform::loadImage(QString::fromStdString(file.string()));
+    } catch (const platform::Failure&) {
+        return 0;
+    }
+    const QImage shown = vantrel::animation::shownAt(picture, kViewerSize);
+    if (shown.size() != kViewerSize) __builtin_trap();
+    showInPreview(picture);
+    return 0;
+}

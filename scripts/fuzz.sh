@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Runs each fuzz target for SECONDS seconds on its seeds (fuzz/corpus/<name>), FUZZ_JOBS of them
+# at a time (default: the processor count), and fails when any of them finds a fault.
+# Usage: scripts/fuzz.sh SECONDS [NAME...]   (names as in fuzz/corpus; default: all)
+# Builds the targets first, with clang-14, in build-fuzz (or FUZZ_BUILD_DIR). What a target finds
+# is kept in <build>/fuzz-runs/<name>/ with its log.
+set -euo pipefail
+
+project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+seconds=${1:?usage: scripts/fuzz.sh SECONDS [NAME...]}
+shift
+build=${FUZZ_BUILD_DIR:-$project_root/build-fuzz}
+jobs=${FUZZ_JOBS:-$(nproc)}
+
+if [ $# -gt 0 ]; then
+  names=("$@")
+else
+  mapfile -t names < <(ls "$project_root/fuzz/corpus")
+fi
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  CC=clang-14 CXX=clang++-14 cmake -S "$project_root" -B "$build" -DVANTREL_FUZZ=ON -DBUILD_TESTING=OFF
+fi
+cmake --build "$build" -j "$(nproc)" --target fuzzers
+
+# A logo is 129078 bytes and the transform's input carries two bytes before it.
+max_length() {
+  case $1 in
+    transform) echo 132000 ;;
+    *) echo 16384 ;;
+  esac
+}
+
+run_one() {
+  local name=$1 work="$build/fuzz-runs/$1"
+  rm -rf "$work/findings" && mkdir -p "$work/corpus" "$work/findings"
+  if "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=20 -max_len="$(max_length "$name")" \
+       -print_final_stats=1 -artifact_prefix="$work/findings/" \
+       "$work/corpus" "$project_root/fuzz/corpus/$name" > "$work/log" 2>&1; then
+    echo "$name: no finding in $(grep -m1 -o 'number_of_executed_units: [0-9]*' "$work/log" | cut -d' ' -f2) runs"
+  else
+    echo "$name: FINDING, see $work/log and $work/findings/"
+    return 1
+  fi
+}
+
+failed=0
+running=0
+for name in "${names[@]}"; do
+  run_one "$name" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+exit "$failed"
