@@ -7,6 +7,7 @@ build_dir="$project_root/build"
 packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-image-formats-plugins libimagequant-dev libmspack-dev mscompress
+  mtools dosfstools
   libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
   fonts-liberation xvfb xauth x11-utils xdotool imagemagick desktop-file-utils xdg-utils
   dpkg-dev file lintian appstream openbox

@@ -5,6 +5,7 @@
 #include "vantrel/animation/aniForm2.h"
 #include "vantrel/help/Form4.h"
 #include "vantrel/help/info.h"
+#include "vantrel/shell/ChooseDrive.h"
 #include "vantrel/shell/Form1.h"
 #include "vantrel/shell/Form2.h"
 #include "vantrel/shell/Form3.h"
@@ -23,6 +24,7 @@ void registerWindows(platform::Forms& forms) {
     forms.registerForm<shell::OpenDlg>();
     forms.registerForm<help::Form4>();
     forms.registerForm<help::info>();
+    forms.registerForm<shell::ChooseDrive>();
 }
 
 }  // namespace vantrel

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -15,9 +16,12 @@ namespace platform::disk {
 
 namespace {
 
-bool isProcessFolder(const fs::path& entry) {
+// A process of this user: only those can be emulators that the user started.
+bool isUsersProcess(const fs::path& entry) {
     const std::string name = entry.filename().string();
-    return !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) return false;
+    struct stat info {};
+    return ::stat(entry.c_str(), &info) == 0 && info.st_uid == ::getuid();
 }
 
 // The "flags:" line of /proc/<pid>/fdinfo/<fd> is the open flags in octal.
@@ -56,7 +60,7 @@ bool openForWritingElsewhere(const fs::path& image) {
     if (error) return false;
     const std::string self = std::to_string(::getpid());
     for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error))
-        if (isProcessFolder(it->path()) && it->path().filename() != self &&
+        if (it->path().filename() != self && isUsersProcess(it->path()) &&
             holdsForWriting(it->path(), canonical))
             return true;
     return false;

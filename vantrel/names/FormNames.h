@@ -16,5 +16,6 @@ inline constexpr platform::FormName AniForm1{"AniForm1"};
 inline constexpr platform::FormName aniForm2{"aniForm2"};
 inline constexpr platform::FormName Form4{"Form4"};
 inline constexpr platform::FormName info{"info"};
+inline constexpr platform::FormName ChooseDrive{"ChooseDrive"};
 
 }  // namespace vantrel::names

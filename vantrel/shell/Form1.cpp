@@ -143,6 +143,7 @@ void Form1::createMenus() {
     Tools = bar->addMenu(QStringLiteral("&Tools"));
     configw = Tools->addAction(QStringLiteral("&Configure..."));
     animake = Tools->addAction(QStringLiteral("&Animation Maker"));
+    drivec = Tools->addAction(QStringLiteral("Choose &Drive C:..."));
 
     view = bar->addMenu(QStringLiteral("&View"));
     vstart = view->addAction(QStringLiteral("Start&up"));
@@ -170,6 +171,7 @@ void Form1::connectHandlers() {
     connectHandler(Timer1, &platform::Timer::tick, this, &Form1::Timer1_Timer);
     connectHandler(animate, &QPushButton::clicked, this, &Form1::animate_Click);
     connectHandler(animake, &QAction::triggered, this, &Form1::animake_Click);
+    connectHandler(drivec, &QAction::triggered, this, &Form1::drivec_Click);
     connectHandler(configw, &QAction::triggered, this, &Form1::configw_Click);
     connectHandler(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
     connectHandler(instructions, &QAction::triggered, this, &Form1::instructions_Click);
@@ -248,6 +250,7 @@ void Form1::Form_MouseDown(const QPoint& globalPosition) { File->popup(globalPos
 
 void Form1::animate_Click() { platform::forms().show(names::AniForm1); }
 void Form1::animake_Click() { platform::forms().show(names::AniForm1); }
+void Form1::drivec_Click() { platform::forms().show(names::ChooseDrive); }
 void Form1::configw_Click() { platform::forms().show<Form2>(); }
 void Form1::Command4_Click() { platform::forms().show<help::Form4>(); }
 void Form1::instructions_Click() { platform::forms().show<help::Form4>(); }

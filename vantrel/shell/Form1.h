@@ -66,6 +66,7 @@ public:
     QMenu* Tools;
     QAction* configw;
     QAction* animake;
+    QAction* drivec;
     QMenu* view;
     QAction* vstart;
     QAction* Vshut;
@@ -90,6 +91,7 @@ private:
     void Form_MouseDown(const QPoint& globalPosition);
     void animate_Click();
     void animake_Click();
+    void drivec_Click();
     void configw_Click();
     void Command4_Click();
     void instructions_Click();

@@ -1,0 +1,189 @@
+// Change Startup and View Startup pressed in the main window, with drive C: on a folder and on a
+// 64 MiB raw disk image with one FAT16 partition (the way 86Box makes them), in one run. The
+// steps of the image drive are measured alone too: finding the volume, one mtools listing, the
+// /proc scan of the write lock, and a whole replace of LOGO.SYS. The Qt platform is the
+// environment's (offscreen unless set).
+#include "platform/core/ChildProgram.h"
+#include "platform/core/DiskImage.h"
+#include "platform/core/DriveLinks.h"
+#include "platform/core/ImageLock.h"
+#include "platform/core/ImageVolume.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/forms/Forms.h"
+#include "platform/testing/FakeServices.h"
+#include "vantrel/Windows.h"
+#include "vantrel/shell/Form1.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kFirstSector = 63;
+constexpr std::uint32_t kVolumeSectors = 131072 - kFirstSector;  // 64 MiB in all
+
+void run(std::vector<std::string> arguments) {
+    const platform::ChildResult result = platform::runChild(
+        {arguments, {"HOME=/nonexistent", "MTOOLSRC=/dev/null", "MTOOLS_SKIP_CHECK=1"}, {}});
+    if (!result.succeeded()) throw std::runtime_error(arguments.front() + ": " + result.errors);
+}
+
+void putLe32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+// A 320 x 400 logo of one colour: 8 bits, 256 palette entries, 129078 bytes.
+std::string logoBitmap() {
+    std::string bitmap(54 + 1024, '\0');
+    bitmap[0] = 'B';
+    bitmap[1] = 'M';
+    putLe32(bitmap, 2, 54 + 1024 + 128000);
+    putLe32(bitmap, 10, 54 + 1024);
+    putLe32(bitmap, 14, 40);
+    putLe32(bitmap, 18, 320);
+    putLe32(bitmap, 22, 400);
+    bitmap[26] = 1;
+    bitmap[28] = 8;
+    putLe32(bitmap, 46, 256);
+    for (std::size_t entry = 0; entry < 256; ++entry) bitmap[54 + 4 * entry + 2] = char(entry);
+    bitmap += std::string(128000, '\x20');
+    return bitmap;
+}
+
+void writeFile(const fs::path& file, const std::string& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A fresh user with both drives made; C: is linked to one of them by each benchmark.
+class DriveSession {
+public:
+    DriveSession() : root_(fs::temp_directory_path() / ("drive_bench." + std::to_string(::getpid()))) {
+        setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
+        fs::create_directories(root_ / "tmp");
+        writeFile(folder() / "windows" / "logow.sys", logoBitmap());
+        writeFile(selection(), logoBitmap());
+        makeImage();
+        platform::SettingsStore::forUser().write("Zephalon Software", "Vantrel 3 by Kestrand", "first", "false");
+        vantrel::registerWindows(platform::forms());
+        main = platform::forms().show<vantrel::shell::Form1>();
+        main->Label1->setCaption(QString::fromStdString(selection().string()));
+    }
+    ~DriveSession() {
+        platform::forms().end();
+        platform::testing::processDeferredDeletes();
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    fs::path folder() const { return root_ / "win95"; }
+    fs::path image() const { return root_ / "win95.img"; }
+    fs::path selection() const { return root_ / "my logo.bmp"; }
+
+    void pressChangeStartup() {
+        main->chstart->setEnabled(true);
+        main->chstart->click();
+    }
+
+    vantrel::shell::Form1* main = nullptr;
+
+private:
+    void makeImage() {
+        std::ofstream(image(), std::ios::binary).close();
+        fs::resize_file(image(), std::uint64_t{kFirstSector + kVolumeSectors} * 512);
+        std::string mbr(512, '\0');
+        mbr[446] = char(0x80);
+        mbr[446 + 4] = 0x06;
+        putLe32(mbr, 446 + 8, kFirstSector);
+        putLe32(mbr, 446 + 12, kVolumeSectors);
+        mbr[510] = char(0x55);
+        mbr[511] = char(0xAA);
+        std::fstream(image(), std::ios::in | std::ios::out | std::ios::binary).write(mbr.data(), 512);
+        run({"mkfs.fat", "-F", "16", "--offset=" + std::to_string(kFirstSector), "-I", image().string(),
+             std::to_string(kVolumeSectors / 2)});
+        const std::string volume = image().string() + "@@" + std::to_string(kFirstSector * 512);
+        run({"mmd", "-i", volume, "::WINDOWS"});
+        run({"mcopy", "-i", volume, (folder() / "windows" / "logow.sys").string(), "::WINDOWS/LOGOW.SYS"});
+    }
+
+    fs::path root_;
+};
+
+DriveSession& session() {
+    static DriveSession instance;
+    return instance;
+}
+
+void onDrive(bool image) {
+    platform::linkDrive('c', image ? session().image() : session().folder());
+}
+
+void BM_ChangeStartup(benchmark::State& state) {
+    platform::testing::FakeServices fakes;
+    onDrive(state.range(0) == 1);
+    for (auto _ : state) session().pressChangeStartup();
+    if (!fakes.messageBoxes.texts.empty())
+        state.SkipWithError(fakes.messageBoxes.texts.front().toStdString().c_str());
+}
+BENCHMARK(BM_ChangeStartup)->ArgName("image")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ViewStartup(benchmark::State& state) {
+    platform::testing::FakeServices fakes;
+    onDrive(state.range(0) == 1);
+    session().pressChangeStartup();
+    for (auto _ : state) session().main->vstart->trigger();
+    if (!fakes.messageBoxes.texts.empty())
+        state.SkipWithError(fakes.messageBoxes.texts.front().toStdString().c_str());
+}
+BENCHMARK(BM_ViewStartup)->ArgName("image")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Where the image drive's time goes.
+void BM_LocateVolume(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(platform::disk::locateVolume(session().image(), "c:\\"));
+}
+BENCHMARK(BM_LocateVolume)->Unit(benchmark::kMicrosecond);
+
+void BM_OneListing(benchmark::State& state) {
+    const platform::disk::VolumeLocation volume = platform::disk::locateVolume(session().image(), "c:\\");
+    for (auto _ : state) platform::disk::ImageVolume(volume, "c:\\").list({});
+}
+BENCHMARK(BM_OneListing)->Unit(benchmark::kMillisecond);
+
+void BM_WriteLock(benchmark::State& state) {
+    for (auto _ : state) platform::disk::ImageWriteLock lock(session().image(), "c:\\");
+}
+BENCHMARK(BM_WriteLock)->Unit(benchmark::kMillisecond);
+
+void BM_ReplaceLogo(benchmark::State& state) {
+    const platform::disk::VolumeLocation volume = platform::disk::locateVolume(session().image(), "c:\\");
+    const std::string logo = logoBitmap();
+    const std::vector<std::uint8_t> content(logo.begin(), logo.end());
+    for (auto _ : state) platform::disk::ImageVolume(volume, "c:\\").replace({"LOGO.SYS"}, content);
+}
+BENCHMARK(BM_ReplaceLogo)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

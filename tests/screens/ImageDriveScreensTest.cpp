@@ -1,0 +1,130 @@
+#include "DiskImages.h"
+#include "ScreensFixture.h"
+
+#include "platform/core/DosPath.h"
+#include "platform/core/SettingsStore.h"
+#include "vantrel/shell/ChooseDrive.h"
+#include "vantrel/shell/MainSettings.h"
+
+#include <QAction>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace test_images;
+using vantrel::shell::ChooseDrive;
+
+namespace {
+
+// An emulator's disk: a raw image with a FAT16 partition holding C:\WINDOWS\ and its two
+// screens; C: is still the sandbox folder, with the program directory c:\vantrel\ in it.
+class ImageDriveScreensTest : public ScreensFixture {
+protected:
+    ImageDriveScreensTest() {
+        image = home() / "86box" / "win95.img";
+        fs::create_directories(image.parent_path());
+        offset = makePartitionedImage(image, 16, 131072, "WIN95");
+        mtools(image, offset, {"mmd", "::WINDOWS"});
+        putFile(image, offset, "WINDOWS/LOGOW.SYS", logoBitmap(kShutdownColour));
+        putFile(image, offset, "WINDOWS/LOGOS.SYS", logoBitmap(kTurnOffColour));
+    }
+
+    ChooseDrive* chooseImage() {
+        main->drivec->trigger();
+        auto* window = platform::forms().find<ChooseDrive>();
+        window->Location->setText(text(image));
+        return window;
+    }
+
+    std::string startupOnImage() const { return typeFile(image, offset, "LOGO.SYS"); }
+
+    fs::path image;
+    std::uint64_t offset = 0;
+};
+
+TEST_F(ImageDriveScreensTest, ChoosingTheImageShowsWhatItHoldsAndKeepsTheProgramDirectory) {
+    EXPECT_EQ(main->Tools->actions().back(), main->drivec);
+    EXPECT_EQ(main->drivec->text(), "Choose &Drive C:...");
+    ChooseDrive* window = chooseImage();
+    EXPECT_TRUE(window->Current->caption().startsWith("the folder ")) << window->Current->caption().toStdString();
+    const QString found = window->Found->caption();
+    EXPECT_TRUE(found.contains("raw disk image, partition 1 (type 06), FAT16.")) << found.toStdString();
+    EXPECT_TRUE(found.contains("Volume label WIN95.")) << found.toStdString();
+    EXPECT_TRUE(found.contains("\\WINDOWS\\ found; \\LOGO.SYS not found.")) << found.toStdString();
+    EXPECT_TRUE(window->Note->caption().contains("links it as drive D:, and the Vantrel directory becomes d:\\vantrel\\."))
+        << window->Note->caption().toStdString();
+
+    window->OK->click();
+    EXPECT_EQ(platform::driveImage('c'), fs::canonical(image));
+    EXPECT_EQ(fs::canonical(platform::driveFolder('d')), fs::canonical(driveC()));
+    EXPECT_EQ(main->programDirectory(), "d:\\vantrel\\");
+    EXPECT_EQ(platform::SettingsStore::forUser().read(vantrel::shell::settings::kApplication,
+                                                      vantrel::shell::settings::kSection,
+                                                      vantrel::shell::settings::kProgramDirectoryRead, ""),
+              "d:\\vantrel\\");
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(ImageDriveScreensTest, AnImageThatCannotBeADriveIsNotLinked) {
+    const fs::path qcow = home() / "win95.qcow2";
+    writeFile(qcow, std::string("QFI\xfb\0\0\0\3", 8) + std::string(4096, '\0'));
+    main->drivec->trigger();
+    auto* window = platform::forms().find<ChooseDrive>();
+    window->Location->setText(text(qcow));
+    EXPECT_TRUE(window->Found->caption().contains("qemu-img convert -O raw")) << window->Found->caption().toStdString();
+    window->OK->click();
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_TRUE(messages()[0].contains("is a qcow2 image"));
+    EXPECT_FALSE(platform::driveImage('c'));
+    EXPECT_EQ(main->programDirectory(), "c:\\vantrel\\");
+}
+
+TEST_F(ImageDriveScreensTest, ChangeViewAndRestoreWorkOnTheImage) {
+    chooseImage()->OK->click();
+    const fs::path selection = writeSelection("my logo.bmp", logoBitmap(kSelectedColour));
+    chooseInDialog(text(selection));
+    ASSERT_TRUE(changeButtonsEnabled());
+
+    main->chstart->click();
+    EXPECT_TRUE(startupOnImage() == readFile(selection));
+    EXPECT_FALSE(main->chstart->isEnabled());
+    main->open->setPicture(QPixmap());
+    main->vstart->trigger();
+    EXPECT_EQ(previewColour(), kSelectedColour);
+
+    main->Command3->click();  // the reference copy, from the program directory on its own letter
+    EXPECT_TRUE(typeFile(image, offset, "WINDOWS/LOGOW.SYS") == logoBitmap(kReferenceShutdownColour));
+    main->Command2->click();
+    EXPECT_EQ(mtools(image, offset, {"mdir", "-b", "::"}), "::/WINDOWS/\n");
+    main->Command2->click();
+    EXPECT_EQ(messages(), std::vector<QString>{"The startup logo is already set to default."});
+}
+
+// QEMU holds shared OFD locks on bytes of the images it runs.
+TEST_F(ImageDriveScreensTest, ChangeWhileAMachineRunsChangesNothingAndSaysWhy) {
+    chooseImage()->OK->click();
+    putFile(image, offset, "LOGO.SYS", logoBitmap(kStartupColour));
+    chooseInDialog(text(writeSelection("my logo.bmp", logoBitmap(kSelectedColour))));
+    const int machine = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
+    struct flock byte {};
+    byte.l_type = F_RDLCK;
+    byte.l_whence = SEEK_SET;
+    byte.l_start = 100;
+    byte.l_len = 1;
+    ASSERT_EQ(::fcntl(machine, F_OFD_SETLK, &byte), 0);
+
+    main->chstart->click();
+    ::close(machine);
+    EXPECT_TRUE(startupOnImage() == logoBitmap(kStartupColour));
+    EXPECT_TRUE(main->chstart->isEnabled());
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_TRUE(messages()[0].startsWith("Run-time error '70':")) << messages()[0].toStdString();
+    EXPECT_TRUE(messages()[0].contains(
+        QStringLiteral("The disk image %1 is in use by another program. Shut down the machine that "
+                       "uses it, then try again.")
+            .arg(text(fs::canonical(image)))))
+        << messages()[0].toStdString();
+}
+
+}  // namespace
