@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins qt6-image-formats-plugins libimagequant-dev libmspack-dev mscompress
   mtools dosfstools
   libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
-  fonts-liberation xvfb xauth x11-utils xdotool imagemagick desktop-file-utils xdg-utils
+  fonts-liberation xvfb xauth x11-utils xdotool imagemagick desktop-file-utils xdg-utils libglib2.0-bin
   dpkg-dev file lintian appstream openbox
 )
 

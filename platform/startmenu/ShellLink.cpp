@@ -118,6 +118,10 @@ std::vector<std::string> commandFor(const fs::path& target, const std::string& a
     else
         command = {"xdg-open", target.string()};
     for (std::string& word : commandLineWords(arguments)) command.push_back(std::move(word));
+    // GLib looks for the program of Exec before it turns "%%" into "%", and drops an entry whose
+    // program it cannot find; setsid runs the program with its path as it stands. (env would take
+    // a path with "=" for a variable.)
+    if (command.front().find('%') != std::string::npos) command.insert(command.begin(), "setsid");
     return command;
 }
 

@@ -338,8 +338,9 @@ TEST_F(InstallationTest, TheDestinationTextIsOnlyEverData) {
         EXPECT_EQ(completionText(), kCompleted);
         for (const auto& [name, bytes] : contents) EXPECT_EQ(readFile(c.folder / name), bytes) << name;
         const fs::path group = applications() / "Vantrel";
-        EXPECT_EQ(execArguments(entryValue(readFile(group / "Vantrel 32.desktop"), "Exec")),
-                  std::vector<std::string>{(c.folder / "vantrel.exe").string()});
+        std::vector<std::string> command{(c.folder / "vantrel.exe").string()};
+        if (c.typed.find('%') != std::string::npos) command.insert(command.begin(), "setsid");
+        EXPECT_EQ(execArguments(entryValue(readFile(group / "Vantrel 32.desktop"), "Exec")), command);
         expectValidDesktopFile(group / "Vantrel 32.desktop");
         expectValidDesktopFile(group / "Vantrel Help.desktop");
         forms().find<message>()->Command2->click();

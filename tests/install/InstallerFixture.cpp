@@ -41,6 +41,14 @@ void expectValidDesktopFile(const fs::path& path) {
     EXPECT_EQ(check.errorOutput, "") << path;
 }
 
+void expectGioLaunches(const fs::path& path) {
+    ChildRun run("gio", {"launch", path.string()});
+    run.outputWithErrors = true;
+    const ChildResult launch = runChild(run);
+    EXPECT_EQ(launch.exitCode, 0) << path;
+    EXPECT_EQ(launch.errorOutput, "") << path;
+}
+
 std::string unescapedValue(const std::string& value) {
     std::string text;
     for (std::size_t i = 0; i < value.size(); ++i) {

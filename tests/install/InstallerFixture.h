@@ -29,6 +29,8 @@ public:
 
 // desktop-file-validate finds nothing to say about the file.
 void expectValidDesktopFile(const std::filesystem::path& path);
+// GLib's gio loads the desktop entry and starts what it runs.
+void expectGioLaunches(const std::filesystem::path& path);
 
 // A desktop entry's value with its general escapes (\s \n \t \r \\) undone.
 std::string unescapedValue(const std::string& value);

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using platform::RegEdit;
@@ -72,21 +73,47 @@ TEST_F(StartMenuTest, EveryOtherUseOfTheControlIsAFailure) {
     }
 }
 
+// A program whose path holds a "%" starts through setsid, for the sake of GLib.
 TEST_F(StartMenuTest, ExecRunsTheTargetWhateverCharactersItsPathHolds) {
     struct Case {
         std::string target;  // as the installer gives it
         fs::path host;
+        std::vector<std::string> before;  // what runs the program
     };
-    for (const Case& c : {Case{"c:\\Vantrel\\vantrel.exe", driveC() / "Vantrel/vantrel.exe"},
+    for (const Case& c : {Case{"c:\\Vantrel\\vantrel.exe", driveC() / "Vantrel/vantrel.exe", {}},
                           Case{R"(c:\My Programs\"Quoted" $HOME `id` ; & | < > ~ * ? # ( ) 'x' %u 100%\vantrel.exe)",
-                               driveC() / R"(My Programs/"Quoted" $HOME `id` ; & | < > ~ * ? # ( ) 'x' %u 100%/vantrel.exe)"},
-                          Case{"c:\\-rf\\vantrel.exe", driveC() / "-rf/vantrel.exe"},
-                          Case{"/host/back\\slash/new\nline\ttab/vantrel.exe", "/host/back\\slash/new\nline\ttab/vantrel.exe"}}) {
+                               driveC() / R"(My Programs/"Quoted" $HOME `id` ; & | < > ~ * ? # ( ) 'x' %u 100%/vantrel.exe)",
+                               {"setsid"}},
+                          Case{"c:\\-rf\\vantrel.exe", driveC() / "-rf/vantrel.exe", {}},
+                          Case{"/host/back\\slash/new\nline\ttab/vantrel.exe", "/host/back\\slash/new\nline\ttab/vantrel.exe", {}}}) {
         SCOPED_TRACE(c.target);
         platform::fCreateShellLink("Tests", "Entry", QString::fromStdString(c.target), QString());
-        EXPECT_EQ(execOf("Tests", "Entry"), std::vector<std::string>{c.host.string()});
+        std::vector<std::string> command = c.before;
+        command.push_back(c.host.string());
+        EXPECT_EQ(execOf("Tests", "Entry"), command);
         EXPECT_EQ(unescapedValue(entryValue(entry("Tests", "Entry"), "Path")), c.host.parent_path().string());
         expectValidDesktopFile(applications() / "Tests/Entry.desktop");
+    }
+}
+
+// GLib-based menus load the entry, and it starts the program, whatever the destination's name.
+TEST_F(StartMenuTest, GioLaunchesTheProgramWhateverCharactersItsPathHolds) {
+    for (const std::string folder : {"Vantrel", "My Programs", "100%", "100%=x", "%u %f %%", "a=b",
+                                     R"("Quoted" $HOME `id` ; & | < > ~ * ? # ( ) 'x')",
+                                     "-rf", "new\nline\ttab"}) {
+        SCOPED_TRACE(folder);
+        const fs::path program = driveC() / folder / "vantrel.exe";
+        const fs::path ran = driveC() / folder / "ran";
+        writeFile(program, "#!/bin/sh\n: > \"$(dirname \"$0\")/ran\"\n");
+        fs::permissions(program, fs::perms::owner_all);
+        platform::fCreateShellLink("Tests", "Entry", QString::fromStdString("c:\\" + folder + "\\vantrel.exe"),
+                                   QString());
+        const fs::path entryFile = applications() / "Tests/Entry.desktop";
+        expectValidDesktopFile(entryFile);
+        expectGioLaunches(entryFile);
+        // gio does not wait for the program that it starts.
+        for (int wait = 0; wait < 500 && !fs::exists(ran); ++wait) ::usleep(10000);
+        EXPECT_TRUE(fs::exists(ran)) << "the program did not run";
     }
 }
 
