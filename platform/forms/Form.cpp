@@ -96,12 +96,15 @@ void Form::unload() {
     if (wasActive) forms().activateMostRecent();
 }
 
-QSize Form::frameSizePixels() const {
+// The window manager's own frame where it tells it; otherwise Windows 95's.
+QSize Form::frameSizePixels() {
+    if (const std::optional<QMargins> frame = frameExtents(*this))
+        return {frame->left() + frame->right(), frame->top() + frame->bottom()};
     const FrameMetrics metrics = metricsFor(design_.border);
     return {2 * metrics.border, 2 * metrics.border + metrics.caption};
 }
 
-QSize Form::outerSizeTwips() const {
+QSize Form::outerSizeTwips() {
     const QSize outer = size() + frameSizePixels();
     return {toTwips(outer.width()), toTwips(outer.height())};
 }
@@ -109,8 +112,13 @@ QSize Form::outerSizeTwips() const {
 void Form::centre() {
     const QSize screen = screenTwips();
     const QSize outer = outerSizeTwips();
-    move(toPixels(centredOffset(screen.width(), outer.width())),
-         toPixels(centredOffset(screen.height(), outer.height())));
+    const QPoint frameCorner(toPixels(centredOffset(screen.width(), outer.width())),
+                             toPixels(centredOffset(screen.height(), outer.height())));
+    // A window that is not mapped yet is placed by its client area; the frame goes around it.
+    if (const std::optional<QMargins> frame = frameExtents(*this); frame && !isVisible())
+        move(frameCorner + QPoint(frame->left(), frame->top()));
+    else
+        move(frameCorner);
 }
 
 void Form::closeBoxPressed() { unload(); }

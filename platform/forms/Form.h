@@ -61,7 +61,7 @@ public:
     // The window-centring rule, in twips, on the window's outer size (frame and menu bar
     // included).
     void centre();
-    QSize outerSizeTwips() const;
+    QSize outerSizeTwips();
 
 protected:
     // The close box or the system menu; by default it unloads the window.
@@ -72,7 +72,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QSize frameSizePixels() const;
+    QSize frameSizePixels();
     void arrange(int menuHeight);
 
     FormDesign design_;

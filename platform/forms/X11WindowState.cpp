@@ -6,9 +6,11 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -45,7 +47,64 @@ xcb_connection_t* xcbConnection() {
     return x11 ? x11->connection() : nullptr;
 }
 
+xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window) {
+    const Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+    return tree ? tree->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+bool offers(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t feature) {
+    const std::vector<xcb_atom_t> supported =
+        atomList(connection, root, internAtom(connection, "_NET_SUPPORTED"));
+    return std::find(supported.begin(), supported.end(), feature) != supported.end();
+}
+
+// _NET_FRAME_EXTENTS holds left, right, top and bottom.
+std::optional<QMargins> readExtents(xcb_connection_t* connection, xcb_window_t window,
+                                    xcb_atom_t property) {
+    const auto cookie = xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 4);
+    const Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection, cookie, nullptr));
+    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 || reply->value_len != 4)
+        return std::nullopt;
+    const auto* sides = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
+}
+
+void askForExtents(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window,
+                   xcb_atom_t request) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = request;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
 }  // namespace
+
+std::optional<QMargins> frameExtents(QWidget& window) {
+    xcb_connection_t* connection = xcbConnection();
+    if (!connection) return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t extents = internAtom(connection, "_NET_FRAME_EXTENTS");
+    if (const std::optional<QMargins> known = readExtents(connection, id, extents)) return known;
+    const xcb_window_t root = rootOf(connection, id);
+    const xcb_atom_t request = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    if (root == XCB_WINDOW_NONE || !offers(connection, root, request)) return std::nullopt;
+    askForExtents(connection, root, id, request);
+    // Qt's event thread takes the property's notification; the property itself is polled.
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + 250ms;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (const std::optional<QMargins> answer = readExtents(connection, id, extents)) return answer;
+        std::this_thread::sleep_for(2ms);
+    }
+    return std::nullopt;
+}
 
 void keepOffTaskbar(QWidget& window) {
     xcb_connection_t* connection = xcbConnection();

@@ -1,0 +1,51 @@
+// Runs in a real X server under openbox (see CMakeLists.txt): the window manager's frame is real.
+#include "platform/forms/Form.h"
+#include "platform/forms/Twips.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+platform::FormDesign design(platform::Border border) {
+    platform::FormDesign d{QStringLiteral("Probe"), border, {4455, 1605}};
+    d.controlBox = border != platform::Border::FixedDialog;
+    return d;
+}
+
+// Waits until Qt knows the frame that the window manager put around the window.
+QRect framed(const QWidget& window) {
+    for (int tries = 0; tries < 200 && window.frameGeometry() == window.geometry(); ++tries)
+        QTest::qWait(10);
+    return window.frameGeometry();
+}
+
+// The centring rule holds for the outer size that the window manager really gives the window.
+TEST(WindowManager, WindowsAreCentredOnTheirRealFrame) {
+    using platform::Border;
+    const QSize screen = platform::screenTwips();
+    for (const Border border :
+         {Border::FixedSingle, Border::FixedDialog, Border::Sizable, Border::FixedToolWindow}) {
+        platform::Form window(design(border));
+        window.centre();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << int(border);
+        const QRect frame = framed(window);
+        ASSERT_NE(frame, window.geometry()) << "no frame: " << int(border);
+        const QPoint expected(
+            platform::toPixels(platform::centredOffset(screen.width(), platform::toTwips(frame.width()))),
+            platform::toPixels(platform::centredOffset(screen.height(), platform::toTwips(frame.height()))));
+        EXPECT_EQ(frame.topLeft(), expected)
+            << int(border) << ": frame " << frame.width() << " x " << frame.height();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
