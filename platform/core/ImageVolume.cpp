@@ -98,6 +98,17 @@ bool isValidName(const std::string& name) {
     });
 }
 
+constexpr std::string_view kTemporaryStem = "~VT";
+constexpr std::string_view kTemporaryExtension = ".TMP";
+
+// "~VT" and five hexadecimal digits: the temporary name of a new content.
+bool isTemporaryName(const std::string& shortName) {
+    if (shortName.size() != 12 || shortName.compare(0, 3, kTemporaryStem) != 0 ||
+        !equalsIgnoringAsciiCase(std::string_view(shortName).substr(8), kTemporaryExtension))
+        return false;
+    return shortName.substr(3, 5).find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;
+}
+
 std::string hexNumber(unsigned value, int digits) {
     char text[16];
     std::snprintf(text, sizeof text, "%0*X", digits, value);
@@ -230,15 +241,29 @@ std::string ImageVolume::temporaryNameIn(const std::string& folder) {
     const std::vector<Entry>& entries = listing(folder);
     std::random_device random;
     for (;;) {
-        std::string name = "~VT" + hexNumber(random() & 0xFFFFF, 5) + ".TMP";
+        std::string name = std::string(kTemporaryStem) + hexNumber(random() & 0xFFFFF, 5) +
+                           std::string(kTemporaryExtension);
         if (std::none_of(entries.begin(), entries.end(),
                          [&](const Entry& entry) { return equalsIgnoringAsciiCase(entry.shortName, name); }))
             return name;
     }
 }
 
+// A write that was killed part-way leaves its temporary file; the lock keeps every other writer
+// out, so whatever temporary file is there now is such a leftover.
+void ImageVolume::removeLeftovers(const std::string& folder) {
+    std::vector<std::string> arguments = {"mdel"};
+    for (const Entry& entry : listing(folder))
+        if (!entry.folder && isTemporaryName(entry.shortName))
+            arguments.push_back(childOf(folder, entry.shortName));
+    if (arguments.size() == 1) return;
+    listings_.erase(folder);
+    run(std::move(arguments));
+}
+
 void ImageVolume::replace(const VolumePath& file, std::span<const std::uint8_t> content) {
     const ImageWriteLock lock(location_.image, userPath_);
+    removeLeftovers(locate(file).folder);
     const Located located = locate(file);
     if (file.empty() || (located.entry && located.entry->folder))
         throw Failure(FailureCode::PathFileAccess, userPath_, "a folder is in the way");

@@ -44,7 +44,8 @@ public:
     std::vector<Entry> list(const VolumePath& folder);
     std::vector<std::uint8_t> read(const VolumePath& file);
     // The new content goes in under a temporary name in the same folder, then is renamed over
-    // the old file: no half-written file under its name. A read-only file is left alone.
+    // the old file: no half-written file under its name. A read-only file is left alone. The
+    // temporary files of writes that were killed part-way are removed first.
     void replace(const VolumePath& file, std::span<const std::uint8_t> content);
     void remove(const VolumePath& file);
     void makeDirectory(const VolumePath& folder);
@@ -62,6 +63,7 @@ private:
     std::string listingText(const std::string& folder, bool withFreeSpace);
     std::string attributesOf(const std::string& file);
     std::string temporaryNameIn(const std::string& folder);
+    void removeLeftovers(const std::string& folder);
     std::vector<std::uint8_t> run(std::vector<std::string> arguments,
                                   std::span<const std::uint8_t> input = {});
     ChildResult runReporting(std::vector<std::string> arguments, std::span<const std::uint8_t> input);

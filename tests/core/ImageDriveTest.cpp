@@ -41,6 +41,7 @@ TEST_F(ImageDriveTest, EveryFileOperationWorksOnTheVolume) {
     EXPECT_TRUE(files::exists("C:\\windows\\logow.sys"));
     EXPECT_TRUE(files::exists("c:\\WINDOWS\\"));
     EXPECT_TRUE(files::exists("c:\\"));
+    EXPECT_TRUE(files::exists("c:/vantrel/../Windows\\.\\logow.sys"));
     EXPECT_FALSE(files::exists("c:\\none.sys"));
     EXPECT_FALSE(files::exists("c:\\none\\logo.sys"));
     EXPECT_EQ(files::length("c:\\Windows\\LOGOW.SYS"), 12u);

@@ -212,6 +212,14 @@ TEST_P(ImageVolumeTest, AReadOnlyFileIsNeitherReplacedNorDeleted) {
     EXPECT_NE(mtools(image, offset, {"mattrib", "::LOGO.SYS"}).find('H'), std::string::npos);
 }
 
+TEST_P(ImageVolumeTest, AKilledWritesTemporaryFileGoesWithTheNextWrite) {
+    putFile(image, offset, "WINDOWS/~VT0A1B2.TMP", "half a logo");
+    putFile(image, offset, "WINDOWS/~VTNOTMINE.TMP", "the user's");
+    volume().replace({"WINDOWS", "LOGOW.SYS"}, bytesOf("new shutdown"));
+    EXPECT_EQ(namesOf(volume().list({"WINDOWS"})),
+              (std::vector<std::string>{"LOGOW.SYS", "~VTNOTMINE.TMP"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(FatTypes, ImageVolumeTest, testing::Values(12, 16, 32),
                          [](const auto& fatType) { return "Fat" + std::to_string(fatType.param); });
 

@@ -1,6 +1,7 @@
 #include "vantrel/logo/LogoBitmap.h"
 
 #include "platform/core/Failure.h"
+#include "DiskImages.h"
 #include "Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,21 @@ protected:
     fs::path source_ = work_ / "FLOWER.BMP";
     fs::path target_ = work_ / "flower.sys";
 };
+
+// The maker's source and target on drive C: that is a disk image, the target the source itself.
+TEST_F(LogoFiles, TransformsOnADriveThatIsADiskImage) {
+    const fs::path image = sandbox.root() / "win95.img";
+    const std::uint64_t offset = test_images::makePartitionedImage(image, 16, 40960);
+    const Bytes logo = sampleLogo();
+    test_images::putFile(image, offset, "FLOWER.BMP", std::string(logo.begin(), logo.end()));
+    fs::create_directories(sandbox.data() / "vantrel" / "dosdevices");
+    fs::create_symlink(image, sandbox.data() / "vantrel" / "dosdevices" / "c:");
+    EXPECT_TRUE(passesLogoLengthTest("c:\\flower.bmp"));
+    transformLogo("c:\\flower.bmp", "c:\\Flower.bmp", defaultStartingEntry, true);
+    const std::string result = test_images::typeFile(image, offset, "FLOWER.BMP");
+    EXPECT_TRUE(Bytes(result.begin(), result.end()) ==
+                withPixelsMirrored(withStartingEntry(logo, 236), 236));
+}
 
 TEST_F(LogoFiles, LengthTestOnAPathIsFalseWhenNoLengthCanBeFound) {
     writeFile(work_ / "short.bmp", Bytes(logoLength - 1));

@@ -99,6 +99,8 @@ TEST_F(ImageDriveScreensTest, ChangeViewAndRestoreWorkOnTheImage) {
     EXPECT_EQ(mtools(image, offset, {"mdir", "-b", "::"}), "::/WINDOWS/\n");
     main->Command2->click();
     EXPECT_EQ(messages(), std::vector<QString>{"The startup logo is already set to default."});
+    main->Restoreall->trigger();
+    EXPECT_TRUE(typeFile(image, offset, "WINDOWS/LOGOS.SYS") == logoBitmap(kReferenceTurnOffColour));
 }
 
 // QEMU holds shared OFD locks on bytes of the images it runs.
