@@ -10,7 +10,7 @@ packages=(
   mtools dosfstools
   libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
   fonts-liberation xvfb xauth x11-utils xdotool imagemagick desktop-file-utils xdg-utils libglib2.0-bin
-  dpkg-dev file lintian appstream openbox
+  dpkg-dev file lintian appstream openbox clang-format
 )
 
 # What ci-hardening.sh needs besides: clang with libFuzzer and the sanitizer runtimes.
