@@ -150,7 +150,7 @@ std::map<std::string, std::string> InstallerFixture::writeMedium() {
 void InstallerFixture::startAndChoose(const QString& destination) {
     platform::forms().load<install::Form3>();
     advance(100);
-    platform::forms().find<install::Form1>()->Location->setText(destination);
+    platform::forms().find<install::Form1>()->setDestination(destination);
 }
 
 void InstallerFixture::installTo(const QString& destination) {

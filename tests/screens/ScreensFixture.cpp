@@ -14,8 +14,8 @@ ScreensFixture::ScreensFixture() {
     writeFile(programFolder() / "logow.sys", logoBitmap(kReferenceShutdownColour));
     writeFile(programFolder() / "logos.sys", logoBitmap(kReferenceTurnOffColour));
     main = platform::forms().show<vantrel::shell::Form1>();
-    main->Label2->setCaption(QStringLiteral("c:\\windows\\"));
-    main->Label4->setCaption(QStringLiteral("c:\\vantrel\\"));
+    main->setWindowsDirectory(QStringLiteral("c:\\windows\\"));
+    main->setProgramDirectory(QStringLiteral("c:\\vantrel\\"));
 }
 
 std::filesystem::path ScreensFixture::writeSelection(const std::string& name,

@@ -136,6 +136,21 @@ TEST_F(ShellTest, ClosingTheMessageChangesNothingAndConfigurationAlwaysOpensWith
     EXPECT_EQ(stored("first"), "false");
 }
 
+// The main window holds the settings as the program uses them; Accept reaches it even when it is
+// not open, loading it hidden.
+TEST_F(ShellTest, AcceptWithoutTheMainWindowStoresTheDirectoriesInAHiddenOne) {
+    Form2* config = platform::forms().show<Form2>();
+    config->osdir->setText("e:\\win95\\");
+    config->Command1->click();
+    const Form1* main = platform::forms().find<Form1>();
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(main->windowsDirectory(), "e:\\win95\\");
+    EXPECT_EQ(main->programDirectory(), "c:\\vantrel\\");
+    EXPECT_FALSE(main->isFirstRun());
+    EXPECT_EQ(stored("osdir"), "e:\\win95\\");
+}
+
 TEST_F(ShellTest, ConfigurationTakesFocusOnAcceptAndTabsToTheProgramThenTheWindowsField) {
     startMainWindow();
     Form2* config = platform::forms().show<Form2>();
