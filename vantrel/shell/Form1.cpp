@@ -12,6 +12,7 @@
 #include "vantrel/help/HelpCommands.h"
 #include "vantrel/help/info.h"
 #include "vantrel/resources/Pictures.h"
+#include "vantrel/shell/ChooseDrive.h"
 #include "vantrel/shell/Form2.h"
 #include "vantrel/shell/Form6.h"
 #include "vantrel/shell/MainSettings.h"
@@ -250,7 +251,7 @@ void Form1::Form_MouseDown(const QPoint& globalPosition) { File->popup(globalPos
 
 void Form1::animate_Click() { platform::forms().show(names::AniForm1); }
 void Form1::animake_Click() { platform::forms().show(names::AniForm1); }
-void Form1::drivec_Click() { platform::forms().show(names::ChooseDrive); }
+void Form1::drivec_Click() { platform::forms().show<ChooseDrive>(); }
 void Form1::configw_Click() { platform::forms().show<Form2>(); }
 void Form1::Command4_Click() { platform::forms().show<help::Form4>(); }
 void Form1::instructions_Click() { platform::forms().show<help::Form4>(); }
