@@ -49,15 +49,18 @@ void message::Form_Load() {
     platform::beep();
 }
 
-// The window widens and grows downwards to hold the list; the buttons keep their places at the
-// right, below it.
+// The window widens and grows downwards to hold the list, whose lines show paths as they are
+// ("&" included) and break a path too long for a line anywhere; the buttons keep their places at
+// the right, below it.
 void message::reportMissingItems(const QString& text) {
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setUseMnemonic(false);
+    Label1->showWholeLines();
     Label1->setCaption(text);
     const int width = platform::toPixels(kReportWidthTwips);
     const int margin = platform::toPixels(120);
-    Label1->setGeometry(margin, platform::toPixels(360), width - 2 * margin,
-                        Label1->heightForWidth(width - 2 * margin));
+    Label1->resize(width - 2 * margin, Label1->height());
+    Label1->setGeometry(margin, platform::toPixels(360), width - 2 * margin, Label1->heightForAllLines(text));
     const int buttonsTop = Label1->geometry().bottom() + platform::toPixels(240);
     const int shift = width - platform::toPixels(3795);
     for (QPushButton* button : {Command2, Command1})

@@ -13,6 +13,8 @@
 #include <QShortcutEvent>
 #include <QUrl>
 
+#include <limits>
+
 namespace platform {
 
 namespace {
@@ -130,11 +132,19 @@ void Label::changeEvent(QEvent* event) {
 
 void Label::render() {
     const QString shown = useMnemonic_ ? withoutAccessMarks(caption_) : caption_;
-    setText(wholeLines_ ? inWholeLines(shown) : shown);
+    setText(wholeLines_ ? inWholeLines(shown, contentsRect().height()) : shown);
 }
 
-QString Label::inWholeLines(const QString& shown) const {
+int Label::heightForAllLines(const QString& caption) const {
+    const QString shown = useMnemonic_ ? withoutAccessMarks(caption) : caption;
+    const QString all = inWholeLines(shown, std::numeric_limits<int>::max());
+    return fontMetrics().size(0, all).height() + height() - contentsRect().height();
+}
+
+QString Label::inWholeLines(const QString& caption, int maxHeight) const {
     const QRect area = contentsRect();
+    QString shown = caption;
+    shown.replace(u'\n', QChar::LineSeparator);  // the caption's own line breaks stay
     QTextLayout layout(shown, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -145,7 +155,7 @@ QString Label::inWholeLines(const QString& shown) const {
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(area.width());
         bottom += line.height();
-        if (bottom > area.height() && !lines.isEmpty()) break;
+        if (bottom > maxHeight && !lines.isEmpty()) break;
         lines << shown.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();

@@ -45,6 +45,8 @@ public:
     // For texts without blanks, such as paths: a word too long for a line breaks at any
     // character, and only the lines that fit whole are shown (the first one always).
     void showWholeLines();
+    // The height at which such a label shows every line of a caption at its width.
+    int heightForAllLines(const QString& caption) const;
 
 signals:
     void Change();
@@ -55,7 +57,7 @@ protected:
 
 private:
     void render();
-    QString inWholeLines(const QString& shown) const;
+    QString inWholeLines(const QString& caption, int maxHeight) const;
 
     QString caption_;
     bool useMnemonic_ = true;

@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -232,6 +234,49 @@ TEST_F(InstallationTest, TheCompletionWindowPutsTheListBetweenAPlainHeadAndWhatT
     const message* completion = forms().find<message>();
     EXPECT_GE(completion->Label1->height(), completion->Label1->heightForWidth(completion->Label1->width()))
         << "the list is not clipped";
+    EXPECT_LT(completion->Label1->geometry().bottom(), completion->Command1->y());
+}
+
+// A label shows its whole caption: every line within its width, all lines within its height.
+void expectShownWhole(const platform::Label* label) {
+    const QFontMetrics metrics(label->font());
+    for (const QString& line : label->text().split(u'\n'))
+        EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
+    EXPECT_LE(metrics.size(0, label->text()).height(), label->contentsRect().height()) << label->text().toStdString();
+    const QRegularExpression blanks(QStringLiteral("\\s"));
+    EXPECT_EQ(label->text().remove(blanks).toStdString(), label->caption().remove(blanks).toStdString());
+}
+
+void expectWithin(const QWidget* control, const QWidget* window) {
+    const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
+    EXPECT_TRUE(window->rect().contains(place)) << control->objectName().toStdString();
+}
+
+TEST_F(InstallationTest, ALongDestinationAndTheReportAreShownWholeWithinTheirWindows) {
+    const QString destination =
+        "c:\\My Programs\\R&D Vantrel Boot Screen Utility For Windows_95_And_Every_Later_Version_Of_It_Too";
+    startAndChoose(destination);
+    forms().find<Form1>()->Command1->click();
+    Form2* installing = forms().find<Form2>();
+    EXPECT_TRUE(installing->location->text().contains("R&D"));
+    expectShownWhole(installing->location);
+    expectWithin(installing->location, installing);
+    EXPECT_LT(installing->location->geometry().bottom(), installing->Frame1->y());
+    int filesShown = 0;
+    QObject::connect(installing->filename, &platform::Label::Change, [&] {
+        ++filesShown;
+        expectShownWhole(installing->filename);
+        expectWithin(installing->filename, installing);
+    });
+
+    advance(2000);
+
+    EXPECT_EQ(filesShown, 9);
+    ASSERT_TRUE(forms().isOpen<message>());
+    const message* completion = forms().find<message>();
+    EXPECT_NE(completionText().indexOf("the folder " + destination + "\\ does not exist"), -1) << "the report lists it";
+    expectShownWhole(completion->Label1);
+    expectWithin(completion->Label1, completion);
     EXPECT_LT(completion->Label1->geometry().bottom(), completion->Command1->y());
 }
 
