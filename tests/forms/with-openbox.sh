@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
-# Runs a program under openbox in the current X server (run inside xvfb-run) once the window
-# manager has taken the screen.
-# Usage: with-openbox.sh OPENBOX PROGRAM [ARGUMENT ...]
+# Runs a program in a virtual X server of its own, under openbox once it has taken the screen. The
+# server picks a free display itself (-displayfd), so that tests running side by side never race
+# for one, as xvfb-run -a can.
+# Usage: with-openbox.sh XVFB OPENBOX PROGRAM [ARGUMENT ...]
 set -euo pipefail
 
-"$1" --sm-disable &
+xvfb_program=$1 openbox_program=$2
+shift 2
+scratch=$(mktemp -d)
+xvfb='' wm=''
+trap 'kill $wm $xvfb 2>/dev/null || true; rm -rf "$scratch"' EXIT
+
+wait_until() {
+  local tries=400
+  until "$@"; do
+    tries=$((tries - 1))
+    if [ "$tries" -eq 0 ]; then echo "FAIL: timed out waiting for: $*"; exit 1; fi
+    sleep 0.05
+  done
+}
+
+"$xvfb_program" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" \
+  2>"$scratch/xvfb.log" &
+xvfb=$!
+wait_until test -s "$scratch/display"
+export DISPLAY=":$(cat "$scratch/display")"
+
+"$openbox_program" --sm-disable &
 wm=$!
-trap 'kill "$wm" 2>/dev/null || true' EXIT
-tries=200
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
-  tries=$((tries - 1))
-  if [ "$tries" -eq 0 ]; then echo "FAIL: openbox did not start"; exit 1; fi
-  sleep 0.05
-done
-shift
+wait_until eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
 "$@"
