@@ -304,6 +304,27 @@ TEST_F(InstallationTest, TheMediumIsInstalledByteForByteAndAFileRemovedFromItIsN
     EXPECT_FALSE(fs::exists(installed("97st.bmp")) || fs::exists(installed("logos.sys")));
 }
 
+// A program file whose header declares less than its data holds is not installed over the
+// program installed before, and its shortcut is not made.
+TEST_F(InstallationTest, AMediumFileOfAnotherLengthThanItDeclaresReplacesNothing) {
+    writeMedium();
+    useRealExpand();
+    writeFile(installed("vantrel.exe"), "the program installed before");
+    std::string program = readFile(medium() / "vantrel.ex_");
+    for (int i = 0; i < 4; ++i) program[10 + i] = static_cast<char>((1000 >> (8 * i)) & 0xff);
+    writeFile(medium() / "vantrel.ex_", program);
+
+    installTo("c:\\Vantrel");
+
+    EXPECT_EQ(report().missing(),
+              (std::vector<std::string>{"vantrel.exe: vantrel.ex_ on the installation medium is damaged: it does not "
+                                        "expand to the length that it declares.",
+                                        kProgramShortcutMissing}));
+    EXPECT_FALSE(runNowOffered());
+    EXPECT_EQ(readFile(installed("vantrel.exe")), "the program installed before");
+    EXPECT_FALSE(fs::exists(applications() / "Vantrel" / "Vantrel 32.desktop"));
+}
+
 // Counts what reaches a widget: the keys and clicks, and its paintings.
 class EventCounter final : public QObject {
 public:
