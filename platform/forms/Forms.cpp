@@ -14,21 +14,20 @@ void Forms::registerForm(FormName name, Factory factory) {
     factories_[name.toString()] = std::move(factory);
 }
 
-const Forms::Factory& Forms::factory(FormName name) const {
-    const auto it = factories_.find(name.toString());
-    if (it == factories_.end()) qFatal("No window named %s is registered", name.text);
-    return it->second;
+// A name that the program never registered is a fault in the program, not in what the user did.
+void Forms::requireRegistered(FormName name) const {
+    if (!factories_.contains(name.toString())) qFatal("No window named %s is registered", name.text);
 }
 
 Form* Forms::find(FormName name) const {
-    factory(name);
+    requireRegistered(name);
     const auto it = open_.find(name.toString());
     return it == open_.end() ? nullptr : it->second;
 }
 
 Form* Forms::load(FormName name) {
     if (Form* open = find(name)) return open;
-    std::unique_ptr<Form> form(factory(name)());
+    std::unique_ptr<Form> form(factories_.at(name.toString())());
     open_[name.toString()] = form.get();
     form->setObjectName(name.toString());
     form->Form_Load();  // a failure here destroys the half-made window on the way out

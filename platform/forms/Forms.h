@@ -56,7 +56,7 @@ public:
     std::vector<QString> openNames() const;
 
 private:
-    const Factory& factory(FormName name) const;
+    void requireRegistered(FormName name) const;
 
     std::map<QString, Factory> factories_;
     std::map<QString, Form*> open_;

@@ -15,7 +15,8 @@ std::string text(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
 std::string bitmapFile(int width, int height, int bitsPerPixel, int paletteEntries, std::uint32_t colour) {
     const auto pixelCount = static_cast<std::size_t>(width * height);
-    if (bitsPerPixel == 24) return text(artwork::encodeBmp(artwork::RgbImage{width, height, std::vector(pixelCount, rgb(colour))}));
+    if (bitsPerPixel == 24)
+        return text(artwork::encodeBmp(artwork::RgbImage{width, height, std::vector(pixelCount, rgb(colour))}));
     artwork::IndexedImage image{width, height, bitsPerPixel, {rgb(colour)}, Bytes(pixelCount, 0)};
     for (int entry = 1; entry < paletteEntries; ++entry) {
         const auto grey = static_cast<std::uint8_t>(entry);
