@@ -3,6 +3,7 @@
 #include "platform/forms/Forms.h"
 #include "vantrel/animation/AniForm1.h"
 #include "vantrel/animation/aniForm2.h"
+#include "vantrel/convert/LogoForm.h"
 #include "vantrel/help/Form4.h"
 #include "vantrel/help/info.h"
 #include "vantrel/shell/ChooseDrive.h"
@@ -25,6 +26,7 @@ void registerWindows(platform::Forms& forms) {
     forms.registerForm<help::Form4>();
     forms.registerForm<help::info>();
     forms.registerForm<shell::ChooseDrive>();
+    forms.registerForm<convert::LogoForm>();
 }
 
 }  // namespace vantrel

@@ -31,12 +31,13 @@ QString withoutAccessMarks(const QString& caption) {
     return shown;
 }
 
-// On Windows 95 an access key moves the focus to its button before it clicks it, so the lost-focus
-// step of the control that had the focus runs first. Qt clicks without moving the focus, and only
-// after a delay. A key that several buttons share keeps Qt's cycling of the focus among them.
+// On Windows 95 an access key moves the focus to its button (or check box, or option button)
+// before it clicks it, so the lost-focus step of the control that had the focus runs first. Qt
+// clicks without moving the focus, and only after a delay. A key that several buttons share keeps
+// Qt's cycling of the focus among them.
 class AccessKeyFocus final : public QObject {
 public:
-    explicit AccessKeyFocus(QPushButton* button) : QObject(button), button_(button) {
+    explicit AccessKeyFocus(QAbstractButton* button) : QObject(button), button_(button) {
         button->installEventFilter(this);
     }
 
@@ -50,7 +51,7 @@ public:
     }
 
 private:
-    QPushButton* button_;
+    QAbstractButton* button_;
 };
 
 // An Alt+letter that reaches a text box is no access key of its window: it types nothing, as on
@@ -208,8 +209,16 @@ QLineEdit* makeTextBox(QWidget* parent, const QString& text, const TwipsGeometry
 
 QCheckBox* makeCheckBox(QWidget* parent, const QString& caption, const TwipsGeometry& geometry) {
     auto* box = new QCheckBox(caption, parent);
+    new AccessKeyFocus(box);
     place(box, geometry);
     return box;
+}
+
+QRadioButton* makeOptionButton(QWidget* parent, const QString& caption, const TwipsGeometry& geometry) {
+    auto* button = new QRadioButton(caption, parent);
+    new AccessKeyFocus(button);
+    place(button, geometry);
+    return button;
 }
 
 QScrollBar* makeHScrollBar(QWidget* parent, int minimum, int maximum, int value,

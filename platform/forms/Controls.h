@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStringList>
 
@@ -83,6 +84,8 @@ QPushButton* makeButton(QWidget* parent, const QString& caption, const TwipsGeom
 QGroupBox* makeFrame(QWidget* parent, const QString& caption, const TwipsGeometry& geometry);
 QLineEdit* makeTextBox(QWidget* parent, const QString& text, const TwipsGeometry& geometry);
 QCheckBox* makeCheckBox(QWidget* parent, const QString& caption, const TwipsGeometry& geometry);
+// Option buttons in one container exclude each other; an arrow key moves the choice among them.
+QRadioButton* makeOptionButton(QWidget* parent, const QString& caption, const TwipsGeometry& geometry);
 QScrollBar* makeHScrollBar(QWidget* parent, int minimum, int maximum, int value,
                            const TwipsGeometry& geometry);
 

@@ -17,5 +17,6 @@ inline constexpr platform::FormName aniForm2{"aniForm2"};
 inline constexpr platform::FormName Form4{"Form4"};
 inline constexpr platform::FormName info{"info"};
 inline constexpr platform::FormName ChooseDrive{"ChooseDrive"};
+inline constexpr platform::FormName LogoForm{"LogoForm"};
 
 }  // namespace vantrel::names

@@ -145,6 +145,7 @@ void Form1::createMenus() {
     configw = Tools->addAction(QStringLiteral("&Configure..."));
     animake = Tools->addAction(QStringLiteral("&Animation Maker"));
     drivec = Tools->addAction(QStringLiteral("Choose &Drive C:..."));
+    mklogo = Tools->addAction(QStringLiteral("Make Logo From &Picture..."));
 
     view = bar->addMenu(QStringLiteral("&View"));
     vstart = view->addAction(QStringLiteral("Start&up"));
@@ -173,6 +174,7 @@ void Form1::connectHandlers() {
     connectHandler(animate, &QPushButton::clicked, this, &Form1::animate_Click);
     connectHandler(animake, &QAction::triggered, this, &Form1::animake_Click);
     connectHandler(drivec, &QAction::triggered, this, &Form1::drivec_Click);
+    connectHandler(mklogo, &QAction::triggered, this, &Form1::mklogo_Click);
     connectHandler(configw, &QAction::triggered, this, &Form1::configw_Click);
     connectHandler(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
     connectHandler(instructions, &QAction::triggered, this, &Form1::instructions_Click);
@@ -252,6 +254,7 @@ void Form1::Form_MouseDown(const QPoint& globalPosition) { File->popup(globalPos
 void Form1::animate_Click() { platform::forms().show(names::AniForm1); }
 void Form1::animake_Click() { platform::forms().show(names::AniForm1); }
 void Form1::drivec_Click() { platform::forms().show<ChooseDrive>(); }
+void Form1::mklogo_Click() { platform::forms().show(names::LogoForm); }
 void Form1::configw_Click() { platform::forms().show<Form2>(); }
 void Form1::Command4_Click() { platform::forms().show<help::Form4>(); }
 void Form1::instructions_Click() { platform::forms().show<help::Form4>(); }

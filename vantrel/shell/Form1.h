@@ -67,6 +67,7 @@ public:
     QAction* configw;
     QAction* animake;
     QAction* drivec;
+    QAction* mklogo;
     QMenu* view;
     QAction* vstart;
     QAction* Vshut;
@@ -92,6 +93,7 @@ private:
     void animate_Click();
     void animake_Click();
     void drivec_Click();
+    void mklogo_Click();
     void configw_Click();
     void Command4_Click();
     void instructions_Click();

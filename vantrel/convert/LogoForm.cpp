@@ -1,0 +1,311 @@
+#include "vantrel/convert/LogoForm.h"
+
+#include "platform/core/DosPath.h"
+#include "platform/core/Failure.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Handlers.h"
+#include "platform/forms/Services.h"
+#include "platform/forms/Style.h"
+#include "vantrel/animation/PaletteRotation.h"
+#include "vantrel/shell/Form1.h"
+
+#include <QFocusEvent>
+#include <QShortcut>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace vantrel::convert {
+
+namespace {
+
+constexpr int kCycleIntervalMs = 70;  // the test viewer's
+
+const QRgb kDefaultBandFirst = qRgb(0x00, 0x0c, 0x30);
+const QRgb kDefaultBandSecond = qRgb(0x28, 0xaa, 0xff);
+
+const QString kPicturesFilter = QStringLiteral(
+    "Pictures (*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.webp;*.tif;*.tiff;*.sys)|"
+    "*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.webp;*.tif;*.tiff;*.sys|All Files (*.*)|*.*");
+const QString kLogoFilter = QStringLiteral("Logo Files (*.SYS)|*.SYS|Bitmap Files (*.BMP)|*.BMP|All Files (*.*)|*.*");
+const QString kMainPrompt = QStringLiteral("Select A Bitmap &Or Drag It To The Space Above.");
+
+platform::FormDesign design() {
+    return {
+        .caption = QStringLiteral("Make Logo From Picture"),
+        .border = platform::Border::FixedSingle,
+        .clientTwips = {9660, 4575},
+        .maxButton = false,
+    };
+}
+
+// A label whose access key moves the focus to the control it names, as on Windows 95.
+QLabel* accessLabel(QWidget* parent, const QString& caption, QWidget* control,
+                    const platform::TwipsGeometry& geometry) {
+    auto* label = new QLabel(caption, parent);
+    label->setBuddy(control);
+    platform::place(label, geometry);
+    return label;
+}
+
+QLabel* swatch(QWidget* parent, QRgb colour, const platform::TwipsGeometry& geometry) {
+    auto* label = new QLabel(parent);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setAutoFillBackground(true);
+    label->setPalette(QPalette(QColor(colour)));
+    platform::place(label, geometry);
+    return label;
+}
+
+QRgb colourOf(const QLabel* swatchLabel) { return swatchLabel->palette().color(QPalette::Window).rgb(); }
+
+// The source's name with ".sys" in place of its extension; DOS and host paths alike.
+QString suggestedTarget(const QString& source) {
+    const qsizetype nameStart = std::max(source.lastIndexOf(u'/'), source.lastIndexOf(u'\\')) + 1;
+    const qsizetype dot = source.lastIndexOf(u'.');
+    const QString stem = dot > nameStart ? source.left(dot) : source;
+    return stem + QStringLiteral(".sys");
+}
+
+bool sameFile(const QString& first, const QString& second) {
+    try {
+        std::error_code ignored;
+        return std::filesystem::equivalent(platform::resolveDosPath(first.toStdString()),
+                                           platform::resolveDosPath(second.toStdString()), ignored);
+    } catch (const platform::Failure&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+LogoForm::LogoForm() : Form(design()) {
+    createControls();
+    setTabOrder();
+    connectHandlers();
+}
+
+void LogoForm::createControls() {
+    QWidget* area = client();
+    Src = platform::makeTextBox(area, QString(), {1020, 120, 2895, 285});
+    Label1 = accessLabel(area, QStringLiteral("&Picture:"), Src, {120, 150, 855, 255});
+    Pick = platform::makeButton(area, QStringLiteral("..."), {3960, 120, 375, 285});
+    Pick->setFont(platform::systemFont(9.75, true));
+    FitFrame = platform::makeFrame(area, QStringLiteral("Fit"), {120, 540, 4215, 615});
+    FitContain = platform::makeOptionButton(FitFrame, QStringLiteral("C&ontain"), {120, 240, 1215, 255});
+    FitCover = platform::makeOptionButton(FitFrame, QStringLiteral("Co&ver"), {1440, 240, 1215, 255});
+    FitStretch = platform::makeOptionButton(FitFrame, QStringLiteral("S&tretch"), {2760, 240, 1215, 255});
+    FitContain->setChecked(true);
+    Back = platform::makeTextBox(area, logo::nameOf(qRgb(0, 0, 0)), {1500, 1290, 855, 285});
+    Label2 = accessLabel(area, QStringLiteral("&Background:"), Back, {120, 1320, 1335, 255});
+    BackSwatch = swatch(area, qRgb(0, 0, 0), {2400, 1290, 285, 285});
+    Dither = platform::makeCheckBox(area, QStringLiteral("&Dither colours"), {120, 1740, 2775, 255});
+    platform::setCheckValue(Dither, 1);
+    AnimFrame = platform::makeFrame(area, QStringLiteral("Animation"), {120, 2160, 4215, 1335});
+    Animate = platform::makeCheckBox(AnimFrame, QStringLiteral("&Animate a band across the bottom"),
+                                     {120, 240, 3975, 255});
+    Entry = new QSpinBox(AnimFrame);
+    Entry->setRange(1, 255);
+    Entry->setValue(logo::defaultStartingEntry);
+    platform::place(Entry, {1500, 600, 735, 285});
+    Label3 = accessLabel(AnimFrame, QStringLiteral("Starting &entry:"), Entry, {120, 630, 1335, 255});
+    Band1 = platform::makeTextBox(AnimFrame, logo::nameOf(kDefaultBandFirst), {1500, 960, 855, 285});
+    Label4 = accessLabel(AnimFrame, QStringLiteral("Band co&lours:"), Band1, {120, 990, 1335, 255});
+    Band1Swatch = swatch(AnimFrame, kDefaultBandFirst, {2400, 960, 285, 285});
+    Band2 = platform::makeTextBox(AnimFrame, logo::nameOf(kDefaultBandSecond), {2760, 960, 855, 285});
+    Band2Swatch = swatch(AnimFrame, kDefaultBandSecond, {3660, 960, 285, 285});
+    PreviewFrame = platform::makeFrame(area, QStringLiteral("Preview"), {4500, 60, 5040, 3930});
+    Preview = new platform::Image(PreviewFrame, {120, 240, 4800, 3600});  // 4:3, as the screen shows it
+    Save = platform::makeButton(area, QStringLiteral("&Save..."), {7080, 4080, 1155, 375});
+    Save->setEnabled(false);
+    Close = platform::makeButton(area, QStringLiteral("&Close"), {8385, 4080, 1155, 375});
+    setDefaultButton(Save);
+    Timer1 = new platform::Timer(this, kCycleIntervalMs, false);
+    enableAnimationControls();
+}
+
+void LogoForm::setTabOrder() {
+    QWidget* order[] = {Src, Pick, FitContain, FitCover, FitStretch, Back, Dither,
+                        Animate, Entry, Band1, Band2, Save, Close};
+    for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void LogoForm::connectHandlers() {
+    using platform::connectHandler;
+    Src->installEventFilter(this);
+    connectHandler(Src, &QLineEdit::returnPressed, this, &LogoForm::Src_LostFocus);
+    Back->installEventFilter(this);
+    Band1->installEventFilter(this);
+    Band2->installEventFilter(this);
+    connectHandler(Pick, &QPushButton::clicked, this, &LogoForm::Pick_Click);
+    for (QRadioButton* fit : {FitContain, FitCover, FitStretch})
+        connect(fit, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked) platform::runHandler([this] { Option_Change(); });
+        });
+    connectHandler(Dither, &QCheckBox::toggled, this, &LogoForm::Option_Change);
+    connectHandler(Animate, &QCheckBox::toggled, this, &LogoForm::Option_Change);
+    connectHandler(Entry, &QSpinBox::valueChanged, this, &LogoForm::Option_Change);
+    const auto colourBox = [this](QLineEdit* box, QLabel* swatchLabel) {
+        connect(box, &QLineEdit::textEdited, this,
+                [this, box, swatchLabel] { platform::runHandler([&] { Colour_Change(box, swatchLabel); }); });
+    };
+    colourBox(Back, BackSwatch);
+    colourBox(Band1, Band1Swatch);
+    colourBox(Band2, Band2Swatch);
+    connectHandler(Save, &QPushButton::clicked, this, &LogoForm::Save_Click);
+    connectHandler(Close, &QPushButton::clicked, this, &LogoForm::Close_Click);
+    // Escape presses Close, as a dialog's cancel button.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, Close, &QPushButton::click);
+    connectHandler(Timer1, &platform::Timer::tick, this, &LogoForm::Timer1_Timer);
+}
+
+// The main window's selection is the picture to start from, when there is one.
+void LogoForm::Form_Load() {
+    centre();
+    const QString selected = platform::forms().load<shell::Form1>()->selectedPath();
+    if (selected == kMainPrompt) return;
+    Src->setText(selected);
+    convertSource();
+}
+
+bool LogoForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == Src) platform::runHandler([this] { Src_LostFocus(); });
+            for (QLineEdit* box : {Back, Band1, Band2})
+                if (watched == box) platform::runHandler([this, box] { Colour_LostFocus(box); });
+        }
+    }
+    return Form::eventFilter(watched, event);
+}
+
+logo::ConversionOptions LogoForm::options() const {
+    logo::ConversionOptions chosen;
+    chosen.fit = FitCover->isChecked() ? logo::Fit::Cover : FitStretch->isChecked() ? logo::Fit::Stretch
+                                                                                    : logo::Fit::Contain;
+    chosen.background = colourOf(BackSwatch);
+    chosen.dither = platform::checkValue(Dither) == 1;
+    if (platform::checkValue(Animate) == 1)
+        chosen.band = logo::CycledBand{static_cast<std::uint8_t>(Entry->value()), colourOf(Band1Swatch),
+                                       colourOf(Band2Swatch)};
+    return chosen;
+}
+
+// A name typed and left is read at once, so that its failure is told while it is fresh.
+void LogoForm::Src_LostFocus() {
+    if (Src->isModified()) {
+        Src->setModified(false);
+        convertSource();
+    }
+}
+
+void LogoForm::Pick_Click() {
+    Dlg.DialogTitle = QStringLiteral("Select Picture");
+    Dlg.Filter = kPicturesFilter;
+    Dlg.FilterIndex = 1;
+    Dlg.CancelError = true;
+    if (Dlg.FileName.isEmpty()) Dlg.FileName = Src->text();
+    try {
+        Dlg.ShowOpen();
+    } catch (const platform::Failure& failure) {
+        if (failure.code() == platform::FailureCode::CancelSelected) return;
+        throw;
+    }
+    Src->setText(Dlg.FileName);
+    Src->setModified(false);
+    convertSource();
+}
+
+void LogoForm::Option_Change() {
+    enableAnimationControls();
+    if (!Src->text().isEmpty()) convertSource();
+}
+
+// A valid colour shows in its swatch and the preview at once; the text box keeps what is typed.
+void LogoForm::Colour_Change(QLineEdit* box, QLabel* swatchLabel) {
+    const std::optional<QRgb> colour = logo::colourNamed(box->text());
+    if (!colour || *colour == colourOf(swatchLabel)) return;
+    swatchLabel->setPalette(QPalette(QColor(*colour)));
+    if (!Src->text().isEmpty()) convertSource();
+}
+
+// A text that names no colour gives way to the colour in force.
+void LogoForm::Colour_LostFocus(QLineEdit* box) {
+    const QLabel* swatchLabel = box == Back ? BackSwatch : box == Band1 ? Band1Swatch : Band2Swatch;
+    if (!logo::colourNamed(box->text())) box->setText(logo::nameOf(colourOf(swatchLabel)));
+}
+
+// Save asks for the target (the picture's name with .sys), never the picture itself, writes the
+// logo in one step and hands it to the main window, ready for Change.
+void LogoForm::Save_Click() {
+    Src_LostFocus();
+    if (!result_) return;
+    Dlg.DialogTitle = QStringLiteral("Save Logo As");
+    Dlg.Filter = kLogoFilter;
+    Dlg.FilterIndex = 1;
+    Dlg.CancelError = true;
+    Dlg.FileName = suggestedTarget(Src->text());
+    try {
+        Dlg.ShowSave();
+    } catch (const platform::Failure& failure) {
+        if (failure.code() == platform::FailureCode::CancelSelected) return;
+        throw;
+    }
+    if (sameFile(Dlg.FileName, Src->text())) {
+        platform::beep();
+        return;
+    }
+    logo::writeLogoFile(*result_, Dlg.FileName.toStdString());
+    platform::forms().load<shell::Form1>()->selectPath(Dlg.FileName);
+    unload();
+    platform::forms().show<shell::Form1>();
+}
+
+void LogoForm::Close_Click() { unload(); }
+
+void LogoForm::Timer1_Timer() {
+    animation::rotateCycledRun(header_, result_->startingEntry, animation::CycleDirection::Forward);
+    showFrame();
+}
+
+// A picture that cannot be read leaves an empty preview and nothing to save; the failure goes
+// to the boundary, which shows its number and the path.
+void LogoForm::convertSource() {
+    clearPreview();
+    result_ = logo::convertPicture(Src->text(), options());
+    const std::vector<std::uint8_t> bytes = logo::encodeLogo(*result_);
+    std::copy_n(bytes.begin(), header_.size(), header_.begin());
+    frame_ = logo::toImage(*result_);
+    showFrame();
+    Save->setEnabled(true);
+    Timer1->setEnabled(result_->startingEntry != 0 && options().band.has_value());
+}
+
+void LogoForm::clearPreview() {
+    result_.reset();
+    Timer1->setEnabled(false);
+    Save->setEnabled(false);
+    Preview->setPicture(QPixmap());
+}
+
+// The frame with the palette as the header holds it now, at the preview's 4:3 size.
+void LogoForm::showFrame() {
+    QList<QRgb> table;
+    table.reserve(256);
+    for (int entry = 0; entry < 256; ++entry) {
+        const std::size_t at = logo::paletteEntryOffset(static_cast<std::uint8_t>(entry));
+        table.push_back(qRgb(header_[at + 2], header_[at + 1], header_[at]));
+    }
+    frame_.setColorTable(table);
+    Preview->setPicture(QPixmap::fromImage(
+        frame_.scaled(Preview->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+}
+
+void LogoForm::enableAnimationControls() {
+    const bool animated = platform::checkValue(Animate) == 1;
+    for (QWidget* control : std::initializer_list<QWidget*>{Label3, Entry, Label4, Band1, Band1Swatch, Band2, Band2Swatch})
+        control->setEnabled(animated);
+}
+
+}  // namespace vantrel::convert
