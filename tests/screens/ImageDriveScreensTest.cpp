@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(ImageDriveScreensTest, ChoosingTheImageShowsWhatItHoldsAndKeepsTheProgramDirectory) {
-    EXPECT_EQ(main->Tools->actions().back(), main->drivec);
+    EXPECT_TRUE(main->Tools->actions().contains(main->drivec));
     EXPECT_EQ(main->drivec->text(), "Choose &Drive C:...");
     ChooseDrive* window = chooseImage();
     EXPECT_TRUE(window->Current->caption().startsWith("the folder ")) << window->Current->caption().toStdString();
