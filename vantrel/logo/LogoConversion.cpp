@@ -42,6 +42,10 @@ constexpr double decodedPixelsPerStoredPixel = 1.5;
 
 constexpr int lanczosLobes = 3;
 
+// One step faster than libimagequant's default: on photographs it costs under 0.05 dB and saves
+// a third of the time.
+constexpr int quantisationSpeed = 5;
+
 [[noreturn]] void refuse(const std::string& path, const QString& reason) {
     throw Failure(FailureCode::PathFileAccess, path,
                   "cannot be read as a picture: " + reason.toStdString());
@@ -356,6 +360,7 @@ void quantise(std::vector<std::uint8_t>& rgba, int frameHeight, int colours, boo
 #endif
     const auto attr = owned(liq_attr_create());
     check(liq_set_max_colors(attr.get(), colours));
+    check(liq_set_speed(attr.get(), quantisationSpeed));
     const auto image = owned(liq_image_create_rgba(attr.get(), rgba.data(), logoWidth, frameHeight, 0));
     liq_result* made = nullptr;
     check(liq_image_quantize(image.get(), attr.get(), &made));
