@@ -275,6 +275,36 @@ TEST_F(ConversionTest, UnreadableInputsFailWithTheirNumberAndPath) {
     expectFailure(hostName(sandbox.work() / "folder.png"), platform::FailureCode::PathFileAccess);
 }
 
+// A side of 32767 pixels converts; a longer one, however few pixels the picture holds, is
+// refused before its rows are resampled (3 x 16646141 once needed 85 GB to stretch).
+TEST_F(ConversionTest, ASideLongerThan32767PixelsIsRefusedForEveryFit) {
+    struct Case { int width; int height; bool converts; };
+    for (const Case c : {Case{3, 32767, true}, Case{32767, 3, true}, Case{3, 16'646'141, false},
+                         Case{40000, 1, false}}) {
+        QImage picture(c.width, c.height, QImage::Format_Mono);
+        picture.fill(1);
+        const fs::path file = sandbox.work() / "long-side.bmp";
+        ASSERT_TRUE(picture.save(hostName(file), "BMP"));
+        for (const Fit fit : {Fit::Contain, Fit::Cover, Fit::Stretch}) {
+            SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << nameOf(fit).toStdString());
+            ConversionOptions options;
+            options.fit = fit;
+            if (c.converts) {
+                EXPECT_EQ(convertPicture(hostName(file), options).pixels.size(), logoPixelCount);
+                continue;
+            }
+            try {
+                convertPicture(hostName(file), options);
+                ADD_FAILURE() << "was converted";
+            } catch (const platform::Failure& failure) {
+                EXPECT_EQ(failure.code(), platform::FailureCode::PathFileAccess);
+                EXPECT_NE(failure.description().find("larger than 32767 pixels on a side"), std::string::npos)
+                    << failure.description();
+            }
+        }
+    }
+}
+
 TEST(ColourNames, AreExactlyHashAndSixHexDigits) {
     EXPECT_EQ(colourNamed(u"#28aaFF"), qRgb(0x28, 0xaa, 0xff));
     for (const char16_t* bad : {u"28AAFF", u"#28AAF", u"#28AAFF0", u"#GGAAFF", u"#+1AAFF", u"red", u""})

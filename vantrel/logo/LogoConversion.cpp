@@ -35,6 +35,13 @@ constexpr double pixelHeightUnits = 3;
 // Enough for any photograph; a file claiming more is refused before anything is allocated.
 constexpr int allocationLimitMegabytes = 512;
 constexpr std::int64_t largestClaimedPixels = std::int64_t{1} << 30;
+// As for the picture loader: Windows 95 draws in 16-bit coordinates. It also bounds what the
+// resampler holds for a long, thin picture, whose every row is kept at the screen's width.
+constexpr int longestSide = 32767;
+
+bool withinLongestSide(const QSize& size) {
+    return size.width() <= longestSide && size.height() <= longestSide;
+}
 
 // Reduced decoding keeps at least this many decoded pixels for each stored one along each axis,
 // so that the filter below, not the decoder's block averaging, shapes the result.
@@ -115,11 +122,13 @@ QImage readPicture(const std::string& typed, const ConversionOptions& options) {
     if (claimed.isValid()) {
         if (std::int64_t{claimed.width()} * claimed.height() > largestClaimedPixels)
             refuse(typed, QStringLiteral("it claims %1 x %2 pixels").arg(claimed.width()).arg(claimed.height()));
+        if (!withinLongestSide(claimed)) refuse(typed, QStringLiteral("it is larger than 32767 pixels on a side"));
         reduceJpegDecoding(reader, claimed, options.fit, frameHeightFor(options));
     }
     QImage image;
     if (!reader.read(&image)) refuse(typed, reader.errorString());
     if (image.isNull()) refuse(typed, QStringLiteral("no picture in it"));
+    if (!withinLongestSide(image.size())) refuse(typed, QStringLiteral("it is larger than 32767 pixels on a side"));
     return image;
 }
 
