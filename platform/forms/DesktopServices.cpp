@@ -1,11 +1,11 @@
 #include "platform/core/DosPath.h"
 #include "platform/core/Failure.h"
 #include "platform/core/LayerPrograms.h"
+#include "platform/forms/MessageBoxWindow.h"
 #include "platform/forms/Services.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
 
@@ -16,9 +16,7 @@ namespace {
 class DesktopMessageBoxes final : public MessageBoxes {
 public:
     void show(const QString& text) override {
-        QMessageBox box(QMessageBox::Warning, programTitle(), text,
-                        QMessageBox::Ok);
-        box.exec();
+        desktopMessageBox(text)->exec();
     }
 };
 

@@ -1,5 +1,6 @@
 // Runs in a real X server under openbox (see CMakeLists.txt): the window manager's frame is real.
 #include "platform/forms/Form.h"
+#include "platform/forms/MessageBoxWindow.h"
 #include "platform/forms/Twips.h"
 
 #include <QApplication>
@@ -39,6 +40,19 @@ TEST(WindowManager, WindowsAreCentredOnTheirRealFrame) {
         EXPECT_EQ(frame.topLeft(), expected)
             << int(border) << ": frame " << frame.width() << " x " << frame.height();
     }
+}
+
+// A short text must not cut the caption: the box is as wide as its title bar needs.
+TEST(WindowManager, AMessageBoxIsWideEnoughForItsCaption) {
+    QCoreApplication::setApplicationName(QStringLiteral("Zephalon Vantrel 32"));
+    const std::unique_ptr<QMessageBox> box = platform::desktopMessageBox(QStringLiteral("x"));
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    QFont captionFont = box->font();
+    captionFont.setBold(true);
+    const int caption = QFontMetrics(captionFont).horizontalAdvance(box->windowTitle());
+    EXPECT_GE(box->width(), caption + 4 * QFontMetrics(captionFont).height()) << box->width();
+    EXPECT_GE(box->width(), platform::titleBarWidth(box->windowTitle(), *box));
 }
 
 }  // namespace

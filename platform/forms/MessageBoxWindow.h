@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+
+namespace platform {
+
+// The box that messageBox shows on the desktop: one OK button, the exclamation icon, the program's
+// title, and wide enough for its title bar to show that title whole.
+std::unique_ptr<QMessageBox> desktopMessageBox(const QString& text);
+
+// The width a title bar needs for a caption: the caption in the bold caption font, beside the
+// window's icon and three buttons as wide as the title bar is high.
+int titleBarWidth(const QString& caption, const QWidget& window);
+
+}  // namespace platform
