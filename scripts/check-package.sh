@@ -15,4 +15,4 @@ desktop-file-validate "$packaged"/usr/share/applications/*.desktop
 appstreamcli validate --no-net "$packaged"/usr/share/metainfo/*.metainfo.xml
 lintian --fail-on error "$package"
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall "./$package"
-xvfb-run -a -s "-screen 0 1024x768x24" "$project_root/tests/smoke/installed.sh" /usr
+"$project_root/tests/support/x-server.sh" Xvfb "$project_root/tests/smoke/installed.sh" /usr

@@ -2,7 +2,7 @@
 # The installed program started as from the menu, by its desktop entry's command: a user whose drive C: is not mapped gets the
 # sandbox drive C: prepared from PREFIX/share/vantrel and sees the program's windows in turn; a
 # user whose C: is mapped keeps the mapping and gets no sandbox.
-# Usage: installed.sh PREFIX   (run inside xvfb-run; CI runs it on the package installed in /usr)
+# Usage: installed.sh PREFIX   (run inside tests/support/x-server.sh; CI runs it on the package installed in /usr)
 set -euo pipefail
 
 prefix=$1

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts a real program in a real X server and waits for its windows to appear in turn.
-# Usage: smoke.sh PROGRAM "window title" ["window title" ...]   (run inside xvfb-run)
+# Usage: smoke.sh PROGRAM "window title" ["window title" ...]   (run inside tests/support/x-server.sh)
 set -euo pipefail
 
 program=$1

@@ -7,11 +7,14 @@
 #include <csignal>
 #include <fcntl.h>
 #include <iostream>
+#include <poll.h>
 #include <random>
 #include <set>
 #include <spawn.h>
+#include <sys/syscall.h>
+#include <system_error>
 #include <sys/wait.h>
-#include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -21,6 +24,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kKills = 200;
+// Far more than the kills need: a writer that ends before every kill is a failure, not a loop.
+constexpr int kRuns = 20 * kKills;
 
 pid_t spawn(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
@@ -33,17 +38,30 @@ pid_t spawn(const std::vector<std::string>& arguments) {
     pid_t child = -1;
     const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(error, 0) << arguments[0];
+    // Never a pid of -1 to kill(), which would signal every process.
+    if (error != 0) throw std::system_error(error, std::generic_category(), arguments[0]);
     return child;
 }
 
-// The signal that ended the child, or 0 when it exited.
-int stop(pid_t child, int signal, std::chrono::microseconds after) {
-    std::this_thread::sleep_for(after);
-    ::kill(child, signal);
+struct Stopped {
+    int signal = 0;                   // the signal that ended the child, or 0 when it exited
+    std::chrono::microseconds ranFor; // how long a child that exited ran
+};
+
+// Sends the signal at the moment `after`, unless the child has ended by then.
+Stopped stop(pid_t child, int signal, std::chrono::microseconds after) {
+    const auto started = std::chrono::steady_clock::now();
+    // glibc 2.36 declares pidfd_open without C linkage.
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    if (ended < 0) throw std::system_error(errno, std::generic_category(), "pidfd_open");
+    const timespec timeout{static_cast<time_t>(after.count() / 1000000), static_cast<long>(after.count() % 1000000) * 1000};
+    pollfd exit{ended, POLLIN, 0};
+    if (::ppoll(&exit, 1, &timeout, nullptr) == 0) ::kill(child, signal);
+    ::close(ended);
     int status = 0;
     ::waitpid(child, &status, 0);
-    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return {WIFSIGNALED(status) ? WTERMSIG(status) : 0,
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)};
 }
 
 int runToEnd(const std::vector<std::string>& arguments) {
@@ -61,24 +79,28 @@ std::vector<std::string> straysIn(const fs::path& folder, const std::set<std::st
 
 // Kills a writer at random moments until it has been killed kKills times mid-run; each kill may
 // leave at most the one partial file that the next write into the folder removes, and what stands
-// under the final name is always whole.
+// under the final name is always whole. A writer that ran to its end before the kill bounds the
+// next moments by its run time, so that the kills keep landing mid-run when the machine gets
+// quieter than it was when the run was first timed.
 class KillTest : public SandboxTest {
 protected:
     template <typename Whole>
     static void killRepeatedly(const std::string& writer, const std::vector<std::string>& command,
-                               const fs::path& folder,
-                               std::chrono::microseconds longest,
+                               const fs::path& folder, std::chrono::microseconds longest,
                                const std::set<std::string>& expected, const Whole& isWhole) {
         std::mt19937 random(9);
-        std::uniform_int_distribution<long> moment(0, longest.count());
         int stale = 0;
-        for (int kills = 0; kills < kKills;) {
-            const pid_t child = spawn(command);
-            if (stop(child, SIGKILL, std::chrono::microseconds(moment(random))) == SIGKILL) ++kills;
+        int kills = 0;
+        for (int runs = 0; kills < kKills; ++runs) {
+            ASSERT_LT(runs, kRuns) << writer << ": only " << kills << " kills landed mid-run";
+            const auto moment = std::uniform_int_distribution<long>(0, longest.count())(random);
+            const Stopped stopped = stop(spawn(command), SIGKILL, std::chrono::microseconds(moment));
+            if (stopped.signal == SIGKILL) ++kills;
+            else longest = stopped.ranFor;
             const std::vector<std::string> strays = straysIn(folder, expected);
             ASSERT_LE(strays.size(), 1u) << "kill " << kills << ": " << strays.front();
             stale += static_cast<int>(strays.size());
-            isWhole();
+            ASSERT_NO_FATAL_FAILURE(isWhole()) << writer << ", kill " << kills;
         }
         std::cout << writer << ": " << kKills << " kills left " << stale
                   << " stale partial files, each removed by the next write\n";
@@ -93,21 +115,26 @@ TEST_F(KillTest, TheTransformAndTheSettingsWriteLeaveNothingBehind) {
         const fs::path transformed = sandbox.root() / ("transform-" + staging);
         writeFile(transformed / "source.sys", std::string(logo.begin(), logo.end()));
         const fs::path target = transformed / "logo.sys";
-        killRepeatedly("transform, " + staging, {WRITER_CHILD, "transform", staging, transformed.string()}, transformed, 20ms,
-                       {"source.sys", "logo.sys"}, [&] {
-                           if (fs::exists(target)) {
-                               ASSERT_EQ(fs::file_size(target), vantrel::logo::logoLength);
-                           }
-                       });
+        const auto logoWhole = [&] {
+            if (fs::exists(target)) {
+                ASSERT_EQ(fs::file_size(target), vantrel::logo::logoLength);
+            }
+        };
+        const std::vector<std::string> transform = {WRITER_CHILD, "transform", staging, transformed.string()};
+        const std::set<std::string> logoFiles = {"source.sys", "logo.sys"};
+        ASSERT_NO_FATAL_FAILURE(
+            killRepeatedly("transform, " + staging, transform, transformed, 20ms, logoFiles, logoWhole));
         vantrel::logo::transformLogo((transformed / "source.sys").string(), target.string(), 0, false);
         EXPECT_EQ(namesIn(transformed), (std::vector<std::string>{"logo.sys", "source.sys"}));
 
         const fs::path configured = sandbox.root() / ("settings-" + staging);
         fs::create_directories(configured);
         platform::SettingsStore store(configured / "settings");
-        killRepeatedly("settings write, " + staging, {WRITER_CHILD, "settings", staging, configured.string()}, configured, 20ms,
-                       {"settings", "settings.lock"},
-                       [&] { EXPECT_NO_THROW(store.read("a", "b", "c", "")); });
+        const auto readable = [&] { ASSERT_NO_THROW(store.read("a", "b", "c", "")); };
+        const std::vector<std::string> settings = {WRITER_CHILD, "settings", staging, configured.string()};
+        const std::set<std::string> settingsFiles = {"settings", "settings.lock"};
+        ASSERT_NO_FATAL_FAILURE(
+            killRepeatedly("settings write, " + staging, settings, configured, 20ms, settingsFiles, readable));
         store.write("a", "b", "c", "d");
         EXPECT_EQ(namesIn(configured), (std::vector<std::string>{"settings", "settings.lock"}));
     }
@@ -128,9 +155,18 @@ TEST_F(KillTest, ExpandLeavesNothingBehindWhenKilledOrStopped) {
     ASSERT_EQ(runToEnd(command), 0);
     const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - started);
-    const auto expandedWhole = [&] { ASSERT_EQ(fs::file_size(folder() / "big.dat"), content.size()); };
+    const fs::perms mode = fs::status(folder() / "big.dat").permissions();
+    // Whole, and with its mode from the start: a file linked in before its mode was set would
+    // stand there with the staging file's.
+    const auto expandedWhole = [&] {
+        ASSERT_TRUE(fs::exists(folder() / "big.dat"));
+        ASSERT_EQ(fs::file_size(folder() / "big.dat"), content.size());
+        ASSERT_EQ(fs::status(folder() / "big.dat").permissions(), mode);
+    };
 
-    killRepeatedly("expand", command, folder(), whole, {"big.dat"}, expandedWhole);
+    ASSERT_NO_FATAL_FAILURE(killRepeatedly("expand", command, folder(), whole, {"big.dat"}, expandedWhole));
+    // A run to the end removes the partial file that the last kill may have left.
+    ASSERT_EQ(runToEnd(command), 0);
     fs::remove(folder() / "big.dat");
     // Each signal must once stop expand before its commit; on a busy machine expand may finish
     // first, or be stopped just after, so sooner and sooner until it is.
@@ -138,11 +174,12 @@ TEST_F(KillTest, ExpandLeavesNothingBehindWhenKilledOrStopped) {
         SCOPED_TRACE(signal);
         auto after = whole / 2;
         for (bool stoppedMidway = false; !stoppedMidway; after /= 2) {
-            const bool signalled = stop(spawn(command), signal, after) == signal;
-            ASSERT_LE(namesIn(folder()).size(), 1u);
+            ASSERT_GT(after.count(), 0) << "expand always ended before the signal";
+            const bool signalled = stop(spawn(command), signal, after).signal == signal;
             stoppedMidway = signalled && namesIn(folder()).empty();
             if (!stoppedMidway) {
-                expandedWhole();
+                ASSERT_EQ(namesIn(folder()), std::vector<std::string>{"big.dat"});
+                ASSERT_NO_FATAL_FAILURE(expandedWhole());
                 fs::remove(folder() / "big.dat");
             }
         }

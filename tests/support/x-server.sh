@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs a program in a virtual X server of its own. The server picks a free display itself
+# (-displayfd), so that tests running side by side never race for one, as xvfb-run -a can, and
+# it names the display once it takes connections.
+# Usage: x-server.sh XVFB PROGRAM [ARGUMENT ...]
+set -euo pipefail
+
+xvfb_program=$1
+shift
+scratch=$(mktemp -d)
+server=''
+stop_server() {
+  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
+  rm -rf "$scratch"
+}
+trap stop_server EXIT
+
+mkfifo "$scratch/display"
+"$xvfb_program" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" \
+  2>"$scratch/xvfb.log" &
+server=$!
+# Blocks until the server writes its display, or ends without one.
+if ! read -r display <"$scratch/display"; then
+  echo "FAIL: Xvfb did not start"
+  cat "$scratch/xvfb.log"
+  exit 1
+fi
+export DISPLAY=":$display"
+"$@"
