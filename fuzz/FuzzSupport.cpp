@@ -1,6 +1,5 @@
 #include "FuzzSupport.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -20,11 +19,6 @@ const fs::path& sandbox() {
         ::setenv("XDG_DATA_HOME", (made / "data").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (made / "config").c_str(), 1);
         ::setenv("TMPDIR", (made / "tmp").c_str(), 1);
-        // Left behind by a crash, but never by a run that ends normally.
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(sandbox(), ignored);
-        });
         return made;
     }();
     return folder;

@@ -9,7 +9,8 @@
 // folders, and the input written to a file there.
 namespace fuzzing {
 
-// Made once, with XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR inside it and an empty drive C:.
+// Made once in $TMPDIR, with XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR inside it and an empty
+// drive C:. libFuzzer ends without exit handlers, so whoever sets TMPDIR removes it.
 const std::filesystem::path& sandbox();
 
 // Writes `bytes` as the whole content of `file` (below the sandbox).

@@ -33,11 +33,13 @@ max_length() {
 
 run_one() {
   local name=$1 work="$build/fuzz-runs/$1"
-  rm -rf "$work/findings" && mkdir -p "$work/corpus" "$work/findings"
-  if "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=20 -max_len="$(max_length "$name")" \
+  rm -rf "$work/findings" "$work/tmp" && mkdir -p "$work/corpus" "$work/findings" "$work/tmp"
+  # libFuzzer ends without exit handlers: the target's folders are removed here, or kept with a finding.
+  if TMPDIR="$work/tmp" "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=20 -max_len="$(max_length "$name")" \
        -print_final_stats=1 -artifact_prefix="$work/findings/" \
        "$work/corpus" "$project_root/fuzz/corpus/$name" > "$work/log" 2>&1; then
     echo "$name: no finding in $(grep -m1 -o 'number_of_executed_units: [0-9]*' "$work/log" | cut -d' ' -f2) runs"
+    rm -rf "$work/tmp"
   else
     echo "$name: FINDING, see $work/log and $work/findings/"
     return 1
