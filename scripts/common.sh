@@ -3,6 +3,8 @@ set -euo pipefail
 
 project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir="$project_root/build"
+# test.sh's report of each test, read by unprivileged-tests.sh.
+test_report="$build_dir/test-report.xml"
 
 packages=(
   g++ cmake make pkg-config
