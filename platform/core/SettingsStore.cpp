@@ -5,6 +5,7 @@
 #include "Failure.h"
 #include "Files.h"
 #include "Folders.h"
+#include "LineEscapes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,18 +23,6 @@ namespace {
 
 constexpr std::string_view fileHeading =
     "# Vantrel settings: application, section, key and value, separated by tabs\n";
-
-void appendEscaped(std::string& out, std::string_view field) {
-    for (char c : field) {
-        switch (c) {
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\\': out += "\\\\"; break;
-            default: out += c;
-        }
-    }
-}
 
 std::optional<char> unescaped(char code) {
     switch (code) {
@@ -149,10 +138,10 @@ std::string formatSettings(const std::vector<SettingsEntry>& entries) {
     for (const SettingsEntry& entry : entries) {
         if (!entry.application.empty() && entry.application.front() == '#') text += '\\';
         for (const std::string* field : {&entry.application, &entry.section, &entry.key}) {
-            appendEscaped(text, *field);
+            appendLineEscaped(text, *field);
             text += '\t';
         }
-        appendEscaped(text, entry.value);
+        appendLineEscaped(text, entry.value);
         text += '\n';
     }
     return text;

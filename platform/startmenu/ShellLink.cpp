@@ -6,6 +6,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Folders.h"
 #include "platform/core/LayerPrograms.h"
+#include "platform/core/LineEscapes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,15 +45,7 @@ fs::path groupFolder(const std::string& group) {
 // The general escapes of a desktop entry's values.
 std::string escapedValue(std::string_view text) {
     std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-        case '\\': escaped += "\\\\"; break;
-        case '\n': escaped += "\\n"; break;
-        case '\t': escaped += "\\t"; break;
-        case '\r': escaped += "\\r"; break;
-        default: escaped += c;
-        }
-    }
+    appendLineEscaped(escaped, text);
     if (!escaped.empty() && escaped.front() == ' ') escaped.replace(0, 1, "\\s");
     return escaped;
 }
