@@ -175,13 +175,6 @@ std::string describe(ImageKind kind) {
     return kind == ImageKind::Raw ? "raw disk image" : "fixed-size VHD";
 }
 
-std::string describe(FatType type) {
-    switch (type) {
-    case FatType::Fat12: return "FAT12";
-    case FatType::Fat16: return "FAT16";
-    case FatType::Fat32: return "FAT32";
-    }
-    return {};
-}
+std::string describe(FatType type) { return "FAT" + std::to_string(static_cast<int>(type)); }
 
 }  // namespace platform::disk

@@ -10,7 +10,7 @@
 namespace platform::disk {
 
 enum class ImageKind { Raw, FixedVhd };
-enum class FatType { Fat12, Fat16, Fat32 };
+enum class FatType { Fat12 = 12, Fat16 = 16, Fat32 = 32 };  // valued by the bits of a FAT entry
 
 struct VolumeLocation {
     std::filesystem::path image;
