@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace artwork {
@@ -19,8 +20,16 @@ const QColor skyTop(20, 56, 150);
 const QColor skyBottom(140, 190, 240);
 const QColor navyShadow(8, 20, 64);
 
-QImage logoDesign() {
-    return blankCanvas(logoDesignWidth, logoDesignHeight);
+const QRectF logoArea(0, 0, logoDesignWidth, logoDesignHeight);
+
+// A logo's picture at its design size, drawn with antialiasing by `paint`.
+QImage logoDesign(const std::function<void(QPainter&)>& paint) {
+    QImage design = blankCanvas(logoDesignWidth, logoDesignHeight);
+    QPainter painter(&design);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint(painter);
+    painter.end();
+    return design;
 }
 
 // A light ordered dither hides the contours between neighbouring palette entries.
@@ -122,28 +131,26 @@ void paintCycledBand(IndexedImage& image) {
 } // namespace
 
 IndexedImage shutdownScreen() {
-    QImage design = logoDesign();
-    QPainter painter(&design);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF wordmark(0, 110, logoDesignWidth, 110);
-    const QRectF waitLine(0, 290, logoDesignWidth, 60);
-    drawSkyWithClouds(painter, design.rect(), 95, {wordmark.adjusted(130, 10, -130, -10), waitLine});
-    drawWordmark(painter, wordmark, 72);
-    const QString wait = QStringLiteral("Please wait while your computer shuts down.");
-    drawCentredLines(painter, fitted(fontOf(sans, 30, true), wait, 580), waitLine.top() + 10, {wait},
-                     Qt::white, navyShadow);
-    painter.end();
+    const QImage design = logoDesign([](QPainter& painter) {
+        const QRectF wordmark(0, 110, logoDesignWidth, 110);
+        const QRectF waitLine(0, 290, logoDesignWidth, 60);
+        drawSkyWithClouds(painter, logoArea, 95, {wordmark.adjusted(130, 10, -130, -10), waitLine});
+        drawWordmark(painter, wordmark, 72);
+        const QString wait = QStringLiteral("Please wait while your computer shuts down.");
+        drawCentredLines(painter, fitted(fontOf(sans, 30, true), wait, 580), waitLine.top() + 10, {wait},
+                         Qt::white, navyShadow);
+    });
     return logoFrom(design, skyColours(), 256, gentleDither);
 }
 
 IndexedImage switchOffScreen() {
     const QColor amber(255, 150, 16);
-    QImage design = logoDesign();
-    QPainter painter(&design);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QStringList lines{QStringLiteral("It's now safe to turn off"), QStringLiteral("your computer.")};
-    drawCentredLines(painter, fitted(fontOf(sans, 46, true), lines[0], 560), 178, lines, amber, Qt::black);
-    painter.end();
+    const QImage design = logoDesign([&](QPainter& painter) {
+        const QStringList lines{QStringLiteral("It's now safe to turn off"),
+                                QStringLiteral("your computer.")};
+        drawCentredLines(painter, fitted(fontOf(sans, 46, true), lines[0], 560), 178, lines, amber,
+                         Qt::black);
+    });
     PaletteBuilder colours;
     colours.ramp({0, 0, 0}, rgbOf(amber), 128).ramp(rgbOf(amber), {255, 230, 170}, 32).cube(4);
     return logoFrom(design, colours, 256, 0);
@@ -153,20 +160,21 @@ IndexedImage nightSwitchOffScreen() {
     const QColor nightTop(4, 6, 28);
     const QColor horizon(72, 40, 112);
     const QColor gold(255, 222, 140);
-    QImage design = logoDesign();
-    QPainter painter(&design);
-    painter.setRenderHint(QPainter::Antialiasing);
-    fillVertical(painter, design.rect(), nightTop, horizon);
-    drawStars(painter, QRectF(0, 0, logoDesignWidth, 330));
-    drawCrescentMoon(painter, QPointF(520, 92), 34);
-    drawHills(painter, 440, 70, QColor(30, 20, 56), 0.8);
-    drawHills(painter, 470, 60, QColor(10, 8, 26), 2.9);
-    const QStringList lines{QStringLiteral("It's now safe to turn off"), QStringLiteral("your computer.")};
-    drawCentredLines(painter, fitted(fontOf(serif, 48, true), lines[0], 540), 170, lines, gold, nightTop);
-    painter.setFont(fontOf(serif, 22, false, true));
-    drawShadowedText(painter, QRectF(0, 300, logoDesignWidth, 40), QStringLiteral("Good night from Vantrel 32"),
-                     QColor(190, 180, 230), nightTop, 1.5);
-    painter.end();
+    const QImage design = logoDesign([&](QPainter& painter) {
+        fillVertical(painter, logoArea, nightTop, horizon);
+        drawStars(painter, QRectF(0, 0, logoDesignWidth, 330));
+        drawCrescentMoon(painter, QPointF(520, 92), 34);
+        drawHills(painter, 440, 70, QColor(30, 20, 56), 0.8);
+        drawHills(painter, 470, 60, QColor(10, 8, 26), 2.9);
+        const QStringList lines{QStringLiteral("It's now safe to turn off"),
+                                QStringLiteral("your computer.")};
+        drawCentredLines(painter, fitted(fontOf(serif, 48, true), lines[0], 540), 170, lines, gold,
+                         nightTop);
+        painter.setFont(fontOf(serif, 22, false, true));
+        drawShadowedText(painter, QRectF(0, 300, logoDesignWidth, 40),
+                         QStringLiteral("Good night from Vantrel 32"), QColor(190, 180, 230), nightTop,
+                         1.5);
+    });
     PaletteBuilder colours;
     colours.ramp(rgbOf(nightTop), rgbOf(horizon), 80)
         .ramp(rgbOf(nightTop), {235, 235, 255}, 24)
@@ -178,21 +186,21 @@ IndexedImage nightSwitchOffScreen() {
 }
 
 IndexedImage startupScreen() {
-    QImage design = logoDesign();
-    QPainter painter(&design);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF sky(0, 0, logoDesignWidth, 440);
-    const QRectF wordmark(0, 120, logoDesignWidth, 140);
-    const QRectF subtitle(0, 250, logoDesignWidth, 44);
-    const QRectF maker(0, 372, logoDesignWidth, 34);
-    drawSkyWithClouds(painter, sky, 32, {wordmark.adjusted(90, 20, -90, -20), subtitle.adjusted(180, 0, -180, 0),
-                                         maker.adjusted(200, 0, -200, 0)});
-    drawWordmark(painter, wordmark, 104);
-    painter.setFont(fontOf(sans, 30, true));
-    drawShadowedText(painter, subtitle, QStringLiteral("for Windows 95"), Qt::white, navyShadow, 2);
-    painter.setFont(fontOf(sans, 20, true));
-    drawShadowedText(painter, maker, QStringLiteral("Zephalon Software"), QColor(230, 238, 255), navyShadow, 1.5);
-    painter.end();
+    const QImage design = logoDesign([](QPainter& painter) {
+        const QRectF sky(0, 0, logoDesignWidth, 440);
+        const QRectF wordmark(0, 120, logoDesignWidth, 140);
+        const QRectF subtitle(0, 250, logoDesignWidth, 44);
+        const QRectF maker(0, 372, logoDesignWidth, 34);
+        drawSkyWithClouds(painter, sky, 32,
+                          {wordmark.adjusted(90, 20, -90, -20), subtitle.adjusted(180, 0, -180, 0),
+                           maker.adjusted(200, 0, -200, 0)});
+        drawWordmark(painter, wordmark, 104);
+        painter.setFont(fontOf(sans, 30, true));
+        drawShadowedText(painter, subtitle, QStringLiteral("for Windows 95"), Qt::white, navyShadow, 2);
+        painter.setFont(fontOf(sans, 20, true));
+        drawShadowedText(painter, maker, QStringLiteral("Zephalon Software"), QColor(230, 238, 255),
+                         navyShadow, 1.5);
+    });
     IndexedImage image = logoFrom(design, skyColours(), cycledFirstEntry, gentleDither);
     paintCycledBand(image);
     return image;
