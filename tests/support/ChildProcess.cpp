@@ -5,8 +5,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdexcept>
 #include <string_view>
+#include <sys/syscall.h>
+#include <system_error>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,7 +65,7 @@ std::filesystem::path onPath(const std::filesystem::path& program) {
 
 }  // namespace
 
-ChildResult runChild(const ChildRun& run) {
+ChildProcess::ChildProcess(const ChildRun& run) {
     std::string program = onPath(run.program).string();
     std::vector<std::string> arguments = run.arguments;
     std::vector<char*> argv{program.data()};
@@ -71,16 +74,45 @@ ChildResult runChild(const ChildRun& run) {
 
     int errorPipe[2];
     if (::pipe2(errorPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) becomeChild(run, argv, errorPipe[1]);
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) becomeChild(run, argv, errorPipe[1]);
     ::close(errorPipe[1]);
+    errorReadEnd_ = errorPipe[0];
+}
+
+ChildProcess::~ChildProcess() {
+    if (pid_ < 0) return;
+    signal(SIGKILL);
+    wait();
+}
+
+void ChildProcess::signal(int number) const { ::kill(pid_, number); }
+
+bool ChildProcess::endsWithin(std::chrono::microseconds limit) const {
+    // glibc 2.36 declares pidfd_open without C linkage.
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    if (ended < 0) throw std::system_error(errno, std::generic_category(), "pidfd_open");
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit);
+    const timespec timeout{static_cast<time_t>(seconds.count()),
+                           static_cast<long>(std::chrono::nanoseconds(limit - seconds).count())};
+    pollfd exit{ended, POLLIN, 0};
+    const int ready = ::ppoll(&exit, 1, &timeout, nullptr);
+    ::close(ended);
+    return ready > 0;
+}
+
+ChildResult ChildProcess::wait() {
     ChildResult result;
-    result.errorOutput = readAll(errorPipe[0]);
-    ::close(errorPipe[0]);
+    result.errorOutput = readAll(errorReadEnd_);
+    ::close(errorReadEnd_);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
+    pid_ = -1;
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;
 }
+
+ChildResult runChild(const ChildRun& run) { return ChildProcess(run).wait(); }

@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "Sandbox.h"
 
 #include "platform/core/SettingsStore.h"
@@ -5,18 +6,9 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <iostream>
-#include <poll.h>
 #include <random>
 #include <set>
-#include <spawn.h>
-#include <sys/syscall.h>
-#include <system_error>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -27,20 +19,8 @@ constexpr int kKills = 200;
 // Far more than the kills need: a writer that ends before every kill is a failure, not a loop.
 constexpr int kRuns = 20 * kKills;
 
-pid_t spawn(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = -1;
-    const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    // Never a pid of -1 to kill(), which would signal every process.
-    if (error != 0) throw std::system_error(error, std::generic_category(), arguments[0]);
-    return child;
+ChildRun runOf(const std::vector<std::string>& command) {
+    return ChildRun(command.front(), {command.begin() + 1, command.end()});
 }
 
 struct Stopped {
@@ -48,27 +28,16 @@ struct Stopped {
     std::chrono::microseconds ranFor; // how long a child that exited ran
 };
 
-// Sends the signal at the moment `after`, unless the child has ended by then.
-Stopped stop(pid_t child, int signal, std::chrono::microseconds after) {
+// Starts the command and sends the signal at the moment `after`, unless the child has ended by then.
+Stopped stop(const std::vector<std::string>& command, int signal, std::chrono::microseconds after) {
+    ChildProcess child(runOf(command));
     const auto started = std::chrono::steady_clock::now();
-    // glibc 2.36 declares pidfd_open without C linkage.
-    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
-    if (ended < 0) throw std::system_error(errno, std::generic_category(), "pidfd_open");
-    const timespec timeout{static_cast<time_t>(after.count() / 1000000), static_cast<long>(after.count() % 1000000) * 1000};
-    pollfd exit{ended, POLLIN, 0};
-    if (::ppoll(&exit, 1, &timeout, nullptr) == 0) ::kill(child, signal);
-    ::close(ended);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return {WIFSIGNALED(status) ? WTERMSIG(status) : 0,
+    if (!child.endsWithin(after)) child.signal(signal);
+    return {child.wait().signal,
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)};
 }
 
-int runToEnd(const std::vector<std::string>& arguments) {
-    int status = 0;
-    ::waitpid(spawn(arguments), &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int runToEnd(const std::vector<std::string>& command) { return runChild(runOf(command)).exitCode; }
 
 std::vector<std::string> straysIn(const fs::path& folder, const std::set<std::string>& expected) {
     std::vector<std::string> strays;
@@ -94,7 +63,7 @@ protected:
         for (int runs = 0; kills < kKills; ++runs) {
             ASSERT_LT(runs, kRuns) << writer << ": only " << kills << " kills landed mid-run";
             const auto moment = std::uniform_int_distribution<long>(0, longest.count())(random);
-            const Stopped stopped = stop(spawn(command), SIGKILL, std::chrono::microseconds(moment));
+            const Stopped stopped = stop(command, SIGKILL, std::chrono::microseconds(moment));
             if (stopped.signal == SIGKILL) ++kills;
             else longest = stopped.ranFor;
             const std::vector<std::string> strays = straysIn(folder, expected);
@@ -175,7 +144,7 @@ TEST_F(KillTest, ExpandLeavesNothingBehindWhenKilledOrStopped) {
         auto after = whole / 2;
         for (bool stoppedMidway = false; !stoppedMidway; after /= 2) {
             ASSERT_GT(after.count(), 0) << "expand always ended before the signal";
-            const bool signalled = stop(spawn(command), signal, after).signal == signal;
+            const bool signalled = stop(command, signal, after).signal == signal;
             stoppedMidway = signalled && namesIn(folder()).empty();
             if (!stoppedMidway) {
                 ASSERT_EQ(namesIn(folder()), std::vector<std::string>{"big.dat"});
