@@ -1,4 +1,5 @@
 #include "DiskImages.h"
+#include "DriveFailures.h"
 #include "Sandbox.h"
 
 #include "platform/core/DiskImage.h"
@@ -20,19 +21,6 @@ using platform::FailureCode;
 using namespace test_images;
 
 namespace {
-
-std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
-std::string textOf(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
-
-Failure failureOf(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const Failure& failure) {
-        return failure;
-    }
-    ADD_FAILURE() << "no failure";
-    return Failure(FailureCode::DeviceIo, "");
-}
 
 // mtools' rename stores an 8.3 name in capitals; FAT ignores the case anyway.
 std::vector<std::string> namesOf(const std::vector<disk::Entry>& entries) {
@@ -260,14 +248,8 @@ protected:
 
 // QEMU takes shared OFD locks on single bytes of its images (100 and up).
 TEST_F(LockedImageTest, AnotherOpenFilesLockRefusesWrites) {
-    const int fd = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = lockAsQemuDoes(image);
     ASSERT_GE(fd, 0);
-    struct flock byte {};
-    byte.l_type = F_RDLCK;
-    byte.l_whence = SEEK_SET;
-    byte.l_start = 100;
-    byte.l_len = 1;
-    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &byte), 0);
     expectRefusedButReadable();
     ::close(fd);
     disk::ImageVolume(disk::locateVolume(image, "c:\\"), "c:\\").replace({"LOGO.SYS"}, bytesOf("new"));

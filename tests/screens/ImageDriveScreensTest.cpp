@@ -8,7 +8,6 @@
 
 #include <QAction>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -108,13 +107,8 @@ TEST_F(ImageDriveScreensTest, ChangeWhileAMachineRunsChangesNothingAndSaysWhy) {
     chooseImage()->OK->click();
     putFile(image, offset, "LOGO.SYS", logoBitmap(kStartupColour));
     chooseInDialog(text(writeSelection("my logo.bmp", logoBitmap(kSelectedColour))));
-    const int machine = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
-    struct flock byte {};
-    byte.l_type = F_RDLCK;
-    byte.l_whence = SEEK_SET;
-    byte.l_start = 100;
-    byte.l_len = 1;
-    ASSERT_EQ(::fcntl(machine, F_OFD_SETLK, &byte), 0);
+    const int machine = lockAsQemuDoes(image);
+    ASSERT_GE(machine, 0);
 
     main->chstart->click();
     ::close(machine);

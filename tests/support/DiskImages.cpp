@@ -2,6 +2,9 @@
 
 #include "platform/core/ChildProgram.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <stdexcept>
 
@@ -109,6 +112,19 @@ std::string typeFile(const fs::path& image, std::uint64_t offset, const std::str
 void putFile(const fs::path& image, std::uint64_t offset, const std::string& file,
              const std::string& content) {
     mtools(image, offset, {"mcopy", "-o", "-", "::" + file}, content);
+}
+
+int lockAsQemuDoes(const fs::path& image) {
+    const int fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct flock byte {};
+    byte.l_type = F_RDLCK;
+    byte.l_whence = SEEK_SET;
+    byte.l_start = 100;
+    byte.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &byte) == 0) return fd;
+    ::close(fd);
+    return -1;
 }
 
 }  // namespace test_images

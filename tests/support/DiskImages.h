@@ -41,4 +41,8 @@ std::string typeFile(const std::filesystem::path& image, std::uint64_t offset,
 void putFile(const std::filesystem::path& image, std::uint64_t offset, const std::string& file,
              const std::string& content);
 
+// Opens the image and holds the shared OFD lock on byte 100 that QEMU holds on the images it
+// runs; the descriptor to close, or -1 when the image cannot be opened or locked.
+int lockAsQemuDoes(const std::filesystem::path& image);
+
 }  // namespace test_images
