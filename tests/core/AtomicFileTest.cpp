@@ -19,8 +19,6 @@ using platform::FailureCode;
 
 namespace {
 
-std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
-
 void expectReadOnlyFailure(const std::function<void()>& operation, const std::string& path) {
     try {
         operation();

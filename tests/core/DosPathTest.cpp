@@ -14,10 +14,9 @@ namespace {
 class DosPathTest : public SandboxTest {
 protected:
     void SetUp() override {
-        writeFile(sandbox.driveC() / "logo.sys", "");
-        writeFile(sandbox.driveC() / "Windows" / "LOGOW.SYS", "");
-        writeFile(sandbox.driveC() / "Both" / "readme", "");
-        writeFile(sandbox.driveC() / "Both" / "README", "");
+        writeFiles(
+            sandbox.driveC(),
+            {{"logo.sys", ""}, {"Windows/LOGOW.SYS", ""}, {"Both/readme", ""}, {"Both/README", ""}});
         fs::create_directories(sandbox.root() / "games-disk" / "Games");
         fs::create_directories(devices() / "e:" / "Stuff");
         fs::create_symlink("../../../games-disk",

@@ -1,9 +1,8 @@
+#include "DriveFailures.h"
 #include "Sandbox.h"
 
 #include "platform/core/Failure.h"
 #include "platform/core/Files.h"
-
-#include <functional>
 
 namespace fs = std::filesystem;
 namespace files = platform::files;
@@ -12,62 +11,33 @@ using platform::FailureCode;
 
 namespace {
 
-std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
-
-void expectFailure(const std::function<void()>& operation, FailureCode code,
-                   const std::string& path) {
-    try {
-        operation();
-        ADD_FAILURE() << "no failure for " << path;
-    } catch (const Failure& failure) {
-        EXPECT_EQ(failure.code(), code) << failure.what();
-        EXPECT_EQ(failure.path(), path);
-        EXPECT_NE(failure.description().find(path), std::string::npos) << failure.description();
-    }
-}
-
 class FilesTest : public SandboxTest {
 protected:
     void SetUp() override {
-        writeFile(sandbox.driveC() / "logo.sys", "old startup");
-        writeFile(sandbox.driveC() / "Windows" / "LOGOW.SYS", "old shutdown");
-        writeFile(sandbox.driveC() / "Vantrel" / "logow.sys", "new shutdown");
+        writeFiles(sandbox.driveC(), {{"logo.sys", "old startup"},
+                                      {"Windows/LOGOW.SYS", "old shutdown"},
+                                      {"Vantrel/logow.sys", "new shutdown"}});
     }
     fs::path shutdownScreen() const { return sandbox.driveC() / "Windows" / "LOGOW.SYS"; }
 };
 
 TEST_F(FilesTest, FailuresCarryTheirNumberAndTheUsersPath) {
-    struct Case {
-        std::function<void()> operation;
-        FailureCode code;
-        std::string path;
-    };
     const auto length = [](const char* path) { return [=] { files::length(path); }; };
-    const auto remove = [](const char* path) { return [=] { files::remove(path); }; };
-    const auto makeDirectory = [](const char* path) { return [=] { files::makeDirectory(path); }; };
     const auto copyTo = [](const char* target) {
         return [=] { files::copy("c:\\vantrel\\logow.sys", target); };
     };
-    const Case cases[] = {
-        {length("c:\\none.sys"), FailureCode::FileNotFound, "c:\\none.sys"},
-        {length("c:\\none\\logo.sys"), FailureCode::PathNotFound, "c:\\none\\logo.sys"},
-        {length("c:\\windows"), FailureCode::PathFileAccess, "c:\\windows"},
+    expectFailures(failuresOfEveryDrive());
+    const std::vector<FailureCase> cases = {
         {length("q:\\logo.sys"), FailureCode::PathNotFound, "q:\\logo.sys"},
         {length(""), FailureCode::BadFileName, ""},
-        {remove("c:\\none.sys"), FailureCode::FileNotFound, "c:\\none.sys"},
-        {remove("c:\\none\\logo.sys"), FailureCode::PathNotFound, "c:\\none\\logo.sys"},
-        {remove("c:\\windows"), FailureCode::PathFileAccess, "c:\\windows"},
-        {makeDirectory("c:\\WINDOWS"), FailureCode::PathFileAccess, "c:\\WINDOWS"},
-        {makeDirectory("c:\\none\\sub"), FailureCode::PathNotFound, "c:\\none\\sub"},
-        {[] { files::copy("c:\\none.sys", "c:\\logo.sys"); }, FailureCode::FileNotFound,
-         "c:\\none.sys"},
+        {[] { files::makeDirectory("c:\\none\\sub"); }, FailureCode::PathNotFound, "c:\\none\\sub"},
         {copyTo("c:\\none\\logow.sys"), FailureCode::PathNotFound, "c:\\none\\logow.sys"},
         {copyTo("c:\\logo.sys\\logow.sys"), FailureCode::PathNotFound, "c:\\logo.sys\\logow.sys"},
         {copyTo("c:\\windows"), FailureCode::PathFileAccess, "c:\\windows"},
-        {[] { files::RawFile("c:\\none.sys", files::RawFile::Mode::Read); },
-         FailureCode::FileNotFound, "c:\\none.sys"},
+        {[] { files::RawFile("c:\\none.sys", files::RawFile::Mode::Read); }, FailureCode::FileNotFound,
+         "c:\\none.sys"},
     };
-    for (const Case& c : cases) expectFailure(c.operation, c.code, c.path);
+    expectFailures(cases);
     EXPECT_EQ(readFile(shutdownScreen()), "old shutdown");
 }
 

@@ -1,4 +1,5 @@
 #include "DiskImages.h"
+#include "DriveFailures.h"
 #include "Sandbox.h"
 
 #include "platform/core/DosPath.h"
@@ -6,17 +7,13 @@
 #include "platform/core/Files.h"
 
 #include <fstream>
-#include <functional>
 
 namespace fs = std::filesystem;
 namespace files = platform::files;
-using platform::Failure;
 using platform::FailureCode;
 using namespace test_images;
 
 namespace {
-
-std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 
 // Drive C: is a FAT16 partition of a raw image, linked as a folder would be.
 class ImageDriveTest : public SandboxTest {
@@ -81,22 +78,8 @@ TEST_F(ImageDriveTest, ANewContentReachesTheImageOnlyOnCommit) {
 }
 
 TEST_F(ImageDriveTest, FailuresAreTheFolderDrivesNumbers) {
-    struct Case {
-        std::function<void()> operation;
-        FailureCode code;
-        std::string path;
-    };
-    const auto length = [](const char* path) { return [=] { files::length(path); }; };
-    const auto remove = [](const char* path) { return [=] { files::remove(path); }; };
-    const Case cases[] = {
-        {length("c:\\none.sys"), FailureCode::FileNotFound, "c:\\none.sys"},
-        {length("c:\\none\\logo.sys"), FailureCode::PathNotFound, "c:\\none\\logo.sys"},
-        {length("c:\\windows"), FailureCode::PathFileAccess, "c:\\windows"},
-        {remove("c:\\none.sys"), FailureCode::FileNotFound, "c:\\none.sys"},
-        {remove("c:\\none\\logo.sys"), FailureCode::PathNotFound, "c:\\none\\logo.sys"},
-        {remove("c:\\windows"), FailureCode::PathFileAccess, "c:\\windows"},
-        {[] { files::makeDirectory("c:\\WINDOWS"); }, FailureCode::PathFileAccess, "c:\\WINDOWS"},
-        {[] { files::copy("c:\\none.sys", "c:\\logo.sys"); }, FailureCode::FileNotFound, "c:\\none.sys"},
+    expectFailures(failuresOfEveryDrive());
+    const std::vector<FailureCase> cases = {
         {[] { files::copy("c:\\logo.sys", "c:\\none\\logo.sys"); }, FailureCode::PathNotFound,
          "c:\\none\\logo.sys"},
         {[] { files::RawFile("c:\\logo.sys", files::RawFile::Mode::ReadWrite); },
@@ -105,15 +88,7 @@ TEST_F(ImageDriveTest, FailuresAreTheFolderDrivesNumbers) {
         {[] { platform::resolveDosPath("c:\\logo.sys"); }, FailureCode::PathFileAccess, "c:\\logo.sys"},
         {[] { platform::driveFolder('c'); }, FailureCode::PathFileAccess, "c:"},
     };
-    for (const Case& c : cases) {
-        try {
-            c.operation();
-            ADD_FAILURE() << "no failure for " << c.path;
-        } catch (const Failure& failure) {
-            EXPECT_EQ(failure.code(), c.code) << failure.what();
-            EXPECT_EQ(failure.path(), c.path);
-        }
-    }
+    expectFailures(cases);
     EXPECT_EQ(platform::driveImage('C'), fs::canonical(image));
     EXPECT_FALSE(platform::driveImage('z'));
 }
@@ -122,13 +97,9 @@ TEST_F(ImageDriveTest, AnImageInAnotherFormatIsReportedNotTakenForAnEmptyDrive) 
     fs::remove(image);
     makeBlank(image, 1 << 20);
     std::fstream(image, std::ios::in | std::ios::out | std::ios::binary) << "QFI\xfb";
-    try {
-        files::exists("c:\\logo.sys");
-        ADD_FAILURE() << "no failure";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(failure.code(), FailureCode::DeviceIo);
-        EXPECT_NE(failure.description().find("qemu-img convert -O raw"), std::string::npos);
-    }
+    const platform::Failure failure = failureOf([] { files::exists("c:\\logo.sys"); });
+    EXPECT_EQ(failure.code(), FailureCode::DeviceIo);
+    EXPECT_NE(failure.description().find("qemu-img convert -O raw"), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <concepts>
 #include <random>
 #include <sys/stat.h>
 
@@ -70,6 +71,21 @@ protected:
     fs::path folder_ = sandbox_.work();
 };
 
+// A table of cases, each with a name that its test and its printed parameter go by.
+template <typename Case>
+concept NamedCase = std::same_as<decltype(Case::name), const char*>;
+
+template <NamedCase Case>
+void PrintTo(const Case& given, std::ostream* out) {
+    *out << given.name;
+}
+
+template <NamedCase Case>
+class ExpandCases : public ExpandTest, public ::testing::WithParamInterface<Case> {
+public:
+    static std::string caseName(const ::testing::TestParamInfo<Case>& tested) { return tested.param.name; }
+};
+
 // SZDD made by hand, literals only, for inputs that mscompress garbles: it stores a stray byte
 // for empty input and mangles any input shorter than 16 bytes.
 std::string literalSzdd(const std::string& bytes) {
@@ -93,9 +109,7 @@ struct RoundTripCase {
     Compressor compressor;
 };
 
-void PrintTo(const RoundTripCase& given, std::ostream* out) { *out << given.name; }
-
-class ExpandRoundTrip : public ExpandTest, public ::testing::WithParamInterface<RoundTripCase> {};
+using ExpandRoundTrip = ExpandCases<RoundTripCase>;
 
 TEST_P(ExpandRoundTrip, GivesBackTheInputAsMsexpandDoes) {
     const RoundTripCase& given = GetParam();
@@ -125,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, ExpandRoundTrip,
         RoundTripCase{"RandomMebibyte", randomBytes(1 << 20, 1), Compressor::Mscompress},
         RoundTripCase{"LongRunOfZeros", std::string(100000, '\0'), Compressor::Mscompress},
         RoundTripCase{"Text", text(), Compressor::Mscompress}),
-    [](const auto& tested) { return std::string(tested.param.name); });
+    ExpandRoundTrip::caseName);
 
 // The header's length is what counts: msexpand gives the stray byte back, we do not.
 TEST_F(ExpandTest, KeepsToTheLengthInTheHeader) {
@@ -144,9 +158,7 @@ struct CorruptCase {
     ExpandProblem problem;
 };
 
-void PrintTo(const CorruptCase& given, std::ostream* out) { *out << given.name; }
-
-class ExpandCorrupt : public ExpandTest, public ::testing::WithParamInterface<CorruptCase> {};
+using ExpandCorrupt = ExpandCases<CorruptCase>;
 
 TEST_P(ExpandCorrupt, FailsAndLeavesTheDestinationAsItWas) {
     const CorruptCase& given = GetParam();
@@ -183,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Damage, ExpandCorrupt,
                     "Unknown SZDD compression method", ExpandProblem::CompressedFileDamaged},
         CorruptCase{"PlainText", [](std::string) { return text(); },
                     "Not an SZDD compressed file", ExpandProblem::CompressedFileDamaged}),
-    [](const auto& tested) { return std::string(tested.param.name); });
+    ExpandCorrupt::caseName);
 
 // The length in the header, bytes 10 to 13.
 std::string withDeclaredLength(std::string compressed, std::uint32_t length) {
@@ -198,9 +210,7 @@ struct LengthCase {
     const char* lengths;
 };
 
-void PrintTo(const LengthCase& given, std::ostream* out) { *out << given.name; }
-
-class ExpandLength : public ExpandTest, public ::testing::WithParamInterface<LengthCase> {};
+using ExpandLength = ExpandCases<LengthCase>;
 
 // 5000 bytes of data under a header that declares another length: no file is installed, and the
 // message gives both lengths.
@@ -232,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Declared, ExpandLength,
                    "expands to 5000 bytes, the header says 4999"},
         LengthCase{"OneByteMore", 5001, "Compressed data cut short", "expands to 5000 of 5001 bytes"},
         LengthCase{"More", 1u << 20, "Compressed data cut short", "expands to 5000 of 1048576 bytes"}),
-    [](const auto& tested) { return std::string(tested.param.name); });
+    ExpandLength::caseName);
 
 // Each problem ends expand with the exit status that the contract gives it, whatever its words.
 TEST_F(ExpandTest, EveryProblemHasAnExitStatusOfItsOwn) {

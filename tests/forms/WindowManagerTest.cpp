@@ -3,7 +3,6 @@
 #include "platform/forms/MessageBoxWindow.h"
 #include "platform/forms/Twips.h"
 
-#include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -56,10 +55,3 @@ TEST(WindowManager, AMessageBoxIsWideEnoughForItsCaption) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

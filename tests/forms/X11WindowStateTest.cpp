@@ -1,7 +1,6 @@
 // Runs in a real X server (see CMakeLists.txt): the states are read back from the server.
 #include "platform/forms/Form.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -80,10 +79,3 @@ TEST(X11WindowState, ListedWindowsKeepTheirPlace) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -9,20 +9,19 @@ artwork::Rgb rgb(std::uint32_t colour) {
             static_cast<std::uint8_t>(colour)};
 }
 
-std::string text(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
-
 }  // namespace
 
 std::string bitmapFile(int width, int height, int bitsPerPixel, int paletteEntries, std::uint32_t colour) {
     const auto pixelCount = static_cast<std::size_t>(width * height);
     if (bitsPerPixel == 24)
-        return text(artwork::encodeBmp(artwork::RgbImage{width, height, std::vector(pixelCount, rgb(colour))}));
+        return textOf(
+            artwork::encodeBmp(artwork::RgbImage{width, height, std::vector(pixelCount, rgb(colour))}));
     artwork::IndexedImage image{width, height, bitsPerPixel, {rgb(colour)}, Bytes(pixelCount, 0)};
     for (int entry = 1; entry < paletteEntries; ++entry) {
         const auto grey = static_cast<std::uint8_t>(entry);
         image.palette.push_back({grey, grey, grey});
     }
-    return text(artwork::encodeBmp(image));
+    return textOf(artwork::encodeBmp(image));
 }
 
 std::string logoBitmap(std::uint32_t colour) { return bitmapFile(320, 400, 8, 256, colour); }

@@ -79,6 +79,10 @@ void writeFile(const fs::path& file, const Bytes& content) {
     writeFile(file, std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
 }
 
+void writeFiles(const fs::path& folder, std::initializer_list<FileContent> files) {
+    for (const FileContent& file : files) writeFile(folder / file.path, file.content);
+}
+
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -4,12 +4,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+inline std::string textOf(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
 // A folder of its own for each test, with XDG_DATA_HOME, XDG_CONFIG_HOME, TMPDIR and HOME
 // pointing into it and the current folder inside it; everything is put back afterwards.
@@ -59,6 +63,12 @@ void setVariable(const char* name, const char* value);  // nullptr unsets
 // Whole files, byte for byte; the folder is made when missing, and a write that fails throws.
 void writeFile(const std::filesystem::path& file, std::string_view content);
 void writeFile(const std::filesystem::path& file, const Bytes& content);
+// Files below a folder, each named by its path relative to the folder ("Windows/LOGOW.SYS").
+struct FileContent {
+    std::string_view path;
+    std::string_view content;
+};
+void writeFiles(const std::filesystem::path& folder, std::initializer_list<FileContent> files);
 std::string readFile(const std::filesystem::path& file);
 Bytes readBytes(const std::filesystem::path& file);
 unsigned modeOf(const std::filesystem::path& file);                     // permission bits
