@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-// Pictures for tests, in the BMP layout that the artwork generator writes.
+// Pictures for tests, in the BMP layout that the platform layer writes.
 
 // An uncompressed BMP whose every pixel has one colour (0xAARRGGBB): 8 bits with
 // `paletteEntries` entries (the colour is entry 0, the others grey), or 24 bits without a palette.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/bitmap/Bitmap.h"
+#include "Images.h"
 
 #include <QColor>
 #include <QFont>

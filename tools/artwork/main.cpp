@@ -1,6 +1,6 @@
 // Draws the pictures of both programs into the folder named by the one argument.
 #include "Pictures.h"
-#include "tools/bitmap/Bitmap.h"
+#include "platform/bitmap/Bitmap.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -4,9 +4,8 @@
 #include <vector>
 
 // Palette-indexed and 24-bit pictures and their exact Windows file layouts (BMP, ICO), written by
-// hand so that every byte of the header is the one Windows 95 expects. Standard library only:
-// the artwork generator and the tests' sample pictures share it.
-namespace artwork {
+// hand so that every byte of the header is the one Windows 95 expects.
+namespace platform::bitmap {
 
 struct Rgb {
     std::uint8_t red = 0;
@@ -31,9 +30,15 @@ struct RgbImage {
     std::vector<Rgb> pixels;  // rows from the top
 };
 
-// BITMAPFILEHEADER, BITMAPINFOHEADER (BI_RGB, all colours used, none marked important), the
-// palette and bottom-up rows padded to four bytes.
-std::vector<std::uint8_t> encodeBmp(const IndexedImage& image);
+// The fields of BITMAPINFOHEADER that say nothing of the pixels.
+struct BmpFields {
+    std::uint32_t pixelsPerMetre = 0;    // the resolution both ways; 0 gives none
+    std::uint32_t importantColours = 0;  // 0: all; a logo keeps its cycling start entry here
+};
+
+// BITMAPFILEHEADER, BITMAPINFOHEADER (BI_RGB, all colours used), the palette and bottom-up rows
+// padded to four bytes.
+std::vector<std::uint8_t> encodeBmp(const IndexedImage& image, const BmpFields& fields = {});
 // The same layout at 24 bits per pixel, without a palette.
 std::vector<std::uint8_t> encodeBmp(const RgbImage& image);
 
@@ -41,4 +46,4 @@ std::vector<std::uint8_t> encodeBmp(const RgbImage& image);
 // pixel) lets the desktop show through.
 std::vector<std::uint8_t> encodeIco(const IndexedImage& image, const std::vector<bool>& transparent);
 
-} // namespace artwork
+}  // namespace platform::bitmap

@@ -1,8 +1,8 @@
-#include "tools/bitmap/Bitmap.h"
+#include "platform/bitmap/Bitmap.h"
 
 #include <stdexcept>
 
-namespace artwork {
+namespace platform::bitmap {
 namespace {
 
 constexpr std::uint32_t fileHeaderSize = 14;
@@ -43,7 +43,7 @@ void checkShape(const IndexedImage& image) {
 }
 
 void putInfoHeader(ByteWriter& out, int width, int storedHeight, int bitsPerPixel,
-                   std::uint32_t imageSize, std::uint32_t coloursUsed) {
+                   std::uint32_t imageSize, std::uint32_t coloursUsed, const BmpFields& fields = {}) {
     out.u32(infoHeaderSize);
     out.u32(static_cast<std::uint32_t>(width));
     out.u32(static_cast<std::uint32_t>(storedHeight));
@@ -51,10 +51,10 @@ void putInfoHeader(ByteWriter& out, int width, int storedHeight, int bitsPerPixe
     out.u16(static_cast<std::uint32_t>(bitsPerPixel));
     out.u32(0); // BI_RGB
     out.u32(imageSize);
-    out.u32(0);
-    out.u32(0);
+    out.u32(fields.pixelsPerMetre);
+    out.u32(fields.pixelsPerMetre);
     out.u32(coloursUsed);
-    out.u32(0); // biClrImportant: the animation maker writes its starting entry here
+    out.u32(fields.importantColours);
 }
 
 void putPalette(ByteWriter& out, const IndexedImage& image) {
@@ -104,7 +104,7 @@ void putFileHeader(ByteWriter& out, std::uint32_t pixelOffset, std::uint32_t fil
 
 } // namespace
 
-std::vector<std::uint8_t> encodeBmp(const IndexedImage& image) {
+std::vector<std::uint8_t> encodeBmp(const IndexedImage& image, const BmpFields& fields) {
     checkShape(image);
     const auto pixelOffset = fileHeaderSize + infoHeaderSize + paletteSize(image);
     const auto fileSize = pixelOffset + pixelDataSize(image);
@@ -113,7 +113,7 @@ std::vector<std::uint8_t> encodeBmp(const IndexedImage& image) {
     ByteWriter out(bytes);
     putFileHeader(out, pixelOffset, fileSize);
     putInfoHeader(out, image.width, image.height, image.bitsPerPixel, pixelDataSize(image),
-                  static_cast<std::uint32_t>(image.palette.size()));
+                  static_cast<std::uint32_t>(image.palette.size()), fields);
     putPalette(out, image);
     putPixelRows(bytes, image);
     return bytes;
@@ -170,4 +170,4 @@ std::vector<std::uint8_t> encodeIco(const IndexedImage& image, const std::vector
     return bytes;
 }
 
-} // namespace artwork
+}  // namespace platform::bitmap
