@@ -96,14 +96,17 @@ std::optional<QMargins> frameExtents(QWidget& window) {
     const xcb_atom_t request = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
     if (root == XCB_WINDOW_NONE || !offers(connection, root, request)) return std::nullopt;
     askForExtents(connection, root, id, request);
-    // Qt's event thread takes the property's notification; the property itself is polled.
+    // Qt's event thread takes the property's notification; the property itself is polled. It is
+    // read once more after the deadline: on a busy machine this thread may wake only after it,
+    // with the answer long there.
     using namespace std::chrono_literals;
     const auto deadline = std::chrono::steady_clock::now() + 250ms;
-    while (std::chrono::steady_clock::now() < deadline) {
+    for (;;) {
+        const bool last = std::chrono::steady_clock::now() >= deadline;
         if (const std::optional<QMargins> answer = readExtents(connection, id, extents)) return answer;
+        if (last) return std::nullopt;
         std::this_thread::sleep_for(2ms);
     }
-    return std::nullopt;
 }
 
 void keepOffTaskbar(QWidget& window) {
