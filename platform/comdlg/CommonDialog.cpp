@@ -28,4 +28,14 @@ void CommonDialog::ShowOpen() { showDialog(*this, FileDialogRequest::Kind::Open)
 
 void CommonDialog::ShowSave() { showDialog(*this, FileDialogRequest::Kind::Save); }
 
+bool fileChosen(CommonDialog& dialog, void (CommonDialog::*show)()) {
+    try {
+        (dialog.*show)();
+    } catch (const Failure& failure) {
+        if (failure.code() == FailureCode::CancelSelected) return false;
+        throw;
+    }
+    return true;
+}
+
 }  // namespace platform

@@ -20,4 +20,8 @@ public:
     void ShowSave();
 };
 
+// For handlers that do nothing on a cancel: runs dialog.ShowOpen or dialog.ShowSave, CancelError
+// set, and says whether a file was chosen; any other failure goes on.
+bool fileChosen(CommonDialog& dialog, void (CommonDialog::*show)());
+
 }  // namespace platform

@@ -150,12 +150,7 @@ void ChooseDrive::Location_Change() {
 // A cancel changes nothing.
 void ChooseDrive::Browse_Click() {
     ImageDialog.FileName = QString();
-    try {
-        ImageDialog.ShowOpen();
-    } catch (const platform::Failure& failure) {
-        if (failure.code() == platform::FailureCode::CancelSelected) return;
-        throw;
-    }
+    if (!platform::fileChosen(ImageDialog, &platform::CommonDialog::ShowOpen)) return;
     Location->setText(ImageDialog.FileName);
 }
 

@@ -302,12 +302,7 @@ void Form1::selectByDialog() {
     dialog.FilterIndex = 1;
     dialog.CancelError = true;
     dialog.FileName = QString::fromLatin1(kBitmapPreset);
-    try {
-        dialog.ShowOpen();
-    } catch (const platform::Failure& failure) {
-        if (failure.code() == platform::FailureCode::CancelSelected) return;
-        throw;
-    }
+    if (!platform::fileChosen(dialog, &platform::CommonDialog::ShowOpen)) return;
     Label1->setCaption(dialog.FileName);
 }
 
