@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QRgba64>
 
 #include <libimagequant.h>
 #ifdef _OPENMP
@@ -103,6 +104,22 @@ void reduceJpegDecoding(QImageReader& reader, QSize claimed, Fit fit, int frameH
                                (claimed.height() + denominator - 1) / denominator));
 }
 
+// The formats known by their first bytes. Naming the format spares Qt from loading and asking
+// every image plugin, which costs more than decoding a small picture; any other file is left to
+// Qt's detection from its content.
+QByteArray formatBySignature(QIODevice& file) {
+    struct Signature {
+        QByteArrayView bytes;
+        const char* format;
+    };
+    static constexpr Signature signatures[] = {
+        {"\x89PNG\r\n\x1a\n", "png"}, {"\xff\xd8\xff", "jpeg"}, {"BM", "bmp"}, {"GIF8", "gif"}};
+    const QByteArray start = file.peek(8);
+    for (const Signature& signature : signatures)
+        if (start.startsWith(signature.bytes)) return signature.format;
+    return {};
+}
+
 int frameHeightFor(const ConversionOptions& options) {
     return options.band ? logoHeight - bandHeight : logoHeight;
 }
@@ -115,7 +132,12 @@ QImage readPicture(const std::string& typed, const ConversionOptions& options) {
                                                                     : FailureCode::PathFileAccess,
                       typed, file.errorString().toStdString());
     QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
+    if (const QByteArray format = formatBySignature(file); !format.isEmpty()) {
+        reader.setFormat(format);
+        reader.setAutoDetectImageFormat(false);
+    } else {
+        reader.setDecideFormatFromContent(true);
+    }
     reader.setAutoTransform(true);
     reader.setAllocationLimit(allocationLimitMegabytes);
     const QSize claimed = reader.size();
@@ -267,40 +289,86 @@ Linear weightedSum(const Linear* pixels, std::ptrdiff_t stride, const float* wei
     return sum;
 }
 
-void toLinearRow(const QImage& source, int y, std::vector<Linear>& row) {
+// Between the byte table's entries the curve is taken as straight: for 16-bit samples that is
+// well under a thousandth of a level off, and the table fills in a fraction of a millisecond.
+const std::vector<float>& linearOfWord() {
+    static const std::vector<float> table = [] {
+        const auto& bytes = linearOfByte();
+        std::vector<float> values(65536);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const std::size_t step = i / 257;
+            const std::size_t rest = i % 257;
+            values[i] = rest == 0 ? bytes[step] : bytes[step] + (bytes[step + 1] - bytes[step]) * float(rest) / 257;
+        }
+        return values;
+    }();
+    return table;
+}
+
+void toLinearRow(const QRgb* pixels, int width, bool opaque, std::vector<Linear>& row) {
     const auto& table = linearOfByte();
-    const auto* pixels = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-    for (int x = 0; x < source.width(); ++x) {
+    for (int x = 0; x < width; ++x) {
         const QRgb p = pixels[x];
-        const float alpha = float(qAlpha(p)) / 255;
+        const float alpha = opaque ? 1 : float(qAlpha(p)) / 255;
         row[std::size_t(x)] = {table[std::size_t(qRed(p))] * alpha, table[std::size_t(qGreen(p))] * alpha,
                                table[std::size_t(qBlue(p))] * alpha, alpha};
     }
 }
 
-// Separable: each needed source row is reduced to the target width, then the columns.
+void toLinearRow(const QRgba64* pixels, int width, bool opaque, std::vector<Linear>& row) {
+    const std::vector<float>& table = linearOfWord();
+    for (int x = 0; x < width; ++x) {
+        const QRgba64 p = pixels[x];
+        const float alpha = opaque ? 1 : float(p.alpha()) / 65535;
+        row[std::size_t(x)] = {table[p.red()] * alpha, table[p.green()] * alpha, table[p.blue()] * alpha, alpha};
+    }
+}
+
+// The formats read as they are; any other is converted to ARGB32 first.
+bool readableAsIs(QImage::Format format) {
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+           format == QImage::Format_RGBX64 || format == QImage::Format_RGBA64;
+}
+
+void toLinearRow(const QImage& source, int y, std::vector<Linear>& row) {
+    const bool opaque = !source.hasAlphaChannel();
+    if (source.depth() == 64)
+        toLinearRow(reinterpret_cast<const QRgba64*>(source.constScanLine(y)), source.width(), opaque, row);
+    else
+        toLinearRow(reinterpret_cast<const QRgb*>(source.constScanLine(y)), source.width(), opaque, row);
+}
+
+void narrowInto(const std::vector<Linear>& row, const Taps& across, std::vector<Linear>& narrowed) {
+    for (std::size_t x = 0; x < narrowed.size(); ++x)
+        narrowed[x] = weightedSum(&row[std::size_t(across.first[x])], 1,
+                                  &across.weights[x * std::size_t(across.maxCount)], across.count[x]);
+}
+
+// Separable: each needed source row is reduced to the target width and added at once into the
+// target rows that draw on it, so no more than one row is held at the source's height.
 std::vector<Linear> resampled(const QImage& source, const Placement& at) {
     const Taps across = tapsFor(source.width(), at.sourceLeft, at.sourceWidth, at.width);
     const Taps down = tapsFor(source.height(), at.sourceTop, at.sourceHeight, at.height);
-    const int firstRow = down.first.front();
-    const int lastRow = down.first.back() + down.count.back() - 1;
     const std::size_t width = std::size_t(at.width);
-    std::vector<Linear> narrowed(std::size_t(lastRow - firstRow + 1) * width);
-    std::vector<Linear> row(std::size_t(source.width()));
-    for (int y = firstRow; y <= lastRow; ++y) {
-        toLinearRow(source, y, row);
-        Linear* out = &narrowed[std::size_t(y - firstRow) * width];
-        for (std::size_t x = 0; x < width; ++x)
-            out[x] = weightedSum(&row[std::size_t(across.first[x])], 1,
-                                 &across.weights[x * std::size_t(across.maxCount)], across.count[x]);
-    }
     std::vector<Linear> result(width * std::size_t(at.height));
-    for (std::size_t y = 0; y < std::size_t(at.height); ++y) {
-        const Linear* column = &narrowed[std::size_t(down.first[y] - firstRow) * width];
-        const float* weights = &down.weights[y * std::size_t(down.maxCount)];
-        for (std::size_t x = 0; x < width; ++x)
-            result[y * width + x] =
-                weightedSum(column + x, std::ptrdiff_t(width), weights, down.count[y]);
+    std::vector<Linear> row(std::size_t(source.width()));
+    std::vector<Linear> narrowed(width);
+    int firstTarget = 0;  // the first target row still drawing on source row y
+    for (int y = down.first.front(); y <= down.first.back() + down.count.back() - 1; ++y) {
+        while (down.first[std::size_t(firstTarget)] + down.count[std::size_t(firstTarget)] <= y) ++firstTarget;
+        toLinearRow(source, y, row);
+        narrowInto(row, across, narrowed);
+        for (int t = firstTarget; t < at.height && down.first[std::size_t(t)] <= y; ++t) {
+            const float weight =
+                down.weights[std::size_t(t) * std::size_t(down.maxCount) + std::size_t(y - down.first[std::size_t(t)])];
+            Linear* out = &result[std::size_t(t) * width];
+            for (std::size_t x = 0; x < width; ++x) {
+                out[x].red += narrowed[x].red * weight;
+                out[x].green += narrowed[x].green * weight;
+                out[x].blue += narrowed[x].blue * weight;
+                out[x].alpha += narrowed[x].alpha * weight;
+            }
+        }
     }
     return result;
 }
@@ -314,7 +382,8 @@ Linear over(const Linear& top, const Linear& background) {
 // The picture's frame (the screen above any band) as sRGB bytes, red, green, blue, alpha.
 std::vector<std::uint8_t> framePixels(const QImage& picture, const ConversionOptions& options) {
     const int frameHeight = frameHeightFor(options);
-    const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
+    const QImage source =
+        readableAsIs(picture.format()) ? picture : picture.convertToFormat(QImage::Format_ARGB32);
     const Placement at = place(source.width(), source.height(), options.fit, frameHeight);
     const std::vector<Linear> scaled = resampled(source, at);
     const Linear background = linearOf(options.background);
