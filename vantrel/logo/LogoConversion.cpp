@@ -1,5 +1,7 @@
 #include "vantrel/logo/LogoConversion.h"
 
+#include "vantrel/logo/PngDecoding.h"
+
 #include "platform/core/DosPath.h"
 #include "platform/core/Failure.h"
 #include "platform/core/Files.h"
@@ -50,9 +52,9 @@ constexpr double decodedPixelsPerStoredPixel = 1.5;
 
 constexpr int lanczosLobes = 3;
 
-// One step faster than libimagequant's default: on photographs it costs under 0.05 dB and saves
-// a third of the time.
-constexpr int quantisationSpeed = 5;
+// Speed 8 skips the refining passes: on photographs about 2 dB of PSNR below the default (still
+// over 1 dB above ImageMagick's palette, see bench/mklogo) for a quarter of the time.
+constexpr int quantisationSpeed = 8;
 
 [[noreturn]] void refuse(const std::string& path, const QString& reason) {
     throw Failure(FailureCode::PathFileAccess, path,
@@ -120,6 +122,13 @@ QByteArray formatBySignature(QIODevice& file) {
     return {};
 }
 
+// Mapped where the file system allows, which spares copying it.
+QByteArray wholeOf(QFile& file) {
+    if (const uchar* mapped = file.map(0, file.size()))
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size());
+    return file.readAll();
+}
+
 int frameHeightFor(const ConversionOptions& options) {
     return options.band ? logoHeight - bandHeight : logoHeight;
 }
@@ -131,8 +140,14 @@ QImage readPicture(const std::string& typed, const ConversionOptions& options) {
         throw Failure(file.error() == QFileDevice::PermissionsError ? FailureCode::PermissionDenied
                                                                     : FailureCode::PathFileAccess,
                       typed, file.errorString().toStdString());
+    const QByteArray format = formatBySignature(file);
+    if (format == "png") {
+        if (std::optional<QImage> decoded = decodedTruecolourPng(wholeOf(file), std::int64_t{allocationLimitMegabytes} << 20))
+            return *decoded;
+        file.seek(0);
+    }
     QImageReader reader(&file);
-    if (const QByteArray format = formatBySignature(file); !format.isEmpty()) {
+    if (!format.isEmpty()) {
         reader.setFormat(format);
         reader.setAutoDetectImageFormat(false);
     } else {

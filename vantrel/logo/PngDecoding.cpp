@@ -1,0 +1,189 @@
+#include "vantrel/logo/PngDecoding.h"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace vantrel::logo {
+
+namespace {
+
+constexpr std::size_t signatureLength = 8;
+constexpr int longestSide = 32767;
+// Deflate expands at most about 1032 to 1: a file claiming more pixels than its data can hold
+// is not given the memory it claims.
+constexpr std::int64_t deflateExpansionLimit = 1100;
+
+std::uint32_t bigEndian32(const unsigned char* bytes) {
+    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 |
+           std::uint32_t(bytes[3]);
+}
+
+struct Header {
+    int width = 0, height = 0;
+    int bitDepth = 0;
+    bool alpha = false;
+    int bytesPerPixel() const { return (alpha ? 4 : 3) * bitDepth / 8; }
+    std::size_t rowBytes() const { return std::size_t(width) * std::size_t(bytesPerPixel()); }
+};
+
+std::optional<Header> headerOf(const unsigned char* data, std::uint32_t length) {
+    if (length != 13) return std::nullopt;
+    Header header;
+    const std::uint32_t width = bigEndian32(data);
+    const std::uint32_t height = bigEndian32(data + 4);
+    const unsigned char colourType = data[9];
+    if (width == 0 || height == 0 || width > longestSide || height > longestSide) return std::nullopt;
+    if ((data[8] != 8 && data[8] != 16) || (colourType != 2 && colourType != 6)) return std::nullopt;
+    if (data[10] != 0 || data[11] != 0 || data[12] != 0) return std::nullopt;  // deflate, filters, no interlace
+    header.width = int(width);
+    header.height = int(height);
+    header.bitDepth = data[8];
+    header.alpha = colourType == 6;
+    return header;
+}
+
+// The header and the compressed pixels (all IDAT chunks joined) of a whole file. A colour key,
+// an orientation, any other critical chunk or a broken checksum leaves the file to Qt.
+struct Chunks {
+    Header header;
+    std::vector<unsigned char> compressed;
+};
+
+std::optional<Chunks> chunksOf(QByteArrayView file) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+    const std::size_t size = std::size_t(file.size());
+    if (size < signatureLength || std::memcmp(bytes, "\x89PNG\r\n\x1a\n", signatureLength) != 0) return std::nullopt;
+    std::optional<Header> header;
+    std::vector<unsigned char> compressed;
+    compressed.reserve(size);  // grown once: a photograph's pixels come in hundreds of chunks
+    for (std::size_t at = signatureLength; size - at >= 12;) {
+        const std::uint32_t length = bigEndian32(bytes + at);
+        if (length > size - at - 12) return std::nullopt;
+        const unsigned char* type = bytes + at + 4;
+        const unsigned char* data = type + 4;
+        if (libdeflate_crc32(0, type, length + 4) != bigEndian32(data + length)) return std::nullopt;
+        const auto is = [&](const char* name) { return std::memcmp(type, name, 4) == 0; };
+        if (is("IHDR")) {
+            if (header) return std::nullopt;
+            header = headerOf(data, length);
+            if (!header) return std::nullopt;
+        } else if (is("IDAT")) {
+            if (!header) return std::nullopt;
+            compressed.insert(compressed.end(), data, data + length);
+        } else if (is("IEND")) {
+            if (!header || compressed.empty()) return std::nullopt;
+            return Chunks{*header, std::move(compressed)};
+        } else if (is("tRNS") || is("eXIf") || !(type[0] & 0x20)) {
+            return std::nullopt;
+        }
+        at += std::size_t(length) + 12;
+    }
+    return std::nullopt;
+}
+
+unsigned char paeth(int left, int up, int upLeft) {
+    const int estimate = left + up - upLeft;
+    const int toLeft = std::abs(estimate - left);
+    const int toUp = std::abs(estimate - up);
+    const int toUpLeft = std::abs(estimate - upLeft);
+    if (toLeft <= toUp && toLeft <= toUpLeft) return static_cast<unsigned char>(left);
+    return static_cast<unsigned char>(toUp <= toUpLeft ? up : upLeft);
+}
+
+// Undoes one row's filter in place; `previous` is the row above, already unfiltered (zeros for the
+// first row).
+bool unfilter(unsigned char filter, unsigned char* row, const unsigned char* previous, std::size_t length,
+              std::size_t pixelBytes) {
+    switch (filter) {
+    case 0: return true;
+    case 1:
+        for (std::size_t i = pixelBytes; i < length; ++i) row[i] = static_cast<unsigned char>(row[i] + row[i - pixelBytes]);
+        return true;
+    case 2:
+        for (std::size_t i = 0; i < length; ++i) row[i] = static_cast<unsigned char>(row[i] + previous[i]);
+        return true;
+    case 3:
+        for (std::size_t i = 0; i < length; ++i) {
+            const int left = i >= pixelBytes ? row[i - pixelBytes] : 0;
+            row[i] = static_cast<unsigned char>(row[i] + (left + previous[i]) / 2);
+        }
+        return true;
+    case 4:
+        for (std::size_t i = 0; i < length; ++i) {
+            const bool first = i < pixelBytes;
+            row[i] = static_cast<unsigned char>(
+                row[i] + paeth(first ? 0 : row[i - pixelBytes], previous[i], first ? 0 : previous[i - pixelBytes]));
+        }
+        return true;
+    default: return false;
+    }
+}
+
+void storeRow(const Header& header, const unsigned char* row, uchar* line) {
+    const std::size_t width = std::size_t(header.width);
+    if (header.bitDepth == 8) {
+        auto* out = reinterpret_cast<QRgb*>(line);
+        for (std::size_t x = 0; x < width; ++x) {
+            const unsigned char* p = row + x * std::size_t(header.bytesPerPixel());
+            out[x] = qRgba(p[0], p[1], p[2], header.alpha ? p[3] : 255);
+        }
+        return;
+    }
+    auto* out = reinterpret_cast<QRgba64*>(line);
+    const auto word = [](const unsigned char* p) { return std::uint16_t(p[0] << 8 | p[1]); };
+    for (std::size_t x = 0; x < width; ++x) {
+        const unsigned char* p = row + x * std::size_t(header.bytesPerPixel());
+        out[x] = QRgba64::fromRgba64(word(p), word(p + 2), word(p + 4), header.alpha ? word(p + 6) : 0xffff);
+    }
+}
+
+QImage::Format formatFor(const Header& header) {
+    if (header.bitDepth == 8) return header.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    return header.alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64;
+}
+
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
+};
+
+}  // namespace
+
+std::optional<QImage> decodedTruecolourPng(QByteArrayView file, std::int64_t byteLimit) {
+    const std::optional<Chunks> chunks = chunksOf(file);
+    if (!chunks) return std::nullopt;
+    const Header& header = chunks->header;
+    const std::size_t stride = header.rowBytes() + 1;
+    const std::int64_t inflated = std::int64_t(stride) * header.height;
+    const std::int64_t decoded = std::int64_t(header.width) * header.height * (header.bitDepth / 2);
+    if (inflated + decoded > byteLimit ||
+        inflated > deflateExpansionLimit * std::int64_t(chunks->compressed.size()))
+        return std::nullopt;
+    const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(libdeflate_alloc_decompressor());
+    if (!decompressor) return std::nullopt;
+    // Left unset: the decompressor writes every byte.
+    const std::unique_ptr<unsigned char[]> rows(new unsigned char[static_cast<std::size_t>(inflated)]);
+    std::size_t produced = 0;
+    if (libdeflate_zlib_decompress(decompressor.get(), chunks->compressed.data(), chunks->compressed.size(),
+                                   rows.get(), std::size_t(inflated), &produced) != LIBDEFLATE_SUCCESS ||
+        produced != std::size_t(inflated))
+        return std::nullopt;
+    QImage image(header.width, header.height, formatFor(header));
+    if (image.isNull()) return std::nullopt;
+    const std::vector<unsigned char> zeros(header.rowBytes());
+    const unsigned char* previous = zeros.data();
+    for (int y = 0; y < header.height; ++y) {
+        unsigned char* row = rows.get() + std::size_t(y) * stride;
+        if (!unfilter(row[0], row + 1, previous, header.rowBytes(), std::size_t(header.bytesPerPixel())))
+            return std::nullopt;
+        storeRow(header, row + 1, image.scanLine(y));
+        previous = row + 1;
+    }
+    return image;
+}
+
+}  // namespace vantrel::logo
