@@ -22,6 +22,7 @@
 #include <new>
 #include <numbers>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace vantrel::logo {
@@ -51,6 +52,9 @@ bool withinLongestSide(const QSize& size) {
 constexpr double decodedPixelsPerStoredPixel = 1.5;
 
 constexpr int lanczosLobes = 3;
+// Below about this many source pixels a band costs less than starting a thread for it.
+constexpr std::int64_t pixelsPerBand = 500'000;
+constexpr int maximumBands = 4;
 
 // Speed 8 skips the refining passes: on photographs about 2 dB of PSNR below the default (still
 // over 1 dB above ImageMagick's palette, see bench/mklogo) for a quarter of the time.
@@ -359,32 +363,60 @@ void narrowInto(const std::vector<Linear>& row, const Taps& across, std::vector<
                                   &across.weights[x * std::size_t(across.maxCount)], across.count[x]);
 }
 
-// Separable: each needed source row is reduced to the target width and added at once into the
-// target rows that draw on it, so no more than one row is held at the source's height.
-std::vector<Linear> resampled(const QImage& source, const Placement& at) {
-    const Taps across = tapsFor(source.width(), at.sourceLeft, at.sourceWidth, at.width);
-    const Taps down = tapsFor(source.height(), at.sourceTop, at.sourceHeight, at.height);
-    const std::size_t width = std::size_t(at.width);
-    std::vector<Linear> result(width * std::size_t(at.height));
-    std::vector<Linear> row(std::size_t(source.width()));
-    std::vector<Linear> narrowed(width);
-    int firstTarget = 0;  // the first target row still drawing on source row y
-    for (int y = down.first.front(); y <= down.first.back() + down.count.back() - 1; ++y) {
-        while (down.first[std::size_t(firstTarget)] + down.count[std::size_t(firstTarget)] <= y) ++firstTarget;
-        toLinearRow(source, y, row);
-        narrowInto(row, across, narrowed);
-        for (int t = firstTarget; t < at.height && down.first[std::size_t(t)] <= y; ++t) {
+// The buffers for one band of target rows: one source row, and the same narrowed.
+struct RowBuffers {
+    std::vector<Linear> row;
+    std::vector<Linear> narrowed;
+};
+
+// Separable: each source row that target rows [firstTarget, endTarget) draw on is reduced to the
+// target width and added at once into those rows, so no more than one row is held at the
+// source's height. Allocates nothing, so that it can run on a thread of its own.
+void resampleBand(const QImage& source, const Taps& across, const Taps& down, int firstTarget, int endTarget,
+                  RowBuffers& buffers, std::vector<Linear>& result) noexcept {
+    const std::size_t width = buffers.narrowed.size();
+    const auto last = [&](int t) { return down.first[std::size_t(t)] + down.count[std::size_t(t)] - 1; };
+    int drawing = firstTarget;  // the first target row still drawing on source row y
+    for (int y = down.first[std::size_t(firstTarget)]; y <= last(endTarget - 1); ++y) {
+        while (last(drawing) < y) ++drawing;
+        toLinearRow(source, y, buffers.row);
+        narrowInto(buffers.row, across, buffers.narrowed);
+        for (int t = drawing; t < endTarget && down.first[std::size_t(t)] <= y; ++t) {
             const float weight =
                 down.weights[std::size_t(t) * std::size_t(down.maxCount) + std::size_t(y - down.first[std::size_t(t)])];
             Linear* out = &result[std::size_t(t) * width];
             for (std::size_t x = 0; x < width; ++x) {
-                out[x].red += narrowed[x].red * weight;
-                out[x].green += narrowed[x].green * weight;
-                out[x].blue += narrowed[x].blue * weight;
-                out[x].alpha += narrowed[x].alpha * weight;
+                out[x].red += buffers.narrowed[x].red * weight;
+                out[x].green += buffers.narrowed[x].green * weight;
+                out[x].blue += buffers.narrowed[x].blue * weight;
+                out[x].alpha += buffers.narrowed[x].alpha * weight;
             }
         }
     }
+}
+
+// Bands of target rows on threads of their own for a large source; a band re-reads only the
+// few source rows that it shares with the next.
+int resamplingBands(const QImage& source, int targetHeight) {
+    const auto threads = static_cast<int>(std::thread::hardware_concurrency());
+    const auto large = static_cast<int>(std::int64_t{source.width()} * source.height() / pixelsPerBand);
+    return std::clamp(std::min(threads, large), 1, std::min(maximumBands, targetHeight));
+}
+
+std::vector<Linear> resampled(const QImage& source, const Placement& at) {
+    const Taps across = tapsFor(source.width(), at.sourceLeft, at.sourceWidth, at.width);
+    const Taps down = tapsFor(source.height(), at.sourceTop, at.sourceHeight, at.height);
+    std::vector<Linear> result(std::size_t(at.width) * std::size_t(at.height));
+    const int bands = resamplingBands(source, at.height);
+    std::vector<RowBuffers> buffers(std::size_t(bands), {std::vector<Linear>(std::size_t(source.width())),
+                                                         std::vector<Linear>(std::size_t(at.width))});
+    const auto bandStart = [&](int band) { return at.height * band / bands; };
+    std::vector<std::jthread> helpers;
+    for (int band = 1; band < bands; ++band)
+        helpers.emplace_back([&, band] {
+            resampleBand(source, across, down, bandStart(band), bandStart(band + 1), buffers[std::size_t(band)], result);
+        });
+    resampleBand(source, across, down, 0, bandStart(1), buffers[0], result);
     return result;
 }
 

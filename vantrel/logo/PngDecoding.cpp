@@ -1,11 +1,13 @@
 #include "vantrel/logo/PngDecoding.h"
 
 #include <libdeflate.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace vantrel::logo {
@@ -47,20 +49,44 @@ std::optional<Header> headerOf(const unsigned char* data, std::uint32_t length) 
     return header;
 }
 
+// A buffer of many megabytes, in 2 MB pages where the system allows: faulting in 4 kB pages
+// one at a time costs more than inflating into them.
+class LargeBuffer {
+public:
+    explicit LargeBuffer(std::size_t size) : mapped_(size + hugePage) {
+        void* at = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at == MAP_FAILED) throw std::bad_alloc();
+        base_ = static_cast<unsigned char*>(at);
+        const auto address = reinterpret_cast<std::uintptr_t>(base_);
+        data_ = base_ + ((hugePage - address % hugePage) % hugePage);
+        ::madvise(data_, size, MADV_HUGEPAGE);
+    }
+    ~LargeBuffer() { ::munmap(base_, mapped_); }
+    LargeBuffer(const LargeBuffer&) = delete;
+    LargeBuffer& operator=(const LargeBuffer&) = delete;
+    unsigned char* data() const { return data_; }
+
+private:
+    static constexpr std::size_t hugePage = std::size_t{2} << 20;
+    std::size_t mapped_;
+    unsigned char* base_ = nullptr;
+    unsigned char* data_ = nullptr;
+};
+
 // The header and the compressed pixels (all IDAT chunks joined) of a whole file. A colour key,
 // an orientation, any other critical chunk or a broken checksum leaves the file to Qt.
 struct Chunks {
     Header header;
-    std::vector<unsigned char> compressed;
+    std::size_t compressedLength;
 };
 
-std::optional<Chunks> chunksOf(QByteArrayView file) {
+// `compressed` holds as many bytes as the file.
+std::optional<Chunks> chunksOf(QByteArrayView file, unsigned char* compressed) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
     const std::size_t size = std::size_t(file.size());
     if (size < signatureLength || std::memcmp(bytes, "\x89PNG\r\n\x1a\n", signatureLength) != 0) return std::nullopt;
     std::optional<Header> header;
-    std::vector<unsigned char> compressed;
-    compressed.reserve(size);  // grown once: a photograph's pixels come in hundreds of chunks
+    std::size_t compressedLength = 0;
     for (std::size_t at = signatureLength; size - at >= 12;) {
         const std::uint32_t length = bigEndian32(bytes + at);
         if (length > size - at - 12) return std::nullopt;
@@ -74,10 +100,11 @@ std::optional<Chunks> chunksOf(QByteArrayView file) {
             if (!header) return std::nullopt;
         } else if (is("IDAT")) {
             if (!header) return std::nullopt;
-            compressed.insert(compressed.end(), data, data + length);
+            std::memcpy(compressed + compressedLength, data, length);
+            compressedLength += length;
         } else if (is("IEND")) {
-            if (!header || compressed.empty()) return std::nullopt;
-            return Chunks{*header, std::move(compressed)};
+            if (!header || compressedLength == 0) return std::nullopt;
+            return Chunks{*header, compressedLength};
         } else if (is("tRNS") || is("eXIf") || !(type[0] & 0x20)) {
             return std::nullopt;
         }
@@ -108,17 +135,14 @@ bool unfilter(unsigned char filter, unsigned char* row, const unsigned char* pre
         for (std::size_t i = 0; i < length; ++i) row[i] = static_cast<unsigned char>(row[i] + previous[i]);
         return true;
     case 3:
-        for (std::size_t i = 0; i < length; ++i) {
-            const int left = i >= pixelBytes ? row[i - pixelBytes] : 0;
-            row[i] = static_cast<unsigned char>(row[i] + (left + previous[i]) / 2);
-        }
+        for (std::size_t i = 0; i < pixelBytes; ++i) row[i] = static_cast<unsigned char>(row[i] + previous[i] / 2);
+        for (std::size_t i = pixelBytes; i < length; ++i)
+            row[i] = static_cast<unsigned char>(row[i] + (row[i - pixelBytes] + previous[i]) / 2);
         return true;
     case 4:
-        for (std::size_t i = 0; i < length; ++i) {
-            const bool first = i < pixelBytes;
-            row[i] = static_cast<unsigned char>(
-                row[i] + paeth(first ? 0 : row[i - pixelBytes], previous[i], first ? 0 : previous[i - pixelBytes]));
-        }
+        for (std::size_t i = 0; i < pixelBytes; ++i) row[i] = static_cast<unsigned char>(row[i] + previous[i]);
+        for (std::size_t i = pixelBytes; i < length; ++i)
+            row[i] = static_cast<unsigned char>(row[i] + paeth(row[i - pixelBytes], previous[i], previous[i - pixelBytes]));
         return true;
     default: return false;
     }
@@ -154,22 +178,25 @@ struct DecompressorDeleter {
 }  // namespace
 
 std::optional<QImage> decodedTruecolourPng(QByteArrayView file, std::int64_t byteLimit) {
-    const std::optional<Chunks> chunks = chunksOf(file);
+    if (file.size() < std::ptrdiff_t(signatureLength)) return std::nullopt;
+    const LargeBuffer compressed(std::size_t(file.size()));
+    const std::optional<Chunks> chunks = chunksOf(file, compressed.data());
     if (!chunks) return std::nullopt;
     const Header& header = chunks->header;
     const std::size_t stride = header.rowBytes() + 1;
     const std::int64_t inflated = std::int64_t(stride) * header.height;
     const std::int64_t decoded = std::int64_t(header.width) * header.height * (header.bitDepth / 2);
     if (inflated + decoded > byteLimit ||
-        inflated > deflateExpansionLimit * std::int64_t(chunks->compressed.size()))
+        inflated > deflateExpansionLimit * std::int64_t(chunks->compressedLength))
         return std::nullopt;
     const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(libdeflate_alloc_decompressor());
     if (!decompressor) return std::nullopt;
     // Left unset: the decompressor writes every byte.
-    const std::unique_ptr<unsigned char[]> rows(new unsigned char[static_cast<std::size_t>(inflated)]);
+    const LargeBuffer rowBuffer(static_cast<std::size_t>(inflated));
+    unsigned char* const rows = rowBuffer.data();
     std::size_t produced = 0;
-    if (libdeflate_zlib_decompress(decompressor.get(), chunks->compressed.data(), chunks->compressed.size(),
-                                   rows.get(), std::size_t(inflated), &produced) != LIBDEFLATE_SUCCESS ||
+    if (libdeflate_zlib_decompress(decompressor.get(), compressed.data(), chunks->compressedLength,
+                                   rows, std::size_t(inflated), &produced) != LIBDEFLATE_SUCCESS ||
         produced != std::size_t(inflated))
         return std::nullopt;
     QImage image(header.width, header.height, formatFor(header));
@@ -177,7 +204,7 @@ std::optional<QImage> decodedTruecolourPng(QByteArrayView file, std::int64_t byt
     const std::vector<unsigned char> zeros(header.rowBytes());
     const unsigned char* previous = zeros.data();
     for (int y = 0; y < header.height; ++y) {
-        unsigned char* row = rows.get() + std::size_t(y) * stride;
+        unsigned char* row = rows + std::size_t(y) * stride;
         if (!unfilter(row[0], row + 1, previous, header.rowBytes(), std::size_t(header.bytesPerPixel())))
             return std::nullopt;
         storeRow(header, row + 1, image.scanLine(y));
