@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/bitmap/Bitmap.h"
 #include "vantrel/logo/LogoBitmap.h"
 
 #include <array>
@@ -8,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-// Writing a logo bitmap from a palette and its pixels, with every header field that Windows 95
-// and Qt read.
+// Writing a logo bitmap from a palette and its pixels, in the platform layer's BMP layout with
+// every header field that Windows 95 and Qt read.
 namespace vantrel::logo {
 
 inline constexpr int logoWidth = 320;
@@ -17,12 +18,7 @@ inline constexpr int logoHeight = 400;
 inline constexpr std::size_t logoPixelCount = std::size_t{logoWidth} * logoHeight;
 static_assert(headerBlockLength + logoPixelCount == logoLength);
 
-struct Rgb {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
+using Rgb = platform::bitmap::Rgb;
 
 struct LogoPicture {
     std::array<Rgb, 256> palette{};
