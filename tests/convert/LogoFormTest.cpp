@@ -54,6 +54,18 @@ protected:
         return platform::forms().find<LogoForm>();
     }
 
+    // The maker opened on a photo that the main window has selected.
+    LogoForm* openOnPhoto() {
+        select(placePhoto("photo.png"));
+        return openFromToolsMenu();
+    }
+
+    // Keys go to the control as they would in the active window.
+    static void focusIn(LogoForm* form, QWidget* control) {
+        QApplication::setActiveWindow(form);
+        control->setFocus(Qt::TabFocusReason);
+    }
+
     void answerDialog(std::optional<QString> answer) { fakes.fileDialogs.answers.push_back(std::move(answer)); }
 
     static QImage previewOf(const LogoForm* form) { return form->Preview->picture().toImage(); }
@@ -61,8 +73,7 @@ protected:
 
 TEST_F(LogoFormTest, OpensFromTheLastToolsItemWithTheMainWindowsSelection) {
     EXPECT_EQ(mainWindow()->Tools->actions().constLast()->text(), "Make Logo From &Picture...");
-    select(placePhoto("photo.png"));
-    LogoForm* form = openFromToolsMenu();
+    LogoForm* form = openOnPhoto();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Src->text(), "c:\\pics\\photo.png");
     EXPECT_TRUE(form->Save->isEnabled());
@@ -79,8 +90,7 @@ TEST_F(LogoFormTest, WithoutASelectionThereIsNothingToSave) {
 }
 
 TEST_F(LogoFormTest, SaveWritesTheLogoWhereAskedAndMakesItTheSelection) {
-    select(placePhoto("photo.png"));
-    LogoForm* form = openFromToolsMenu();
+    LogoForm* form = openOnPhoto();
     answerDialog(QStringLiteral("c:\\pics\\photo.sys"));
     form->Save->click();
     ASSERT_EQ(fakes.fileDialogs.requests.size(), 1u);
@@ -94,8 +104,7 @@ TEST_F(LogoFormTest, SaveWritesTheLogoWhereAskedAndMakesItTheSelection) {
 }
 
 TEST_F(LogoFormTest, ACancelledSaveOrTheSourceAsTargetWritesNothing) {
-    select(placePhoto("photo.png"));
-    LogoForm* form = openFromToolsMenu();
+    LogoForm* form = openOnPhoto();
     const std::string photo = readFile(driveC() / "pics" / "photo.png");
     answerDialog(std::nullopt);
     form->Save->click();
@@ -110,8 +119,7 @@ TEST_F(LogoFormTest, ACancelledSaveOrTheSourceAsTargetWritesNothing) {
 TEST_F(LogoFormTest, FailuresShowTheirNumberAndPath) {
     const QString photo = placePhoto("photo.png");
     LogoForm* form = openFromToolsMenu();
-    QApplication::setActiveWindow(form);
-    form->Src->setFocus(Qt::TabFocusReason);
+    focusIn(form, form->Src);
     QTest::keyClicks(form->Src, "c:\\pics\\missing.png");
     QTest::keyClick(form->Src, Qt::Key_Tab);
     ASSERT_EQ(fakes.messageBoxes.texts.size(), 1u);
@@ -131,8 +139,7 @@ TEST_F(LogoFormTest, FailuresShowTheirNumberAndPath) {
 }
 
 TEST_F(LogoFormTest, TheBandCyclesInThePreviewEvery70Milliseconds) {
-    select(placePhoto("photo.png"));
-    LogoForm* form = openFromToolsMenu();
+    LogoForm* form = openOnPhoto();
     EXPECT_FALSE(form->Timer1->isEnabled());
     EXPECT_FALSE(form->Entry->isEnabled());
     form->Animate->click();
@@ -153,11 +160,9 @@ TEST_F(LogoFormTest, TheBandCyclesInThePreviewEvery70Milliseconds) {
 }
 
 TEST_F(LogoFormTest, ColoursAreTypedAsHashAndSixDigitsAndBadOnesGiveWay) {
-    select(placePhoto("photo.png"));
-    LogoForm* form = openFromToolsMenu();
+    LogoForm* form = openOnPhoto();
     form->FitStretch->click();
-    QApplication::setActiveWindow(form);
-    form->Back->setFocus(Qt::TabFocusReason);
+    focusIn(form, form->Back);
     form->Back->selectAll();
     QTest::keyClicks(form->Back, "#FF0000");
     EXPECT_EQ(form->options().background, qRgb(255, 0, 0));
@@ -169,11 +174,9 @@ TEST_F(LogoFormTest, ColoursAreTypedAsHashAndSixDigitsAndBadOnesGiveWay) {
 }
 
 TEST_F(LogoFormTest, KeyboardWorksAsInAWindows95Dialog) {
-    select(placePhoto("photo.png"));
-    LogoForm* form = openFromToolsMenu();
+    LogoForm* form = openOnPhoto();
     form->Animate->click();
-    QApplication::setActiveWindow(form);
-    form->Src->setFocus(Qt::TabFocusReason);
+    focusIn(form, form->Src);
     const QWidget* expected[] = {form->Pick, form->FitContain, form->Back, form->Dither, form->Animate,
                                  form->Entry, form->Band1, form->Band2, form->Save, form->Close, form->Src};
     for (const QWidget* next : expected) {

@@ -206,12 +206,7 @@ void LogoForm::Pick_Click() {
     Dlg.FilterIndex = 1;
     Dlg.CancelError = true;
     if (Dlg.FileName.isEmpty()) Dlg.FileName = Src->text();
-    try {
-        Dlg.ShowOpen();
-    } catch (const platform::Failure& failure) {
-        if (failure.code() == platform::FailureCode::CancelSelected) return;
-        throw;
-    }
+    if (!platform::fileChosen(Dlg, &platform::CommonDialog::ShowOpen)) return;
     Src->setText(Dlg.FileName);
     Src->setModified(false);
     convertSource();
@@ -246,12 +241,7 @@ void LogoForm::Save_Click() {
     Dlg.FilterIndex = 1;
     Dlg.CancelError = true;
     Dlg.FileName = suggestedTarget(Src->text());
-    try {
-        Dlg.ShowSave();
-    } catch (const platform::Failure& failure) {
-        if (failure.code() == platform::FailureCode::CancelSelected) return;
-        throw;
-    }
+    if (!platform::fileChosen(Dlg, &platform::CommonDialog::ShowSave)) return;
     if (sameFile(Dlg.FileName, Src->text())) {
         platform::beep();
         return;
