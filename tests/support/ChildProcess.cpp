@@ -103,6 +103,8 @@ bool ChildProcess::endsWithin(std::chrono::microseconds limit) const {
 }
 
 ChildResult ChildProcess::wait() {
+    // waitpid(-1) would reap any child of the test.
+    if (pid_ < 0) throw std::logic_error("the child was waited for already");
     ChildResult result;
     result.errorOutput = readAll(errorReadEnd_);
     ::close(errorReadEnd_);
