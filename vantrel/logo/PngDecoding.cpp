@@ -49,8 +49,8 @@ std::optional<Header> headerOf(const unsigned char* data, std::uint32_t length) 
     return header;
 }
 
-// A buffer of many megabytes, in 2 MB pages where the system allows: faulting in 4 kB pages
-// one at a time costs more than inflating into them.
+// A buffer of many megabytes, in 2 MB pages where the system allows: faulting a photograph's
+// buffers in 4 kB at a time took a fifth of its decoding time.
 class LargeBuffer {
 public:
     explicit LargeBuffer(std::size_t size) : mapped_(size + hugePage) {
@@ -191,7 +191,6 @@ std::optional<QImage> decodedTruecolourPng(QByteArrayView file, std::int64_t byt
         return std::nullopt;
     const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(libdeflate_alloc_decompressor());
     if (!decompressor) return std::nullopt;
-    // Left unset: the decompressor writes every byte.
     const LargeBuffer rowBuffer(static_cast<std::size_t>(inflated));
     unsigned char* const rows = rowBuffer.data();
     std::size_t produced = 0;
