@@ -52,6 +52,10 @@ bool withinLongestSide(const QSize& size) {
 constexpr double decodedPixelsPerStoredPixel = 1.5;
 
 constexpr int lanczosLobes = 3;
+// A large reduction first averages whole blocks of source pixels, which is exact and cheap, and
+// leaves the filter at least this many pixels for each stored one: its support, and so its cost,
+// then stays small however large the picture.
+constexpr double filteredPixelsPerStoredPixel = 2;
 // Below about this many source pixels a band costs less than starting a thread for it.
 constexpr std::int64_t pixelsPerBand = 500'000;
 constexpr int maximumBands = 4;
@@ -363,24 +367,76 @@ void narrowInto(const std::vector<Linear>& row, const Taps& across, std::vector<
                                   &across.weights[x * std::size_t(across.maxCount)], across.count[x]);
 }
 
-// The buffers for one band of target rows: one source row, and the same narrowed.
+// The source as the filter sees it: each pixel the average of a block of `across` x `down`
+// source pixels (fewer at the right and bottom edges).
+struct BoxReduction {
+    int across = 1, down = 1;
+    int width = 0, height = 0;
+};
+
+int boxFactor(double sourceSpan, int targetLength) {
+    return std::max(1, static_cast<int>(sourceSpan / targetLength / filteredPixelsPerStoredPixel));
+}
+
+BoxReduction boxReductionFor(const QImage& source, const Placement& at) {
+    BoxReduction box;
+    box.across = boxFactor(at.sourceWidth, at.width);
+    box.down = boxFactor(at.sourceHeight, at.height);
+    box.width = (source.width() + box.across - 1) / box.across;
+    box.height = (source.height() + box.down - 1) / box.down;
+    return box;
+}
+
+// The buffers for one band of target rows: one source row, the same averaged in blocks, and
+// that narrowed to the target width.
 struct RowBuffers {
     std::vector<Linear> row;
+    std::vector<Linear> reduced;
     std::vector<Linear> narrowed;
 };
+
+void addInto(Linear& sum, const Linear& p) {
+    sum.red += p.red;
+    sum.green += p.green;
+    sum.blue += p.blue;
+    sum.alpha += p.alpha;
+}
+
+// Row y of the box-reduced source, into `buffers.reduced`.
+void toReducedRow(const QImage& source, const BoxReduction& box, int y, RowBuffers& buffers) {
+    std::vector<Linear>& reduced = buffers.reduced;
+    if (box.across == 1 && box.down == 1) {
+        toLinearRow(source, y, reduced);
+        return;
+    }
+    std::fill(reduced.begin(), reduced.end(), Linear{});
+    const int firstRow = y * box.down;
+    const int endRow = std::min(firstRow + box.down, source.height());
+    for (int sy = firstRow; sy < endRow; ++sy) {
+        toLinearRow(source, sy, buffers.row);
+        for (int x = 0; x < source.width(); ++x)
+            addInto(reduced[std::size_t(x / box.across)], buffers.row[std::size_t(x)]);
+    }
+    for (int x = 0; x < box.width; ++x) {
+        const int columns = std::min(box.across, source.width() - x * box.across);
+        const float share = 1.0f / float(columns * (endRow - firstRow));
+        Linear& p = reduced[std::size_t(x)];
+        p = {p.red * share, p.green * share, p.blue * share, p.alpha * share};
+    }
+}
 
 // Separable: each source row that target rows [firstTarget, endTarget) draw on is reduced to the
 // target width and added at once into those rows, so no more than one row is held at the
 // source's height. Allocates nothing, so that it can run on a thread of its own.
-void resampleBand(const QImage& source, const Taps& across, const Taps& down, int firstTarget, int endTarget,
-                  RowBuffers& buffers, std::vector<Linear>& result) noexcept {
+void resampleBand(const QImage& source, const BoxReduction& box, const Taps& across, const Taps& down,
+                  int firstTarget, int endTarget, RowBuffers& buffers, std::vector<Linear>& result) noexcept {
     const std::size_t width = buffers.narrowed.size();
     const auto last = [&](int t) { return down.first[std::size_t(t)] + down.count[std::size_t(t)] - 1; };
     int drawing = firstTarget;  // the first target row still drawing on source row y
     for (int y = down.first[std::size_t(firstTarget)]; y <= last(endTarget - 1); ++y) {
         while (last(drawing) < y) ++drawing;
-        toLinearRow(source, y, buffers.row);
-        narrowInto(buffers.row, across, buffers.narrowed);
+        toReducedRow(source, box, y, buffers);
+        narrowInto(buffers.reduced, across, buffers.narrowed);
         for (int t = drawing; t < endTarget && down.first[std::size_t(t)] <= y; ++t) {
             const float weight =
                 down.weights[std::size_t(t) * std::size_t(down.maxCount) + std::size_t(y - down.first[std::size_t(t)])];
@@ -404,19 +460,22 @@ int resamplingBands(const QImage& source, int targetHeight) {
 }
 
 std::vector<Linear> resampled(const QImage& source, const Placement& at) {
-    const Taps across = tapsFor(source.width(), at.sourceLeft, at.sourceWidth, at.width);
-    const Taps down = tapsFor(source.height(), at.sourceTop, at.sourceHeight, at.height);
+    const BoxReduction box = boxReductionFor(source, at);
+    const Taps across = tapsFor(box.width, at.sourceLeft / box.across, at.sourceWidth / box.across, at.width);
+    const Taps down = tapsFor(box.height, at.sourceTop / box.down, at.sourceHeight / box.down, at.height);
     std::vector<Linear> result(std::size_t(at.width) * std::size_t(at.height));
     const int bands = resamplingBands(source, at.height);
     std::vector<RowBuffers> buffers(std::size_t(bands), {std::vector<Linear>(std::size_t(source.width())),
+                                                         std::vector<Linear>(std::size_t(box.width)),
                                                          std::vector<Linear>(std::size_t(at.width))});
     const auto bandStart = [&](int band) { return at.height * band / bands; };
     std::vector<std::jthread> helpers;
     for (int band = 1; band < bands; ++band)
         helpers.emplace_back([&, band] {
-            resampleBand(source, across, down, bandStart(band), bandStart(band + 1), buffers[std::size_t(band)], result);
+            resampleBand(source, box, across, down, bandStart(band), bandStart(band + 1), buffers[std::size_t(band)],
+                         result);
         });
-    resampleBand(source, across, down, 0, bandStart(1), buffers[0], result);
+    resampleBand(source, box, across, down, 0, bandStart(1), buffers[0], result);
     return result;
 }
 
