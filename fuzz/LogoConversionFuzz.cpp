@@ -5,12 +5,34 @@
 #include "platform/core/Failure.h"
 #include "vantrel/logo/LogoConversion.h"
 
+#include <QImageReader>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace {
 
 namespace logo = vantrel::logo;
+
+// Every decoded pixel is read once, which costs about a microsecond under the fuzzer's
+// instrumentation: a 47-byte GIF whose screen is 10794 x 10794 takes minutes here and under a
+// second in a release build. Larger pictures test speed, not correctness, so they are passed over.
+constexpr std::uint64_t largestFuzzedPixelCount = std::uint64_t{1} << 21;
+
+// Qt decodes a GIF at the size of its logical screen, which its reader does not report.
+bool gifScreenLargerThanFuzzed(std::span<const std::uint8_t> file) {
+    if (file.size() < 10 || !std::equal(file.begin(), file.begin() + 4, "GIF8")) return false;
+    const std::uint64_t width = file[6] | unsigned{file[7]} << 8;
+    const std::uint64_t height = file[8] | unsigned{file[9]} << 8;
+    return width * height > largestFuzzedPixelCount;
+}
+
+bool claimsMoreThanFuzzedPixels(const std::filesystem::path& file) {
+    const QSize claimed = QImageReader(QString::fromStdString(file.string())).size();
+    return claimed.isValid() && std::uint64_t(claimed.width()) * std::uint64_t(claimed.height()) > largestFuzzedPixelCount;
+}
 
 logo::ConversionOptions optionsFrom(std::uint8_t choices, std::uint8_t startingEntry) {
     logo::ConversionOptions options;
@@ -24,10 +46,11 @@ logo::ConversionOptions optionsFrom(std::uint8_t choices, std::uint8_t startingE
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) return 0;
+    if (size < 2 || gifScreenLargerThanFuzzed({data + 2, size - 2})) return 0;
     fuzzing::ensureApplication();
     const std::filesystem::path file = fuzzing::sandbox() / "picture";
     fuzzing::writeFile(file, {data + 2, size - 2});
+    if (claimsMoreThanFuzzedPixels(file)) return 0;
     logo::LogoPicture picture;
     try {
         picture = logo::convertPicture(QString::fromStdString(file.string()), optionsFrom(data[0], data[1]));
