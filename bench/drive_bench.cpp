@@ -79,7 +79,8 @@ public:
         writeFile(folder() / "windows" / "logow.sys", logoBitmap());
         writeFile(selection(), logoBitmap());
         makeImage();
-        platform::SettingsStore::forUser().write("Zephalon Software", "Vantrel 3 by Kestrand", "first", "false");
+        platform::SettingsStore::forUser().write("Zephalon Software", "Vantrel 3 by Kestrand", "first",
+                                                 "false");
         vantrel::registerWindows(platform::forms());
         main = platform::forms().show<vantrel::shell::Form1>();
         main->Label1->setCaption(QString::fromStdString(selection().string()));
@@ -129,9 +130,7 @@ DriveSession& session() {
     return instance;
 }
 
-void onDrive(bool image) {
-    platform::linkDrive('c', image ? session().image() : session().folder());
-}
+void onDrive(bool image) { platform::linkDrive('c', image ? session().image() : session().folder()); }
 
 void BM_ChangeStartup(benchmark::State& state) {
     platform::testing::FakeServices fakes;

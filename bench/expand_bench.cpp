@@ -66,8 +66,8 @@ void run(benchmark::State& state, const ChildRun& child) {
 
 void BM_OurExpand(benchmark::State& state) {
     const Workspace& files = workspace();
-    run(state, ChildRun(VANTREL_BIN_DIR "/expand",
-                        {files.compressed().string(), files.output().string()}));
+    run(state,
+        ChildRun(VANTREL_BIN_DIR "/expand", {files.compressed().string(), files.output().string()}));
 }
 
 void BM_Msexpand(benchmark::State& state) {

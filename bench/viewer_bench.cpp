@@ -49,7 +49,8 @@ public:
         fs::create_directories(root_ / "tmp");
         fs::create_directories(root_ / "data/vantrel/drive_c");
         fs::copy_file(VANTREL_ARTWORK_STARTUP, root_ / "data/vantrel/drive_c/97st.bmp");
-        platform::SettingsStore::forUser().write("Zephalon Software", "Vantrel 3 by Kestrand", "first", "false");
+        platform::SettingsStore::forUser().write("Zephalon Software", "Vantrel 3 by Kestrand", "first",
+                                                 "false");
 
         vantrel::registerWindows(platform::forms());
         platform::forms().show<vantrel::shell::Form1>();
@@ -108,7 +109,7 @@ void BM_RotateTickAndPaint(benchmark::State& state) {
 BENCHMARK(BM_RotateTickAndPaint)->Unit(benchmark::kMicrosecond);
 
 double cpuSeconds() {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
@@ -124,7 +125,8 @@ int measureCpuShare(QApplication& app, int seconds) {
     ViewerSession session;
     using Clock = std::chrono::steady_clock;
     std::vector<Clock::time_point> ticks;
-    QObject::connect(session.viewer->Timer1, &platform::Timer::tick, [&] { ticks.push_back(Clock::now()); });
+    QObject::connect(session.viewer->Timer1, &platform::Timer::tick,
+                     [&] { ticks.push_back(Clock::now()); });
 
     const double cpuBefore = cpuSeconds();
     const Clock::time_point start = Clock::now();
@@ -140,7 +142,8 @@ int measureCpuShare(QApplication& app, int seconds) {
         std::fprintf(stderr, "no ticks\n");
         return 1;
     }
-    const double mean = std::accumulate(intervals.begin(), intervals.end(), 0.0) / double(intervals.size());
+    const double mean =
+        std::accumulate(intervals.begin(), intervals.end(), 0.0) / double(intervals.size());
     double variance = 0;
     for (const double interval : intervals) variance += (interval - mean) * (interval - mean);
     const double deviation = std::sqrt(variance / double(intervals.size()));
@@ -168,7 +171,8 @@ std::optional<int> cpuShareSeconds(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (const std::optional<int> seconds = cpuShareSeconds(argc, argv)) return measureCpuShare(app, *seconds);
+    if (const std::optional<int> seconds = cpuShareSeconds(argc, argv))
+        return measureCpuShare(app, *seconds);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

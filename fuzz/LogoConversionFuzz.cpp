@@ -31,7 +31,8 @@ bool gifScreenLargerThanFuzzed(std::span<const std::uint8_t> file) {
 
 bool claimsMoreThanFuzzedPixels(const std::filesystem::path& file) {
     const QSize claimed = QImageReader(QString::fromStdString(file.string())).size();
-    return claimed.isValid() && std::uint64_t(claimed.width()) * std::uint64_t(claimed.height()) > largestFuzzedPixelCount;
+    return claimed.isValid() &&
+           std::uint64_t(claimed.width()) * std::uint64_t(claimed.height()) > largestFuzzedPixelCount;
 }
 
 logo::ConversionOptions optionsFrom(std::uint8_t choices, std::uint8_t startingEntry) {
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (claimsMoreThanFuzzedPixels(file)) return 0;
     logo::LogoPicture picture;
     try {
-        picture = logo::convertPicture(QString::fromStdString(file.string()), optionsFrom(data[0], data[1]));
+        picture =
+            logo::convertPicture(QString::fromStdString(file.string()), optionsFrom(data[0], data[1]));
     } catch (const platform::Failure&) {
         return 0;
     }

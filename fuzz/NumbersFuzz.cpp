@@ -14,12 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const double value = animation::val(text);
     (void)animation::roundHalfToEven(value);
-    if (const auto whole = animation::wholeTextNumber(text); whole && std::isnan(*whole))
-        __builtin_trap();
+    if (const auto whole = animation::wholeTextNumber(text); whole && std::isnan(*whole)) __builtin_trap();
     if (const auto entry = animation::typedStartingEntry(text);
         entry && (*entry < animation::firstStartingEntry || *entry > animation::lastStartingEntry))
         __builtin_trap();
-    if (const auto stored = animation::storedWholeNumber(text, 1, 255); stored && (*stored < 1 || *stored > 255))
+    if (const auto stored = animation::storedWholeNumber(text, 1, 255);
+        stored && (*stored < 1 || *stored > 255))
         __builtin_trap();
     if (size >= sizeof(int)) {
         int number;

@@ -41,12 +41,13 @@ Form1::Form1() : Form(design()) {
     Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Picture1->setPixmap(pictures::setupPicture());
-    Label1 = new platform::Label(client(),
-                                 QStringLiteral("Setup will attempt to install Zephalon Vantrel on this system"),
-                                 {1920, 240, 3615, 495});
+    Label1 = new platform::Label(
+        client(), QStringLiteral("Setup will attempt to install Zephalon Vantrel on this system"),
+        {1920, 240, 3615, 495});
     Label2 = new platform::Label(
         client(),
-        QStringLiteral("It is recommended that you quit other programs in order to minimize the chance of errors."),
+        QStringLiteral(
+            "It is recommended that you quit other programs in order to minimize the chance of errors."),
         {1920, 840, 3855, 495});
     Frame1 = platform::makeFrame(client(), QStringLiteral("Destination   C:\\Vantrel (recommended)"),
                                  {1920, 1680, 3855, 1335});

@@ -90,14 +90,17 @@ void Form2::Form_Load() {
 // frame; the window grows to show both whole.
 void Form2::showWholeDestination() {
     const QString destination = location->caption();
-    const int extraDestination = std::max(location->heightForAllLines(destination) - location->height(), 0);
+    const int extraDestination =
+        std::max(location->heightForAllLines(destination) - location->height(), 0);
     int fileHeight = filename->height();
     for (const InstallationFile& file : installationFiles())
-        fileHeight = std::max(fileHeight, filename->heightForAllLines(destination + text(file.installedName)));
+        fileHeight =
+            std::max(fileHeight, filename->heightForAllLines(destination + text(file.installedName)));
     const int extraFile = fileHeight - filename->height();
     location->resize(location->width(), location->height() + extraDestination);
     filename->resize(filename->width(), fileHeight);
-    Frame1->setGeometry(Frame1->x(), Frame1->y() + extraDestination, Frame1->width(), Frame1->height() + extraFile);
+    Frame1->setGeometry(Frame1->x(), Frame1->y() + extraDestination, Frame1->width(),
+                        Frame1->height() + extraFile);
     const QSize grown(client()->width(), client()->height() + extraDestination + extraFile);
     client()->resize(grown);
     setFixedSize(grown);
@@ -110,7 +113,8 @@ void Form2::Timer1_Timer() {
     Timer1->setEnabled(false);
     const platform::InputHold hold;
     destinationStore()->setDestination(location->caption());
-    for (const InstallationFile& file : installationFiles()) installFile(file, destinationStore()->destination());
+    for (const InstallationFile& file : installationFiles())
+        installFile(file, destinationStore()->destination());
 
     filename->setCaption(QStringLiteral("Creating Link in Startup Menu"));
     repaint();
@@ -162,10 +166,12 @@ void Form2::expandInto(const InstallationFile& file, const QString& destination)
 void Form2::readProgramsFolder() {
     platform::ignoringFailure([this] { RegEdit1->setProperty(RegEdit::kRoot, 1); });
     platform::ignoringFailure([this] {
-        RegEdit1->setProperty(RegEdit::kKeyPath,
-                              QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"));
+        RegEdit1->setProperty(
+            RegEdit::kKeyPath,
+            QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"));
     });
-    platform::ignoringFailure([this] { RegEdit1->setProperty(RegEdit::kValueName, QStringLiteral("Programs")); });
+    platform::ignoringFailure(
+        [this] { RegEdit1->setProperty(RegEdit::kValueName, QStringLiteral("Programs")); });
     platform::ignoringFailure([this] { RegEdit1->call(RegEdit::kRead); });
 }
 
@@ -182,8 +188,8 @@ void Form2::createShortcut(const QString& title, std::string_view installedName)
         return;
     }
     try {
-        platform::fCreateShellLink(QStringLiteral("vantrel"), title, destinationStore()->destination() + text(installedName),
-                                   QString());
+        platform::fCreateShellLink(QStringLiteral("vantrel"), title,
+                                   destinationStore()->destination() + text(installedName), QString());
     } catch (const platform::Failure& failure) {
         report_.shortcutNotMade(title.toStdString(), failure);
     }

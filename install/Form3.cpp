@@ -40,7 +40,8 @@ QFont titleFont() {
     return font;
 }
 
-platform::Label* titleLabel(QWidget* parent, const QColor& colour, const platform::TwipsGeometry& geometry) {
+platform::Label* titleLabel(QWidget* parent, const QColor& colour,
+                            const platform::TwipsGeometry& geometry) {
     auto* label = new platform::Label(parent, kTitle, geometry);
     label->setFont(titleFont());
     QPalette text = label->palette();

@@ -32,15 +32,20 @@ std::string reasonFor(const InstallationFile& file, const std::string& destinati
                       const platform::ExpandResult& why) {
     const std::string compressed(file.compressedName);
     switch (why.problem) {
-    case ExpandProblem::CompressedFileMissing: return compressed + " is missing from the installation medium";
-    case ExpandProblem::CompressedFileDamaged: return compressed + " on the installation medium is damaged";
+    case ExpandProblem::CompressedFileMissing:
+        return compressed + " is missing from the installation medium";
+    case ExpandProblem::CompressedFileDamaged:
+        return compressed + " on the installation medium is damaged";
     case ExpandProblem::LengthMismatch:
-        return compressed + " on the installation medium is damaged: it does not expand to the length that it declares";
+        return compressed +
+               " on the installation medium is damaged: it does not expand to the length that it declares";
     case ExpandProblem::DestinationFolderMissing: return "the folder " + destination + " does not exist";
-    case ExpandProblem::DestinationNotAFolder: return fileInTheWay(destination) + " is a file, not a folder";
+    case ExpandProblem::DestinationNotAFolder:
+        return fileInTheWay(destination) + " is a file, not a folder";
     case ExpandProblem::DestinationRefused: return destination + " cannot be written";
     case ExpandProblem::DiskFull: return "the disk is full";
-    case ExpandProblem::ProgramMissing: return "the expand program is missing from the installation medium";
+    case ExpandProblem::ProgramMissing:
+        return "the expand program is missing from the installation medium";
     case ExpandProblem::None:
     case ExpandProblem::Failed:
     case ExpandProblem::TimedOut: break;
@@ -70,7 +75,8 @@ bool InstallationReport::fileInstalled(std::string_view installedName) const {
 }
 
 void InstallationReport::shortcutTargetMissing(const std::string& title, std::string_view installedName) {
-    missing_.push_back("Shortcut \"" + title + "\": " + std::string(installedName) + " was not installed.");
+    missing_.push_back("Shortcut \"" + title + "\": " + std::string(installedName) +
+                       " was not installed.");
 }
 
 void InstallationReport::shortcutNotMade(const std::string& title, const platform::Failure& why) {

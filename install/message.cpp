@@ -60,11 +60,11 @@ void message::reportMissingItems(const QString& text) {
     const int width = platform::toPixels(kReportWidthTwips);
     const int margin = platform::toPixels(120);
     Label1->resize(width - 2 * margin, Label1->height());
-    Label1->setGeometry(margin, platform::toPixels(360), width - 2 * margin, Label1->heightForAllLines(text));
+    Label1->setGeometry(margin, platform::toPixels(360), width - 2 * margin,
+                        Label1->heightForAllLines(text));
     const int buttonsTop = Label1->geometry().bottom() + platform::toPixels(240);
     const int shift = width - platform::toPixels(3795);
-    for (QPushButton* button : {Command2, Command1})
-        button->move(button->x() + shift, buttonsTop);
+    for (QPushButton* button : {Command2, Command1}) button->move(button->x() + shift, buttonsTop);
     const QSize client(width, buttonsTop + Command1->height() + platform::toPixels(45));
     this->client()->resize(client);
     setFixedSize(client);

@@ -12,8 +12,14 @@ class ByteWriter {
 public:
     explicit ByteWriter(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
     void u8(std::uint32_t value) { bytes_.push_back(static_cast<std::uint8_t>(value)); }
-    void u16(std::uint32_t value) { u8(value & 0xFF); u8(value >> 8); }
-    void u32(std::uint32_t value) { u16(value & 0xFFFF); u16(value >> 16); }
+    void u16(std::uint32_t value) {
+        u8(value & 0xFF);
+        u8(value >> 8);
+    }
+    void u32(std::uint32_t value) {
+        u16(value & 0xFFFF);
+        u16(value >> 16);
+    }
 
 private:
     std::vector<std::uint8_t>& bytes_;
@@ -34,22 +40,21 @@ std::uint32_t pixelDataSize(const IndexedImage& image) {
 
 void checkShape(const IndexedImage& image) {
     const bool knownDepth = image.bitsPerPixel == 8 || image.bitsPerPixel == 4;
-    if (!knownDepth || image.palette.empty() || image.palette.size() > (1u << image.bitsPerPixel)
-        || image.pixels.size() != static_cast<std::size_t>(image.width * image.height))
+    if (!knownDepth || image.palette.empty() || image.palette.size() > (1u << image.bitsPerPixel) ||
+        image.pixels.size() != static_cast<std::size_t>(image.width * image.height))
         throw std::invalid_argument("indexed image with an inconsistent shape");
     for (const auto index : image.pixels)
-        if (index >= image.palette.size())
-            throw std::invalid_argument("pixel index outside the palette");
+        if (index >= image.palette.size()) throw std::invalid_argument("pixel index outside the palette");
 }
 
-void putInfoHeader(ByteWriter& out, int width, int storedHeight, int bitsPerPixel,
-                   std::uint32_t imageSize, std::uint32_t coloursUsed, const BmpFields& fields = {}) {
+void putInfoHeader(ByteWriter& out, int width, int storedHeight, int bitsPerPixel, std::uint32_t imageSize,
+                   std::uint32_t coloursUsed, const BmpFields& fields = {}) {
     out.u32(infoHeaderSize);
     out.u32(static_cast<std::uint32_t>(width));
     out.u32(static_cast<std::uint32_t>(storedHeight));
     out.u16(1);
     out.u16(static_cast<std::uint32_t>(bitsPerPixel));
-    out.u32(0); // BI_RGB
+    out.u32(0);  // BI_RGB
     out.u32(imageSize);
     out.u32(fields.pixelsPerMetre);
     out.u32(fields.pixelsPerMetre);
@@ -74,7 +79,7 @@ void putPixelRows(std::vector<std::uint8_t>& bytes, const IndexedImage& image) {
             const auto index = image.pixels[static_cast<std::size_t>(y * image.width + x)];
             if (image.bitsPerPixel == 8)
                 row[static_cast<std::size_t>(x)] = index;
-            else // 4 bits: the left pixel of each pair in the high nibble
+            else  // 4 bits: the left pixel of each pair in the high nibble
                 row[static_cast<std::size_t>(x / 2)] |=
                     static_cast<std::uint8_t>(x % 2 == 0 ? index << 4 : index);
         }
@@ -102,7 +107,7 @@ void putFileHeader(ByteWriter& out, std::uint32_t pixelOffset, std::uint32_t fil
     out.u32(pixelOffset);
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::uint8_t> encodeBmp(const IndexedImage& image, const BmpFields& fields) {
     checkShape(image);
@@ -136,15 +141,16 @@ std::vector<std::uint8_t> encodeBmp(const RgbImage& image) {
             out.u8(colour.green);
             out.u8(colour.red);
         }
-        for (auto padding = static_cast<std::uint32_t>(image.width * 3); padding < stride; ++padding) out.u8(0);
+        for (auto padding = static_cast<std::uint32_t>(image.width * 3); padding < stride; ++padding)
+            out.u8(0);
     }
     return bytes;
 }
 
 std::vector<std::uint8_t> encodeIco(const IndexedImage& image, const std::vector<bool>& transparent) {
     checkShape(image);
-    if (image.bitsPerPixel != 8 || image.palette.size() != 256 || image.width > 255 || image.height > 255
-        || transparent.size() != image.pixels.size())
+    if (image.bitsPerPixel != 8 || image.palette.size() != 256 || image.width > 255 ||
+        image.height > 255 || transparent.size() != image.pixels.size())
         throw std::invalid_argument("icon must be a small 8-bit picture with a full mask");
     constexpr std::uint32_t directorySize = 6 + 16;
     const auto maskSize = rowStride(image.width, 1) * static_cast<std::uint32_t>(image.height);
@@ -152,18 +158,19 @@ std::vector<std::uint8_t> encodeIco(const IndexedImage& image, const std::vector
     std::vector<std::uint8_t> bytes;
     ByteWriter out(bytes);
     out.u16(0);
-    out.u16(1); // icon
-    out.u16(1); // one image
+    out.u16(1);  // icon
+    out.u16(1);  // one image
     out.u8(static_cast<std::uint32_t>(image.width));
     out.u8(static_cast<std::uint32_t>(image.height));
-    out.u8(0); // 256 colours
+    out.u8(0);  // 256 colours
     out.u8(0);
     out.u16(1);
     out.u16(8);
     out.u32(imageSize);
     out.u32(directorySize);
     // The stored height counts the colour rows and the mask rows together.
-    putInfoHeader(out, image.width, image.height * 2, image.bitsPerPixel, pixelDataSize(image) + maskSize, 0);
+    putInfoHeader(out, image.width, image.height * 2, image.bitsPerPixel, pixelDataSize(image) + maskSize,
+                  0);
     putPalette(out, image);
     putPixelRows(bytes, image);
     putMaskRows(bytes, image, transparent);

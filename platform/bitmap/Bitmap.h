@@ -17,9 +17,9 @@ struct Rgb {
 struct IndexedImage {
     int width = 0;
     int height = 0;
-    int bitsPerPixel = 8;             // 8 (256 colours) or 4 (16 colours)
-    std::vector<Rgb> palette;         // 1 << bitsPerPixel entries at most, all of them used
-    std::vector<std::uint8_t> pixels; // one index per pixel, rows from the top
+    int bitsPerPixel = 8;              // 8 (256 colours) or 4 (16 colours)
+    std::vector<Rgb> palette;          // 1 << bitsPerPixel entries at most, all of them used
+    std::vector<std::uint8_t> pixels;  // one index per pixel, rows from the top
 
     std::uint8_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };

@@ -14,9 +14,7 @@ namespace {
 
 QString textOf(const char* utf8) { return utf8 ? QString::fromUtf8(utf8) : QString(); }
 
-QString defaultTitle(bool save) {
-    return save ? QStringLiteral("Save As") : QStringLiteral("Open");
-}
+QString defaultTitle(bool save) { return save ? QStringLiteral("Save As") : QStringLiteral("Open"); }
 
 bool hasWildcard(const QString& name) { return name.contains(u'*') || name.contains(u'?'); }
 
@@ -25,9 +23,7 @@ bool hasWildcard(const QString& name) { return name.contains(u'*') || name.conta
 class CommonFileDialog final : public QFileDialog {
 public:
     CommonFileDialog(QWidget* parent, const VantrelComdlgRequest& request)
-        : QFileDialog(parent),
-          filter_(textOf(request.filter)),
-          filterIndex_(request.filterIndex) {
+        : QFileDialog(parent), filter_(textOf(request.filter)), filterIndex_(request.filterIndex) {
         const bool save = request.kind == VANTREL_COMDLG_SAVE;
         // Open takes any typed name, existing or not; Save asks before replacing a file.
         setOption(QFileDialog::DontUseNativeDialog);
@@ -93,11 +89,9 @@ private:
 }  // namespace
 
 extern "C" Q_DECL_EXPORT int vantrel_comdlg_show_v2(const VantrelComdlgRequest* request) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return VANTREL_COMDLG_NO_APPLICATION;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return VANTREL_COMDLG_NO_APPLICATION;
     CommonFileDialog dialog(QApplication::activeWindow(), *request);
-    if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty())
-        return VANTREL_COMDLG_CANCELLED;
+    if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty()) return VANTREL_COMDLG_CANCELLED;
     request->choose(request->context, dialog.chosen().toUtf8().constData());
     return VANTREL_COMDLG_CHOSEN;
 }

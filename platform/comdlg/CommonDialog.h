@@ -8,9 +8,9 @@ namespace platform {
 
 class CommonDialog {
 public:
-    QString Filter;          // "desc|pattern|desc|pattern"
-    int FilterIndex = 1;     // 1-based
-    QString FileName;        // preset before, the chosen full path after
+    QString Filter;       // "desc|pattern|desc|pattern"
+    int FilterIndex = 1;  // 1-based
+    QString FileName;     // preset before, the chosen full path after
     QString DialogTitle;
     bool CancelError = false;
 

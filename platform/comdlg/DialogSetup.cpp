@@ -56,8 +56,7 @@ std::vector<Entry> entriesOf(const QString& filter) {
 
 QStringList nameFiltersOf(const QString& filter) {
     QStringList filters;
-    for (const Entry& entry : entriesOf(filter))
-        filters << nameFilter(entry.description, entry.patterns);
+    for (const Entry& entry : entriesOf(filter)) filters << nameFilter(entry.description, entry.patterns);
     return filters;
 }
 
@@ -65,8 +64,7 @@ DialogSetup setupFor(const QString& filter, int filterIndex, const QString& file
     const std::vector<Entry> entries = entriesOf(filter);
     DialogSetup setup;
     setup.nameFilters = nameFiltersOf(filter);
-    if (setup.nameFilters.isEmpty())
-        setup.nameFilters << nameFilter(QString(), {QStringLiteral("*")});
+    if (setup.nameFilters.isEmpty()) setup.nameFilters << nameFilter(QString(), {QStringLiteral("*")});
     const int index = filterIndex >= 1 && filterIndex <= setup.nameFilters.size() ? filterIndex : 1;
     setup.selectedNameFilter = setup.nameFilters[index - 1];
 

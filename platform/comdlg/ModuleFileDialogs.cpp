@@ -72,8 +72,7 @@ std::optional<QString> ModuleFileDialogs::show(const FileDialogRequest& request)
     switch (showDialog(&call)) {
     case VANTREL_COMDLG_CHOSEN: return chosen;
     case VANTREL_COMDLG_CANCELLED: return std::nullopt;
-    default:
-        refuseModule(modulePath_, QStringLiteral("it found no application to show the dialog in"));
+    default: refuseModule(modulePath_, QStringLiteral("it found no application to show the dialog in"));
     }
 }
 

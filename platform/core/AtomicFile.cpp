@@ -38,9 +38,7 @@ bool canNameUnnamedFiles() {
 }
 
 // A file system without unnamed files says so in one of these ways.
-bool lacksUnnamedFiles(int error) {
-    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
-}
+bool lacksUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
 // The folder takes no new file (its permissions, an immutable flag, a read-only mount).
 bool refusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
@@ -232,8 +230,7 @@ void AtomicFile::putInPlace() {
         for (int attempt = 1;; ++attempt) {
             temporary_ = partialFileName(target_);
             registration_ = std::make_unique<RegisteredPartialFile>(temporary_);
-            if (::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, temporary_.c_str(),
-                         AT_SYMLINK_FOLLOW) == 0)
+            if (::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0)
                 break;
             const int error = errno;
             registration_.reset();
@@ -254,8 +251,8 @@ void AtomicFile::commitToImage() {
     if (::fstat(fd_, &staged) != 0) throw Failure::fromErrno(errno, userPath_);
     std::vector<std::uint8_t> content(static_cast<std::size_t>(staged.st_size));
     for (std::size_t done = 0; done < content.size();) {
-        const ssize_t count = ::pread(fd_, content.data() + done, content.size() - done,
-                                      static_cast<off_t>(done));
+        const ssize_t count =
+            ::pread(fd_, content.data() + done, content.size() - done, static_cast<off_t>(done));
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) throw Failure::fromErrno(count < 0 ? errno : EIO, userPath_);
         done += static_cast<std::size_t>(count);
@@ -285,8 +282,8 @@ void AtomicFile::rewriteInPlace(Kind kind) {
         offset += count;
     }
     struct stat old {};
-    if (kind == Kind::Program &&
-        (::fstat(target.get(), &old) != 0 || ::fchmod(target.get(), withExecuteBits(old.st_mode & 07777)) != 0))
+    if (kind == Kind::Program && (::fstat(target.get(), &old) != 0 ||
+                                  ::fchmod(target.get(), withExecuteBits(old.st_mode & 07777)) != 0))
         throw Failure::fromErrno(errno, userPath_);
     if (::ftruncate(target.get(), offset) != 0 || ::fsync(target.get()) != 0)
         throw Failure::fromErrno(errno, userPath_);

@@ -76,8 +76,8 @@ void exchange(Pipe& input, Pipe& output, Pipe& errors, std::span<const std::uint
     bool outputOpen = true, errorsOpen = true;
     char buffer[1 << 16];
     while (outputOpen || errorsOpen) {
-        pollfd watched[3] = {{output.read(), POLLIN, 0}, {errors.read(), POLLIN, 0},
-                             {input.write(), POLLOUT, 0}};
+        pollfd watched[3] = {
+            {output.read(), POLLIN, 0}, {errors.read(), POLLIN, 0}, {input.write(), POLLOUT, 0}};
         const nfds_t count = input.write() >= 0 ? 3 : 2;
         if (::poll(watched, count, -1) < 0) {
             if (errno == EINTR) continue;

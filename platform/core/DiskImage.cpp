@@ -40,8 +40,8 @@ public:
         Sector sector{};
         std::size_t done = 0;
         while (done < kSector && offset + done < size_) {
-            const ssize_t got = ::pread(fd_, sector.data() + done, kSector - done,
-                                        static_cast<off_t>(offset + done));
+            const ssize_t got =
+                ::pread(fd_, sector.data() + done, kSector - done, static_cast<off_t>(offset + done));
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) throw fail(std::strerror(errno));
             if (got == 0) break;
@@ -115,7 +115,12 @@ std::optional<FatType> fatTypeOf(const Sector& boot) {
 
 bool isFatPartitionType(std::uint8_t type) {
     switch (type) {
-    case 0x01: case 0x04: case 0x06: case 0x0B: case 0x0C: case 0x0E: return true;
+    case 0x01:
+    case 0x04:
+    case 0x06:
+    case 0x0B:
+    case 0x0C:
+    case 0x0E: return true;
     default: return false;
     }
 }
@@ -150,8 +155,8 @@ VolumeLocation locateVolume(const std::filesystem::path& image, const std::strin
     if (const std::optional<std::string> format = foreignFormat(first, last))
         throw reader.fail("is a " + *format +
                           " image; only raw images and fixed-size VHDs can be drives: convert it "
-                          "with qemu-img convert -O raw " + image.string() + " " +
-                          (image.parent_path() / image.stem()).string() + ".img");
+                          "with qemu-img convert -O raw " +
+                          image.string() + " " + (image.parent_path() / image.stem()).string() + ".img");
     VolumeLocation location{image, startsWith(last, "conectix") ? ImageKind::FixedVhd : ImageKind::Raw};
     if (const std::optional<FatType> bare = fatTypeOf(first)) {
         location.fatType = *bare;
@@ -162,8 +167,7 @@ VolumeLocation locateVolume(const std::filesystem::path& image, const std::strin
     const std::optional<Primary> partition = dosDriveC(first);
     if (!partition) throw reader.fail("has no primary FAT partition");
     const std::optional<FatType> type = fatTypeOf(reader.sectorAt(partition->offset));
-    if (!type)
-        throw reader.fail("has no FAT volume in partition " + std::to_string(partition->number));
+    if (!type) throw reader.fail("has no FAT volume in partition " + std::to_string(partition->number));
     location.offset = partition->offset;
     location.partition = partition->number;
     location.partitionType = partition->type;

@@ -15,8 +15,8 @@ enum class FatType { Fat12 = 12, Fat16 = 16, Fat32 = 32 };  // valued by the bit
 struct VolumeLocation {
     std::filesystem::path image;
     ImageKind kind = ImageKind::Raw;
-    std::uint64_t offset = 0;       // of the volume's boot sector, in bytes
-    int partition = 0;              // 1 to 4 in the MBR, 0 for a bare volume
+    std::uint64_t offset = 0;        // of the volume's boot sector, in bytes
+    int partition = 0;               // 1 to 4 in the MBR, 0 for a bare volume
     std::uint8_t partitionType = 0;  // the MBR's type byte, 0 for a bare volume
     FatType fatType = FatType::Fat16;
 };

@@ -23,8 +23,7 @@ fs::path xdgFolder(const char* variable, const fs::path& fallbackBelowHome) {
     const char* value = std::getenv(variable);
     if (value && value[0] == '/') return value;
     const char* home = std::getenv("HOME");
-    if (!home || home[0] == '\0')
-        throw Failure(FailureCode::PathNotFound, "$HOME", "HOME is not set");
+    if (!home || home[0] == '\0') throw Failure(FailureCode::PathNotFound, "$HOME", "HOME is not set");
     return fs::path(home) / fallbackBelowHome;
 }
 
@@ -164,7 +163,8 @@ std::string dosPathOf(const fs::path& hostPath) {
         if (mapped.empty()) continue;
         const fs::path folder = fs::weakly_canonical(mapped, error);
         if (error) continue;
-        const auto [inFolder, below] = std::mismatch(folder.begin(), folder.end(), host.begin(), host.end());
+        const auto [inFolder, below] =
+            std::mismatch(folder.begin(), folder.end(), host.begin(), host.end());
         const std::ptrdiff_t depth = std::distance(folder.begin(), folder.end());
         if (inFolder != folder.end() || depth <= bestDepth) continue;
         bestDepth = depth;

@@ -140,9 +140,9 @@ RawFile::~RawFile() {
 void RawFile::open(const fs::path& hostPath, Mode mode) {
     int flags = O_CLOEXEC;
     switch (mode) {
-        case Mode::Read: flags |= O_RDONLY; break;
-        case Mode::ReadWrite: flags |= O_RDWR; break;
-        case Mode::ReadWriteCreate: flags |= O_RDWR | O_CREAT; break;
+    case Mode::Read: flags |= O_RDONLY; break;
+    case Mode::ReadWrite: flags |= O_RDWR; break;
+    case Mode::ReadWriteCreate: flags |= O_RDWR | O_CREAT; break;
     }
     fd_ = ::open(hostPath.c_str(), flags, 0666);
     if (fd_ < 0) throw failureFor(errno, hostPath, userPath_);
@@ -162,8 +162,8 @@ void RawFile::readAt(std::uint64_t offset, std::span<std::uint8_t> bytes) {
 std::size_t RawFile::readSomeAt(std::uint64_t offset, std::span<std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t count = ::pread(fd_, bytes.data() + done, bytes.size() - done,
-                                      static_cast<off_t>(offset + done));
+        const ssize_t count =
+            ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (count < 0) {
             if (errno == EINTR) continue;
             throw Failure::fromErrno(errno, userPath_);
@@ -176,8 +176,7 @@ std::size_t RawFile::readSomeAt(std::uint64_t offset, std::span<std::uint8_t> by
 
 void RawFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
-        const ssize_t written =
-            ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        const ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
         if (written < 0) {
             if (errno == EINTR) continue;
             throw Failure::fromErrno(errno, userPath_);

@@ -50,8 +50,7 @@ public:
     // mode; a replaced program gains the execute bits that go with its read bits.
     enum class Kind { Data, Program };
 
-    explicit AtomicFile(std::string_view targetDosPath,
-                        ClosedFolder closedFolder = ClosedFolder::Fail);
+    explicit AtomicFile(std::string_view targetDosPath, ClosedFolder closedFolder = ClosedFolder::Fail);
     // For host paths, taken as they stand (no drive letters, "\" is no separator, case counts).
     static AtomicFile atHostPath(const std::filesystem::path& target);
     ~AtomicFile();

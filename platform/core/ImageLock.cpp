@@ -29,16 +29,14 @@ bool openedForWriting(const fs::path& fdinfo) {
     std::ifstream in(fdinfo);
     unsigned flags = 0;
     for (std::string line; std::getline(in, line);)
-        if (std::sscanf(line.c_str(), "flags: %o", &flags) == 1)
-            return (flags & O_ACCMODE) != O_RDONLY;
+        if (std::sscanf(line.c_str(), "flags: %o", &flags) == 1) return (flags & O_ACCMODE) != O_RDONLY;
     return false;
 }
 
 // Processes of other users, and those that end meanwhile, are not readable: they are skipped.
 bool holdsForWriting(const fs::path& process, const fs::path& image) {
     std::error_code error;
-    for (fs::directory_iterator it(process / "fd", error), end; !error && it != end;
-         it.increment(error)) {
+    for (fs::directory_iterator it(process / "fd", error), end; !error && it != end; it.increment(error)) {
         std::error_code unreadable;
         if (fs::read_symlink(it->path(), unreadable) == image && !unreadable &&
             openedForWriting(process / "fdinfo" / it->path().filename()))

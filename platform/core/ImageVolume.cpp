@@ -93,8 +93,8 @@ std::optional<Entry> parseEntry(const std::string& line) {
 bool isValidName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
     return std::none_of(name.begin(), name.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || std::string_view("\\/:*?\"<>|").find(c) !=
-                                                           std::string_view::npos;
+        return static_cast<unsigned char>(c) < 0x20 ||
+               std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos;
     });
 }
 
@@ -153,8 +153,7 @@ void ImageVolume::copyIn(const std::string& folder, const std::string& name,
         return equalsIgnoringAsciiCase(entry.shortName, name);
     });
     if (written == entries.end() || written->size != content.size())
-        throw mtoolsFailure(result.errors.empty() ? "the copy was cut short" : result.errors,
-                            userPath_);
+        throw mtoolsFailure(result.errors.empty() ? "the copy was cut short" : result.errors, userPath_);
 }
 
 // Without -f, mdir counts the free space too, which only details() needs.
@@ -167,7 +166,8 @@ std::string ImageVolume::listingText(const std::string& folder, bool withFreeSpa
 
 const std::vector<Entry>& ImageVolume::listing(const std::string& folder) {
     auto it = listings_.find(folder);
-    if (it == listings_.end()) it = listings_.emplace(folder, parseListing(listingText(folder, false))).first;
+    if (it == listings_.end())
+        it = listings_.emplace(folder, parseListing(listingText(folder, false))).first;
     return it->second;
 }
 
@@ -183,8 +183,7 @@ std::string ImageVolume::folderOf(const VolumePath& path, std::size_t components
             return equalsIgnoringAsciiCase(entry.name, path[i]) ||
                    equalsIgnoringAsciiCase(entry.shortName, path[i]);
         });
-        if (match == entries.end() || !match->folder)
-            throw Failure(FailureCode::PathNotFound, userPath_);
+        if (match == entries.end() || !match->folder) throw Failure(FailureCode::PathNotFound, userPath_);
         folder = childOf(folder, match->shortName);
     }
     return folder;
@@ -214,8 +213,7 @@ std::vector<Entry> ImageVolume::list(const VolumePath& folder) {
 
 Entry ImageVolume::existingFile(const Located& located) {
     if (!located.entry) throw Failure(FailureCode::FileNotFound, userPath_);
-    if (located.entry->folder)
-        throw Failure(FailureCode::PathFileAccess, userPath_, "not a regular file");
+    if (located.entry->folder) throw Failure(FailureCode::PathFileAccess, userPath_, "not a regular file");
     return *located.entry;
 }
 
@@ -243,8 +241,9 @@ std::string ImageVolume::temporaryNameIn(const std::string& folder) {
     for (;;) {
         std::string name = std::string(kTemporaryStem) + hexNumber(random() & 0xFFFFF, 5) +
                            std::string(kTemporaryExtension);
-        if (std::none_of(entries.begin(), entries.end(),
-                         [&](const Entry& entry) { return equalsIgnoringAsciiCase(entry.shortName, name); }))
+        if (std::none_of(entries.begin(), entries.end(), [&](const Entry& entry) {
+                return equalsIgnoringAsciiCase(entry.shortName, name);
+            }))
             return name;
     }
 }

@@ -67,8 +67,7 @@ private:
     std::vector<std::uint8_t> run(std::vector<std::string> arguments,
                                   std::span<const std::uint8_t> input = {});
     ChildResult runReporting(std::vector<std::string> arguments, std::span<const std::uint8_t> input);
-    void copyIn(const std::string& folder, const std::string& name,
-                std::span<const std::uint8_t> content);
+    void copyIn(const std::string& folder, const std::string& name, std::span<const std::uint8_t> content);
     void refuseReadOnly(const std::string& file);
     Entry existingFile(const Located& located);
 

@@ -90,9 +90,7 @@ std::optional<pid_t> ownerOf(std::string_view name) {
     return pid;
 }
 
-bool isRunning(pid_t pid) {
-    return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
-}
+bool isRunning(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
 
 }  // namespace
 

@@ -26,12 +26,12 @@ constexpr std::string_view fileHeading =
 
 std::optional<char> unescaped(char code) {
     switch (code) {
-        case 't': return '\t';
-        case 'n': return '\n';
-        case 'r': return '\r';
-        case '\\': return '\\';
-        case '#': return '#';
-        default: return std::nullopt;
+    case 't': return '\t';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case '\\': return '\\';
+    case '#': return '#';
+    default: return std::nullopt;
     }
 }
 
@@ -60,12 +60,11 @@ std::optional<std::string> readText(const fs::path& file) {
     try {
         files::RawFile raw(file, files::RawFile::Mode::Read);
         std::string text(raw.size(), '\0');
-        text.resize(raw.readSomeAt(
-            0, std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size())));
+        text.resize(
+            raw.readSomeAt(0, std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size())));
         return text;
     } catch (const Failure& failure) {
-        if (failure.code() != FailureCode::FileNotFound &&
-            failure.code() != FailureCode::PathNotFound)
+        if (failure.code() != FailureCode::FileNotFound && failure.code() != FailureCode::PathNotFound)
             throw;
         return std::nullopt;
     }
@@ -84,8 +83,7 @@ std::vector<SettingsEntry> loadEntries(const fs::path& file) {
 bool names(const SettingsEntry& entry, std::string_view application, std::string_view section,
            std::string_view key) {
     return equalsIgnoringAsciiCase(entry.application, application) &&
-           equalsIgnoringAsciiCase(entry.section, section) &&
-           equalsIgnoringAsciiCase(entry.key, key);
+           equalsIgnoringAsciiCase(entry.section, section) && equalsIgnoringAsciiCase(entry.key, key);
 }
 
 // Held on a file of its own: the store itself is replaced by rename, which would leave a lock
@@ -149,9 +147,7 @@ std::string formatSettings(const std::vector<SettingsEntry>& entries) {
 
 SettingsStore::SettingsStore(fs::path file) : file_(fs::absolute(file)) {}
 
-SettingsStore SettingsStore::forUser() {
-    return SettingsStore(configHome() / "vantrel" / "settings");
-}
+SettingsStore SettingsStore::forUser() { return SettingsStore(configHome() / "vantrel" / "settings"); }
 
 std::string SettingsStore::read(std::string_view application, std::string_view section,
                                 std::string_view key, std::string_view fallback) const {
@@ -161,8 +157,8 @@ std::string SettingsStore::read(std::string_view application, std::string_view s
 }
 
 // Re-reads the file under the lock, so that a key another copy wrote meanwhile is kept.
-void SettingsStore::write(std::string_view application, std::string_view section,
-                          std::string_view key, std::string_view value) {
+void SettingsStore::write(std::string_view application, std::string_view section, std::string_view key,
+                          std::string_view value) {
     // The folders are private to the user, as XDG asks for folders it creates.
     files::makeFolders(file_.parent_path(), 0700);
     const ExclusiveLock lock(fs::path(file_).concat(".lock"), file_);

@@ -50,8 +50,7 @@ fs::path createTempFile(const fs::path& folder, std::string_view prefix) {
         }
         if (errno != EEXIST) throw folderFailure(errno, folder);
     }
-    throw Failure(FailureCode::PathFileAccess, folder.string(),
-                  "every temporary file name is taken");
+    throw Failure(FailureCode::PathFileAccess, folder.string(), "every temporary file name is taken");
 }
 
 void removeTempFile(const fs::path& file) noexcept { ::unlink(file.c_str()); }

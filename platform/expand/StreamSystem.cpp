@@ -116,7 +116,8 @@ int SinkStream::write(const std::uint8_t* from, int bytes) {
     auto wanted = static_cast<std::uint64_t>(std::max(bytes, 0));
     auto take = static_cast<std::size_t>(std::min(wanted, limit_ - kept_));
     dropped_ += wanted - take;
-    droppedOnlyZeros_ = droppedOnlyZeros_ && std::all_of(from + take, from + wanted, [](std::uint8_t b) { return b == 0; });
+    droppedOnlyZeros_ = droppedOnlyZeros_ &&
+                        std::all_of(from + take, from + wanted, [](std::uint8_t b) { return b == 0; });
     for (std::size_t i = 0; i < take && kept_ + i < sizeof head_; ++i) head_[kept_ + i] = from[i];
     std::size_t done = 0;
     while (done < take) {
@@ -153,8 +154,17 @@ bool SinkStream::startsWith(std::string_view prefix) const {
 }
 
 StreamSystem::StreamSystem(SourceStream& source)
-    : mspack_system{&StreamSystem::openStream, &closeStream, &readStream, &writeStream, &seekStream,
-                    &tellStream, &ignoreMessage, &allocate, &release, &copyBytes, nullptr},
+    : mspack_system{&StreamSystem::openStream,
+                    &closeStream,
+                    &readStream,
+                    &writeStream,
+                    &seekStream,
+                    &tellStream,
+                    &ignoreMessage,
+                    &allocate,
+                    &release,
+                    &copyBytes,
+                    nullptr},
       source_(source) {}
 
 mspack_file* StreamSystem::openStream(mspack_system* self, const char*, int mode) {

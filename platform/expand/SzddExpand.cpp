@@ -23,8 +23,9 @@ public:
     explicit InputFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
         if (fd_ < 0) {
             const int error = errno;
-            throw ExpandFailure(error == ENOENT ? ExpandProblem::CompressedFileMissing : ExpandProblem::Failed,
-                                platform::Failure::fromErrno(error, path).what());
+            throw ExpandFailure(
+                error == ENOENT ? ExpandProblem::CompressedFileMissing : ExpandProblem::Failed,
+                platform::Failure::fromErrno(error, path).what());
         }
     }
     ~InputFile() { ::close(fd_); }
@@ -43,14 +44,16 @@ struct DestroyDecompressor {
 };
 using Decompressor = std::unique_ptr<msszdd_decompressor, DestroyDecompressor>;
 
-[[noreturn]] void throwSourceProblem(int code, const SourceStream& stream,
-                                     const std::string& source) {
+[[noreturn]] void throwSourceProblem(int code, const SourceStream& stream, const std::string& source) {
     if (stream.error() != 0) {
-        throw ExpandFailure(ExpandProblem::Failed, platform::Failure::fromErrno(stream.error(), source).what());
+        throw ExpandFailure(ExpandProblem::Failed,
+                            platform::Failure::fromErrno(stream.error(), source).what());
     }
-    if (code == MSPACK_ERR_NOMEMORY) throw ExpandFailure(ExpandProblem::Failed, "Out of memory: " + source);
+    if (code == MSPACK_ERR_NOMEMORY)
+        throw ExpandFailure(ExpandProblem::Failed, "Out of memory: " + source);
     if (code == MSPACK_ERR_DATAFORMAT) {
-        throw ExpandFailure(ExpandProblem::CompressedFileDamaged, "Unknown SZDD compression method: " + source);
+        throw ExpandFailure(ExpandProblem::CompressedFileDamaged,
+                            "Unknown SZDD compression method: " + source);
     }
     // A bad signature, or a file too short to hold a header.
     throw ExpandFailure(ExpandProblem::CompressedFileDamaged, "Not an SZDD compressed file: " + source);
@@ -70,9 +73,7 @@ public:
     Header& operator=(const Header&) = delete;
 
     msszddd_header* get() const noexcept { return header_; }
-    std::uint64_t expandedLength() const noexcept {
-        return static_cast<std::uint64_t>(header_->length);
-    }
+    std::uint64_t expandedLength() const noexcept { return static_cast<std::uint64_t>(header_->length); }
 
 private:
     msszdd_decompressor& decompressor_;
@@ -80,7 +81,10 @@ private:
 };
 
 bool isProgram(const SinkStream& expanded) {
-    return expanded.startsWith("\x7f" "ELF") || expanded.startsWith("#!");
+    return expanded.startsWith(
+               "\x7f"
+               "ELF") ||
+           expanded.startsWith("#!");
 }
 
 // The first folder on the way to the destination that exists is a file.
@@ -115,9 +119,10 @@ bool isStrayByteOfEmptyInput(const SinkStream& sink, std::uint64_t declared) {
 // that was cut or altered, and is not installed.
 void checkLength(const SinkStream& sink, std::uint64_t declared, const std::string& source) {
     if (sink.kept() < declared) {
-        throw ExpandFailure(ExpandProblem::LengthMismatch,
-                            "Compressed data cut short: " + source + " (expands to " +
-                                std::to_string(sink.kept()) + " of " + std::to_string(declared) + " bytes)");
+        throw ExpandFailure(ExpandProblem::LengthMismatch, "Compressed data cut short: " + source +
+                                                               " (expands to " +
+                                                               std::to_string(sink.kept()) + " of " +
+                                                               std::to_string(declared) + " bytes)");
     }
     if (sink.dropped() > 0 && !isStrayByteOfEmptyInput(sink, declared)) {
         throw ExpandFailure(ExpandProblem::LengthMismatch,
@@ -131,10 +136,12 @@ void checkLength(const SinkStream& sink, std::uint64_t declared, const std::stri
 
 void expandFile(const std::string& source, const std::string& destination) {
     if (source.empty() || destination.empty()) {
-        throw ExpandFailure(ExpandProblem::Failed,
-                            platform::Failure(platform::FailureCode::BadFileName, "", "an empty name").what());
+        throw ExpandFailure(
+            ExpandProblem::Failed,
+            platform::Failure(platform::FailureCode::BadFileName, "", "an empty name").what());
     }
-    if (!libraryMatchesBuild()) throw ExpandFailure(ExpandProblem::Failed, "libmspack was built with another off_t");
+    if (!libraryMatchesBuild())
+        throw ExpandFailure(ExpandProblem::Failed, "libmspack was built with another off_t");
     InputFile input(source);
     SourceStream sourceStream(input.fd());
     StreamSystem streams(sourceStream);

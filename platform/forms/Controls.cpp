@@ -24,8 +24,10 @@ QString withoutAccessMarks(const QString& caption) {
     QString shown;
     shown.reserve(caption.size());
     for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == u'&' && i + 1 < caption.size()) ++i;
-        else if (caption[i] == u'&') continue;
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i;
+        else if (caption[i] == u'&')
+            continue;
         shown += caption[i];
     }
     return shown;
@@ -71,9 +73,7 @@ public:
 // has the horizontal arrows the other way round.
 class HorizontalArrows final : public QObject {
 public:
-    explicit HorizontalArrows(QScrollBar* bar) : QObject(bar), bar_(bar) {
-        bar->installEventFilter(this);
-    }
+    explicit HorizontalArrows(QScrollBar* bar) : QObject(bar), bar_(bar) { bar->installEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != bar_ || event->type() != QEvent::KeyPress) return false;
@@ -245,8 +245,7 @@ int checkValue(const QCheckBox* box) {
 
 void setCheckValue(QCheckBox* box, int value) {
     if (value == 2) box->setTristate(true);
-    box->setCheckState(value == 1 ? Qt::Checked
-                                  : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+    box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
 Timer::Timer(QObject* parent, int intervalMs, bool enabled)
@@ -267,9 +266,7 @@ void Timer::setEnabled(bool enabled) {
         clock_->stop();
 }
 
-Image::Image(QWidget* parent, const TwipsGeometry& geometry) : QFrame(parent) {
-    place(this, geometry);
-}
+Image::Image(QWidget* parent, const TwipsGeometry& geometry) : QFrame(parent) { place(this, geometry); }
 
 void Image::setPicture(const QPixmap& picture) {
     picture_ = picture;

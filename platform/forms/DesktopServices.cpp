@@ -15,9 +15,7 @@ namespace {
 
 class DesktopMessageBoxes final : public MessageBoxes {
 public:
-    void show(const QString& text) override {
-        desktopMessageBox(text)->exec();
-    }
+    void show(const QString& text) override { desktopMessageBox(text)->exec(); }
 };
 
 class DesktopBeeper final : public Beeper {

@@ -124,8 +124,7 @@ void Form::centre() {
 void Form::closeBoxPressed() { unload(); }
 
 void Form::keyPressEvent(QKeyEvent* event) {
-    if (isEnter(event) && defaultButton_ && defaultButton_->isEnabled() &&
-        defaultButton_->isVisible()) {
+    if (isEnter(event) && defaultButton_ && defaultButton_->isEnabled() && defaultButton_->isVisible()) {
         defaultButton_->click();
         return;
     }

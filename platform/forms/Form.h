@@ -25,8 +25,8 @@ enum class Border { None, FixedSingle, Sizable, FixedDialog, FixedToolWindow };
 struct FormDesign {
     QString caption;
     Border border = Border::FixedSingle;
-    QSize clientTwips;          // the client area below the menu bar
-    bool controlBox = true;     // system menu and close button
+    QSize clientTwips;       // the client area below the menu bar
+    bool controlBox = true;  // system menu and close button
     bool minButton = true;
     bool maxButton = true;
     bool showInTaskbar = true;

@@ -32,13 +32,21 @@ public:
     bool isOpen(FormName name) const { return find(name) != nullptr; }
 
     template <typename F>
-    F* load() { return static_cast<F*>(load(F::formName)); }
+    F* load() {
+        return static_cast<F*>(load(F::formName));
+    }
     template <typename F>
-    F* show() { return static_cast<F*>(show(F::formName)); }
+    F* show() {
+        return static_cast<F*>(show(F::formName));
+    }
     template <typename F>
-    F* find() const { return static_cast<F*>(find(F::formName)); }
+    F* find() const {
+        return static_cast<F*>(find(F::formName));
+    }
     template <typename F>
-    bool isOpen() const { return isOpen(F::formName); }
+    bool isOpen() const {
+        return isOpen(F::formName);
+    }
     // Unload by name: a window that is not open stays closed.
     template <typename F>
     void unload() {

@@ -45,11 +45,13 @@ QImage loadImage(const QString& path) {
     reader.setDecideFormatFromContent(true);
     reader.setAllocationLimit(kAllocationLimitMegabytes);
     // The size the header claims, before anything is allocated for it.
-    if (!showableSize(reader.size())) refuse(typed, QStringLiteral("it is larger than 32767 pixels on a side"));
+    if (!showableSize(reader.size()))
+        refuse(typed, QStringLiteral("it is larger than 32767 pixels on a side"));
     QImage image;
     if (!reader.read(&image)) refuse(typed, reader.errorString());
     if (image.isNull()) refuse(typed, QStringLiteral("no picture in it"));
-    if (!showableSize(image.size())) refuse(typed, QStringLiteral("it is larger than 32767 pixels on a side"));
+    if (!showableSize(image.size()))
+        refuse(typed, QStringLiteral("it is larger than 32767 pixels on a side"));
     return image;
 }
 

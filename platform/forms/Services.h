@@ -31,8 +31,7 @@ enum class WindowStyle { Hidden, NormalWithFocus };
 class Launcher {
 public:
     virtual ~Launcher() = default;
-    virtual void startProgram(const QString& program, const QStringList& arguments,
-                              WindowStyle style) = 0;
+    virtual void startProgram(const QString& program, const QStringList& arguments, WindowStyle style) = 0;
     // The "start" command: hands a DOS path, a mailto: link or a web address to the program
     // associated with it (".hlp" documents go to the layer's help viewer).
     virtual void start(const QString& target) = 0;
@@ -56,10 +55,10 @@ public:
 struct FileDialogRequest {
     enum class Kind { Open, Save };
     Kind kind = Kind::Open;
-    QString title;       // empty: the platform's default
-    QString filter;      // "desc|pattern|desc|pattern", patterns separated by ';'
+    QString title;        // empty: the platform's default
+    QString filter;       // "desc|pattern|desc|pattern", patterns separated by ';'
     int filterIndex = 1;  // 1-based
-    QString fileName;    // preset name, may hold wildcards
+    QString fileName;     // preset name, may hold wildcards
 };
 
 class FileDialogs {

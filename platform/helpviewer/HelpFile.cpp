@@ -26,12 +26,10 @@ QString titleOf(const QString& html, const QString& path) {
 }  // namespace
 
 HelpLoad loadHelpFile(const QString& path) {
-    if (!QFileInfo::exists(path))
-        return failed(QStringLiteral("Cannot find the help file %1.").arg(path));
+    if (!QFileInfo::exists(path)) return failed(QStringLiteral("Cannot find the help file %1.").arg(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return failed(
-            QStringLiteral("Cannot read the help file %1: %2.").arg(path, file.errorString()));
+        return failed(QStringLiteral("Cannot read the help file %1: %2.").arg(path, file.errorString()));
     const QByteArray content = file.readAll();
     if (!startsWithMarker(content))
         return failed(

@@ -25,9 +25,7 @@ QPushButton* makeButton(const QString& caption, const char* name, QWidget* paren
     return button;
 }
 
-QString windowTitleFor(const HelpFile& file) {
-    return QStringLiteral("%1 - Help").arg(file.title);
-}
+QString windowTitleFor(const HelpFile& file) { return QStringLiteral("%1 - Help").arg(file.title); }
 
 }  // namespace
 

@@ -42,7 +42,8 @@ ExpandResult ExpandProgram::expand(const fs::path& compressed, const fs::path& d
     process.start(program_, {QString::fromStdString(compressed.string()),
                              QString::fromStdString(destination.string())});
     if (!process.waitForStarted())
-        return {ExpandProblem::ProgramMissing, program_.toStdString() + ": " + process.errorString().toStdString()};
+        return {ExpandProblem::ProgramMissing,
+                program_.toStdString() + ": " + process.errorString().toStdString()};
 
     // The event loop runs while expand does, so that windows repaint; a stalled expand is killed.
     QEventLoop running;

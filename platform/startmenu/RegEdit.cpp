@@ -13,7 +13,8 @@ namespace platform {
 namespace {
 
 constexpr int kCurrentUser = 1;
-constexpr const char* kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr const char* kShellFolders =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 constexpr const char* kPrograms = "Programs";
 
 std::string memberName(std::uint32_t member) {

@@ -140,16 +140,23 @@ std::string escapedXml(std::string_view text) {
 std::string desktopEntry(const std::string& title, const fs::path& target, const std::string& arguments) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
-           "Name=" + escapedValue(title) + "\n"
-           "Exec=" + execValue(commandFor(target, arguments)) + "\n"
-           "Path=" + escapedValue(target.parent_path().string()) + "\n"
+           "Name=" +
+           escapedValue(title) +
+           "\n"
+           "Exec=" +
+           execValue(commandFor(target, arguments)) +
+           "\n"
+           "Path=" +
+           escapedValue(target.parent_path().string()) +
+           "\n"
            "Terminal=false\n";
 }
 
 std::string directoryEntry(const std::string& group) {
     return "[Desktop Entry]\n"
            "Type=Directory\n"
-           "Name=" + escapedValue(group) + "\n";
+           "Name=" +
+           escapedValue(group) + "\n";
 }
 
 // The desktop file IDs of the group's entries: their path below the Programs folder, with "-"
@@ -173,13 +180,18 @@ std::string mergedMenu(const std::string& menuName, const std::vector<std::strin
         "<Menu>\n"
         "    <Name>Applications</Name>\n"
         "    <Menu>\n"
-        "        <Name>" + escapedXml(menuName) + "</Name>\n"
-        "        <Directory>" + escapedXml(menuName) + ".directory</Directory>\n"
+        "        <Name>" +
+        escapedXml(menuName) +
+        "</Name>\n"
+        "        <Directory>" +
+        escapedXml(menuName) +
+        ".directory</Directory>\n"
         "        <Include>\n";
     for (const std::string& id : ids) menu += "            <Filename>" + escapedXml(id) + "</Filename>\n";
-    menu += "        </Include>\n"
-            "    </Menu>\n"
-            "</Menu>\n";
+    menu +=
+        "        </Include>\n"
+        "    </Menu>\n"
+        "</Menu>\n";
     return menu;
 }
 

@@ -39,8 +39,7 @@ void ManualClock::advance(int ms) {
     for (;;) {
         Entry* next = nullptr;
         for (Entry* entry : entries_)
-            if (entry->running && entry->due <= target && (!next || entry->due < next->due))
-                next = entry;
+            if (entry->running && entry->due <= target && (!next || entry->due < next->due)) next = entry;
         if (!next) break;
         now_ = next->due;
         next->due += next->interval;
@@ -69,8 +68,6 @@ FakeServices::FakeServices() : previous_(services()) {
 
 FakeServices::~FakeServices() { installServices(previous_); }
 
-void processDeferredDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void processDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 }  // namespace platform::testing

@@ -32,8 +32,7 @@ struct LaunchedProgram {
 
 class RecordingLauncher final : public Launcher {
 public:
-    void startProgram(const QString& program, const QStringList& arguments,
-                      WindowStyle style) override {
+    void startProgram(const QString& program, const QStringList& arguments, WindowStyle style) override {
         programs.push_back({program, arguments, style});
     }
     void start(const QString& target) override { started.push_back(target); }

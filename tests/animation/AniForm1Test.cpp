@@ -34,7 +34,9 @@ protected:
         pressKey(maker->Strt, Qt::Key_Tab);
     }
 
-    void answerDialog(std::optional<QString> answer) { fakes.fileDialogs.answers.push_back(std::move(answer)); }
+    void answerDialog(std::optional<QString> answer) {
+        fakes.fileDialogs.answers.push_back(std::move(answer));
+    }
 
     bool warned() const {
         return !fakes.messageBoxes.texts.empty() && fakes.messageBoxes.texts.back() == kWarning;
@@ -68,12 +70,16 @@ TEST_F(AniForm1Test, FirstUseShowsTheSelectionAndTheDesignValues) {
     EXPECT_EQ(maker->Command1->font(), platform::systemFont(9.75, true));
     EXPECT_EQ(maker->Command2->font(), platform::systemFont(9.75, true));
 
-    struct Captioned { QWidget* control; QString text; };
-    for (const Captioned& captioned : {Captioned{maker->Label3, "Source File"}, Captioned{maker->Command1, "..."},
-                                       Captioned{maker->Label4, "Target File"}, Captioned{maker->Command2, "..."},
-                                       Captioned{maker->Label2, "Starting Entry "}, Captioned{maker->Command3, "&Run"},
-                                       Captioned{maker->Check1, "Reverse Animated Pallette Entries"},
-                                       Captioned{maker->Command4, "&Test"}, Captioned{maker->Close, "&Close"}}) {
+    struct Captioned {
+        QWidget* control;
+        QString text;
+    };
+    for (const Captioned& captioned :
+         {Captioned{maker->Label3, "Source File"}, Captioned{maker->Command1, "..."},
+          Captioned{maker->Label4, "Target File"}, Captioned{maker->Command2, "..."},
+          Captioned{maker->Label2, "Starting Entry "}, Captioned{maker->Command3, "&Run"},
+          Captioned{maker->Check1, "Reverse Animated Pallette Entries"},
+          Captioned{maker->Command4, "&Test"}, Captioned{maker->Close, "&Close"}}) {
         if (auto* label = qobject_cast<platform::Label*>(captioned.control)) {
             EXPECT_EQ(label->caption(), captioned.text);
         }
@@ -88,8 +94,9 @@ TEST_F(AniForm1Test, FirstUseShowsTheSelectionAndTheDesignValues) {
 // any control the user works must reach it.
 TEST_F(AniForm1Test, EveryControlTheUserWorksIsInsideTheWindowWithItsMiddleUncovered) {
     AniForm1* maker = openMaker();
-    const QWidget* working[] = {maker->Src,      maker->Command1, maker->Targ,   maker->Command2, maker->Spin,
-                                maker->Strt,     maker->Command3, maker->Check1, maker->Command4, maker->Close};
+    const QWidget* working[] = {maker->Src,      maker->Command1, maker->Targ,     maker->Command2,
+                                maker->Spin,     maker->Strt,     maker->Command3, maker->Check1,
+                                maker->Command4, maker->Close};
     const QRect window = maker->client()->rect();
     for (const QWidget* control : working) {
         EXPECT_TRUE(control->isVisible()) << control->metaObject()->className();
@@ -124,7 +131,13 @@ TEST_F(AniForm1Test, EnterOnAFieldTheScrollBarOrTheCheckBoxPressesClose) {
 }
 
 TEST_F(AniForm1Test, StoredSettingsLoadAsTheNearestValidValue) {
-    struct Case { const char* entry; const char* reverse; int spin; const char* strt; int check; };
+    struct Case {
+        const char* entry;
+        const char* reverse;
+        int spin;
+        const char* strt;
+        int check;
+    };
     for (const Case c : {Case{"237", "1", 237, " 237", 1}, Case{"236", "0", 236, "236", 0},
                          Case{"abc", "x", 236, "236", 0}, Case{"", "", 236, "236", 0},
                          Case{"0", "3", 1, " 1", 2}, Case{"999", "-1", 255, " 255", 0},
@@ -152,12 +165,16 @@ TEST_F(AniForm1Test, SpinShowsItsValueWithALeadingBlankAndIsStoredWithout) {
 }
 
 TEST_F(AniForm1Test, LeavingStrtKeepsOnlyAnEntryFrom1To255) {
-    struct Case { const char* typed; int spin; const char* shown; };
+    struct Case {
+        const char* typed;
+        int spin;
+        const char* shown;
+    };
     AniForm1* maker = openMaker();
-    for (const Case c : {Case{"abc", 236, " 236"}, Case{"", 236, " 236"}, Case{"-7", 1, " 1"},
-                         Case{"12.6", 13, " 13"}, Case{"300", 13, " 13"}, Case{"256", 13, " 13"},
-                         Case{"0", 13, " 13"}, Case{"1e2", 100, " 100"}, Case{"  42xyz", 42, " 42"},
-                         Case{"12.5", 12, " 12"}, Case{"255", 255, " 255"}}) {
+    for (const Case c :
+         {Case{"abc", 236, " 236"}, Case{"", 236, " 236"}, Case{"-7", 1, " 1"}, Case{"12.6", 13, " 13"},
+          Case{"300", 13, " 13"}, Case{"256", 13, " 13"}, Case{"0", 13, " 13"}, Case{"1e2", 100, " 100"},
+          Case{"  42xyz", 42, " 42"}, Case{"12.5", 12, " 12"}, Case{"255", 255, " 255"}}) {
         typeStartingEntry(maker, QString::fromLatin1(c.typed));
         EXPECT_EQ(maker->Spin->value(), c.spin) << '"' << c.typed << '"';
         EXPECT_EQ(maker->Strt->text(), c.shown) << '"' << c.typed << '"';
@@ -171,8 +188,13 @@ TEST_F(AniForm1Test, AccessKeysOfTestAndRunTakeTheNumberTypedInStrt) {
     mainWindow()->Label1->setCaption(QString::fromStdString(placeLogo("logo.bmp")));
     AniForm1* maker = openMaker();
     maker->Targ->setText("c:\\pics\\logo.sys");
-    struct Case { Qt::Key key; const char* typed; QPushButton* button; };
-    for (const Case c : {Case{Qt::Key_T, "240", maker->Command4}, Case{Qt::Key_R, "241", maker->Command3}}) {
+    struct Case {
+        Qt::Key key;
+        const char* typed;
+        QPushButton* button;
+    };
+    for (const Case c :
+         {Case{Qt::Key_T, "240", maker->Command4}, Case{Qt::Key_R, "241", maker->Command3}}) {
         QApplication::setActiveWindow(maker);
         maker->Strt->setFocus(Qt::TabFocusReason);
         maker->Strt->setText(QString::fromLatin1(c.typed));
@@ -191,7 +213,10 @@ TEST_F(AniForm1Test, AccessKeysOfTestAndRunTakeTheNumberTypedInStrt) {
 // Right, like Down and Page Down, steps towards the maximum of the horizontal bar.
 TEST_F(AniForm1Test, RightDownAndPageDownStepSpinTowardsItsMaximum) {
     AniForm1* maker = openMaker();
-    struct Case { Qt::Key key; int value; };
+    struct Case {
+        Qt::Key key;
+        int value;
+    };
     for (const Case c : {Case{Qt::Key_Right, 237}, Case{Qt::Key_Down, 237}, Case{Qt::Key_PageDown, 237},
                          Case{Qt::Key_Left, 235}, Case{Qt::Key_Up, 235}, Case{Qt::Key_PageUp, 235}}) {
         maker->Spin->setValue(236);
@@ -234,15 +259,21 @@ TEST_F(AniForm1Test, SourcePickerTakesOnlyALogoAndKeepsTheDialogsName) {
     EXPECT_EQ(first.filterIndex, 1);
     EXPECT_EQ(maker->Src->text(), "Source File");
 
-    struct Pick { std::string chosen; bool taken; int beeps; };
-    const Pick picks[] = {{shorter, false, 1}, {"c:\\pics\\missing.bmp", false, 0}, {"*.BMP", false, 0},
-                          {"", false, 0}, {"c:\\pics", false, 0}, {logo, true, 0}};
+    struct Pick {
+        std::string chosen;
+        bool taken;
+        int beeps;
+    };
+    const Pick picks[] = {{shorter, false, 1},    {"c:\\pics\\missing.bmp", false, 0},
+                          {"*.BMP", false, 0},    {"", false, 0},
+                          {"c:\\pics", false, 0}, {logo, true, 0}};
     for (const Pick& pick : picks) {
         const QString before = maker->Src->text();
         const int beeps = fakes.beeper.count;
         answerDialog(QString::fromStdString(pick.chosen));
         maker->Command1->click();
-        EXPECT_EQ(maker->Src->text(), pick.taken ? QString::fromStdString(pick.chosen) : before) << pick.chosen;
+        EXPECT_EQ(maker->Src->text(), pick.taken ? QString::fromStdString(pick.chosen) : before)
+            << pick.chosen;
         EXPECT_EQ(fakes.beeper.count - beeps, pick.beeps) << pick.chosen;
     }
 
@@ -254,9 +285,13 @@ TEST_F(AniForm1Test, SourcePickerTakesOnlyALogoAndKeepsTheDialogsName) {
 
 TEST_F(AniForm1Test, TargetPickerSuggestsTheSourceEndingInSys) {
     AniForm1* maker = openMaker();
-    struct Case { const char* source; const char* suggested; };
-    for (const Case c : {Case{"Source File", "*.SYS"}, Case{"C:\\PICS\\FLOWER.BMP", "C:\\PICS\\FLOWER.sys"},
-                         Case{"abc", "sys"}, Case{"ab", "*.SYS"}, Case{"", "*.SYS"}}) {
+    struct Case {
+        const char* source;
+        const char* suggested;
+    };
+    for (const Case c :
+         {Case{"Source File", "*.SYS"}, Case{"C:\\PICS\\FLOWER.BMP", "C:\\PICS\\FLOWER.sys"},
+          Case{"abc", "sys"}, Case{"ab", "*.SYS"}, Case{"", "*.SYS"}}) {
         maker->Src->setText(QString::fromLatin1(c.source));
         answerDialog(std::nullopt);
         maker->Command2->click();
@@ -264,7 +299,8 @@ TEST_F(AniForm1Test, TargetPickerSuggestsTheSourceEndingInSys) {
         EXPECT_EQ(request.kind, platform::FileDialogRequest::Kind::Save);
         EXPECT_EQ(request.title, "Select Target File");
         EXPECT_EQ(request.fileName, c.suggested) << c.source;
-        EXPECT_EQ(request.filter, "Logo Files (*.SYS)|*.SYS|Bitmap Files (*.BMP)|*.BMP|All Files (*.*)|*.*");
+        EXPECT_EQ(request.filter,
+                  "Logo Files (*.SYS)|*.SYS|Bitmap Files (*.BMP)|*.BMP|All Files (*.*)|*.*");
         EXPECT_EQ(request.filterIndex, 1);
         EXPECT_EQ(maker->Targ->text(), c.suggested) << "a cancel puts the suggestion into Targ";
     }
@@ -291,7 +327,8 @@ TEST_F(AniForm1Test, RunAndTestRefuseASourceThatIsNoLogo) {
     fs::create_directories(driveC() / "folder.bmp");
     AniForm1* maker = openMaker();
     maker->Targ->setText("c:\\pics\\out.sys");
-    for (const char* source : {"Source File", "c:\\pics\\short.bmp", "c:\\folder.bmp", "c:\\pics\\none.bmp", ""}) {
+    for (const char* source :
+         {"Source File", "c:\\pics\\short.bmp", "c:\\folder.bmp", "c:\\pics\\none.bmp", ""}) {
         for (QPushButton* action : {maker->Command3, maker->Command4}) {
             maker->Src->setText(QString::fromLatin1(source));
             const int beeps = fakes.beeper.count;
@@ -370,11 +407,14 @@ private:
 TEST_F(AniForm1Test, RunToATargetThatCannotBeWrittenShowsTheFailureAndStaysDisabledUntilReloaded) {
     const std::string source = placeLogo("logo.bmp");
     fs::create_directories(driveC() / "pics/taken.sys/inside");
-    struct Case { const char* target; int number; bool diskFull; };
-    for (const Case c : {Case{"c:\\nowhere\\out.sys", 76, false},
-                         Case{"c:\\pics\\logo.bmp\\out.sys", 76, false},
-                         Case{"c:\\pics\\taken.sys", 75, false},
-                         Case{"c:\\pics\\full.sys", 61, true}}) {
+    struct Case {
+        const char* target;
+        int number;
+        bool diskFull;
+    };
+    for (const Case c :
+         {Case{"c:\\nowhere\\out.sys", 76, false}, Case{"c:\\pics\\logo.bmp\\out.sys", 76, false},
+          Case{"c:\\pics\\taken.sys", 75, false}, Case{"c:\\pics\\full.sys", 61, true}}) {
         AniForm1* maker = openMaker();
         maker->Src->setText(QString::fromStdString(source));
         maker->Targ->setText(QString::fromLatin1(c.target));

@@ -16,12 +16,17 @@ namespace vantrel::animation {
 namespace {
 
 TEST(ClassicNumbers, ValReadsTheLeadingNumberIgnoringBlanksAnywhere) {
-    struct Case { const char* text; double expected; };
-    for (const Case c : {Case{"42", 42}, Case{"  42xyz", 42}, Case{"4 2", 42}, Case{"\t-3.25abc", -3.25},
-                         Case{"1e2", 100}, Case{"1E+2", 100}, Case{"2d2", 200}, Case{"25e-1", 2.5},
-                         Case{"1e", 1}, Case{"1e+", 1}, Case{".5", 0.5}, Case{"-.5", -0.5},
-                         Case{"+7", 7}, Case{"12.", 12}, Case{"1,5", 1}, Case{"abc", 0}, Case{"", 0},
-                         Case{"-", 0}, Case{".", 0}, Case{"e5", 0}, Case{"x12", 0}})
+    struct Case {
+        const char* text;
+        double expected;
+    };
+    for (const Case c :
+         {Case{"42", 42},   Case{"  42xyz", 42}, Case{"4 2", 42},  Case{"\t-3.25abc", -3.25},
+          Case{"1e2", 100}, Case{"1E+2", 100},   Case{"2d2", 200}, Case{"25e-1", 2.5},
+          Case{"1e", 1},    Case{"1e+", 1},      Case{".5", 0.5},  Case{"-.5", -0.5},
+          Case{"+7", 7},    Case{"12.", 12},     Case{"1,5", 1},   Case{"abc", 0},
+          Case{"", 0},      Case{"-", 0},        Case{".", 0},     Case{"e5", 0},
+          Case{"x12", 0}})
         EXPECT_EQ(val(c.text), c.expected) << '"' << c.text << '"';
     EXPECT_EQ(val("1e400"), std::numeric_limits<double>::infinity());
     EXPECT_EQ(val("-1e400"), -std::numeric_limits<double>::infinity());
@@ -42,7 +47,9 @@ TEST(ClassicNumbers, StrPutsABlankWhereTheMinusWouldStand) {
 }
 
 TEST(ClassicNumbers, RoundingTakesAHalfToTheEvenNeighbour) {
-    struct Case { double number, expected; };
+    struct Case {
+        double number, expected;
+    };
     for (const Case c : {Case{0.5, 0}, Case{1.5, 2}, Case{2.5, 2}, Case{12.5, 12}, Case{13.5, 14},
                          Case{-2.5, -2}, Case{-3.5, -4}, Case{12.6, 13}, Case{12.4999, 12}, Case{7, 7}})
         EXPECT_EQ(roundHalfToEven(c.number), c.expected) << c.number;
@@ -50,17 +57,24 @@ TEST(ClassicNumbers, RoundingTakesAHalfToTheEvenNeighbour) {
 }
 
 TEST(StartingEntry, TypedTextBecomesAnEntryOrNothing) {
-    struct Case { const char* text; std::optional<int> expected; };
-    for (const Case c : {Case{"237", 237}, Case{" 237", 237}, Case{"abc", {}}, Case{"", {}},
-                         Case{"-7", 1}, Case{"-0.2", 1}, Case{"12.6", 13}, Case{"12.5", 12},
-                         Case{"13.5", 14}, Case{"300", {}}, Case{"256", {}}, Case{"255.5", {}},
-                         Case{"255.4", 255}, Case{"1e2", 100}, Case{"  42xyz", 42}, Case{"0", {}},
-                         Case{"0.5", {}}, Case{"1.5", 2}, Case{"1e400", {}}, Case{"-1e400", 1}})
+    struct Case {
+        const char* text;
+        std::optional<int> expected;
+    };
+    for (const Case c :
+         {Case{"237", 237}, Case{" 237", 237}, Case{"abc", {}},    Case{"", {}},      Case{"-7", 1},
+          Case{"-0.2", 1},  Case{"12.6", 13},  Case{"12.5", 12},   Case{"13.5", 14},  Case{"300", {}},
+          Case{"256", {}},  Case{"255.5", {}}, Case{"255.4", 255}, Case{"1e2", 100},  Case{"  42xyz", 42},
+          Case{"0", {}},    Case{"0.5", {}},   Case{"1.5", 2},     Case{"1e400", {}}, Case{"-1e400", 1}})
         EXPECT_EQ(typedStartingEntry(c.text), c.expected) << '"' << c.text << '"';
 }
 
 TEST(StartingEntry, StoredNumbersMoveIntoTheirRangeAndOthersGiveNothing) {
-    struct Case { const char* text; int minimum, maximum; std::optional<int> expected; };
+    struct Case {
+        const char* text;
+        int minimum, maximum;
+        std::optional<int> expected;
+    };
     for (const Case c : {Case{"237", 1, 255, 237}, Case{" 42 ", 1, 255, 42}, Case{"0", 1, 255, 1},
                          Case{"-5", 1, 255, 1}, Case{"300", 1, 255, 255}, Case{"1e400", 1, 255, 255},
                          Case{"12.5", 1, 255, 12}, Case{"1e2", 1, 255, 100}, Case{"abc", 1, 255, {}},
@@ -133,7 +147,10 @@ TEST(PaletteRotationAt255, ARunOfOneEntryStandsStill) {
 }
 
 TEST(Stretch, EachShownPixelSamplesThePictureUnderItsCentre) {
-    struct Case { std::size_t picture; std::size_t shown; };
+    struct Case {
+        std::size_t picture;
+        std::size_t shown;
+    };
     for (const Case c : {Case{320, 536}, Case{400, 400}, Case{1, 7}, Case{7, 1}, Case{2'100'000, 535},
                          Case{32767, 1}, Case{3, 2}}) {
         const std::vector<std::size_t> positions = samplePositions(c.picture, c.shown);
@@ -168,9 +185,9 @@ TEST(Stretch, IndicesAreLookedUpAndPaddingIsNeitherReadNorWritten) {
     stretchIndexed({picture.data(), 2, 2, 4}, palette, {shown.data(), 4, 3, 20});
     const std::uint32_t pad = 0xEEEEEEEEu;
     const auto c = [&palette](int index) { return palette[std::size_t(index)]; };
-    EXPECT_EQ(pixelsOf(shown, 15), (std::vector<std::uint32_t>{c(1), c(1), c(2), c(2), pad,
-                                                               c(3), c(3), c(4), c(4), pad,
-                                                               c(3), c(3), c(4), c(4), pad}));
+    EXPECT_EQ(pixelsOf(shown, 15),
+              (std::vector<std::uint32_t>{c(1), c(1), c(2), c(2), pad, c(3), c(3), c(4), c(4), pad, c(3),
+                                          c(3), c(4), c(4), pad}));
 }
 
 TEST(Stretch, ColoursAreCopiedAsTheyAre) {

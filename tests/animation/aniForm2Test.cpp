@@ -62,7 +62,8 @@ TEST_F(aniForm2Test, LoadsAsAToolWindowTitledWithTheSourceAsTyped) {
     EXPECT_EQ(viewer->Image1->geometry(), platform::twipsRect(0, 0, 8010, 6000));
     EXPECT_EQ(viewer->Timer1->interval(), 70);
     EXPECT_TRUE(viewer->Timer1->isEnabled());
-    for (const int entry : {0, 100, 236, 255}) EXPECT_EQ(shownColour(viewer, entry), colourOf(entry)) << entry;
+    for (const int entry : {0, 100, 236, 255})
+        EXPECT_EQ(shownColour(viewer, entry), colourOf(entry)) << entry;
 }
 
 TEST_F(aniForm2Test, WorksOnAPrivateCopyOfTheSource) {
@@ -93,9 +94,13 @@ void expectTurned(const Bytes& copy, const Bytes& original, int startingEntry, i
 }
 
 TEST_F(aniForm2Test, EachTickTurnsTheRunOnlyAndAWholeTurnGivesTheSourceBack) {
-    struct Case { int startingEntry; int check; int step; };
-    for (const Case c : {Case{236, 0, +1}, Case{236, 1, -1}, Case{1, 0, +1}, Case{1, 1, -1},
-                         Case{200, 2, +1}}) {
+    struct Case {
+        int startingEntry;
+        int check;
+        int step;
+    };
+    for (const Case c :
+         {Case{236, 0, +1}, Case{236, 1, -1}, Case{1, 0, +1}, Case{1, 1, -1}, Case{200, 2, +1}}) {
         SCOPED_TRACE(testing::Message() << "S " << c.startingEntry << ", check " << c.check);
         aniForm2* viewer = openViewer(c.startingEntry, c.check);
         ASSERT_NE(viewer, nullptr);
@@ -147,14 +152,18 @@ TEST_F(aniForm2Test, ASecondTestKeepsWhatTheViewerReadWhenItLoaded) {
 }
 
 TEST_F(aniForm2Test, TheTemporaryFileGoesHoweverTheViewerCloses) {
-    struct Way { const char* name; void (*close)(aniForm2*); };
+    struct Way {
+        const char* name;
+        void (*close)(aniForm2*);
+    };
     const Way ways[] = {
         {"click", [](aniForm2* viewer) { click(viewer->Image1); }},
         {"close box", [](aniForm2* viewer) { viewer->close(); }},
         {"end of the program", [](aniForm2*) { platform::forms().end(); }},
     };
     for (const Way& way : ways) {
-        if (!platform::forms().isOpen<vantrel::shell::Form1>()) platform::forms().show<vantrel::shell::Form1>();
+        if (!platform::forms().isOpen<vantrel::shell::Form1>())
+            platform::forms().show<vantrel::shell::Form1>();
         aniForm2* viewer = openViewer();
         ASSERT_NE(viewer, nullptr);
         tick(3);
@@ -169,11 +178,18 @@ TEST_F(aniForm2Test, TheTemporaryFileGoesHoweverTheViewerCloses) {
 }
 
 TEST_F(aniForm2Test, ATickThatLosesItsFileStopsAndSaysSoOnce) {
-    struct Loss { const char* name; void (*spoil)(const fs::path&); };
+    struct Loss {
+        const char* name;
+        void (*spoil)(const fs::path&);
+    };
     const Loss losses[] = {
         {"removed", [](const fs::path& copy) { fs::remove(copy); }},
         {"emptied", [](const fs::path& copy) { fs::resize_file(copy, 0); }},
-        {"replaced by a folder", [](const fs::path& copy) { fs::remove(copy); fs::create_directory(copy); }},
+        {"replaced by a folder",
+         [](const fs::path& copy) {
+             fs::remove(copy);
+             fs::create_directory(copy);
+         }},
     };
     for (const Loss& loss : losses) {
         fakes.messageBoxes.texts.clear();
@@ -197,7 +213,13 @@ TEST_F(aniForm2Test, ATickThatLosesItsFileStopsAndSaysSoOnce) {
 }
 
 // Logo-length files whose headers claim sizes that a stretch must never take on trust.
-struct ClaimedSize { const char* file; std::uint32_t width; std::uint32_t height; int bits; int compression; };
+struct ClaimedSize {
+    const char* file;
+    std::uint32_t width;
+    std::uint32_t height;
+    int bits;
+    int compression;
+};
 constexpr ClaimedSize kAbsurdSizes[] = {
     {"wide.bmp", 2'100'000, 1, 8, 0},
     {"tall.bmp", 1, 2'700'000, 8, 0},

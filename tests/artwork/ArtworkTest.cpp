@@ -50,22 +50,23 @@ TEST_P(GeneratedBitmap, HasTheHeaderOfItsShapeAndAFullPalette) {
     EXPECT_EQ(u32(bytes, 10), 14 + 40 + 4 * colours);
     EXPECT_EQ(u32(bytes, 14), 40u);
     EXPECT_EQ(u32(bytes, 18), shape.width);
-    EXPECT_EQ(u32(bytes, 22), shape.height); // positive: rows stored bottom-up
+    EXPECT_EQ(u32(bytes, 22), shape.height);  // positive: rows stored bottom-up
     EXPECT_EQ(u16(bytes, 26), 1u);
     EXPECT_EQ(u16(bytes, 28), shape.bitsPerPixel);
-    EXPECT_EQ(u32(bytes, 30), 0u); // BI_RGB
+    EXPECT_EQ(u32(bytes, 30), 0u);  // BI_RGB
     EXPECT_TRUE(u32(bytes, 46) == colours || u32(bytes, 46) == 0);
-    EXPECT_EQ(u32(bytes, 50), 0u); // no important colours until the animation maker sets them
+    EXPECT_EQ(u32(bytes, 50), 0u);  // no important colours until the animation maker sets them
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Artwork, GeneratedBitmap,
-    testing::Values(BitmapShape{"logow.sys", 320, 400, 8, 129078}, BitmapShape{"logos.sys", 320, 400, 8, 129078},
-                    BitmapShape{"newoff.bmp", 320, 400, 8, 129078}, BitmapShape{"97st.bmp", 320, 400, 8, 129078},
-                    BitmapShape{"splash.bmp", 400, 300, 8, 1078 + 400 * 300},
-                    BitmapShape{"vantrel.bmp", 32, 32, 8, 1078 + 32 * 32},
-                    BitmapShape{"install.bmp", 32, 32, 8, 1078 + 32 * 32},
-                    BitmapShape{"setup.bmp", 115, 190, 4, 118 + 60 * 190}));
+INSTANTIATE_TEST_SUITE_P(Artwork, GeneratedBitmap,
+                         testing::Values(BitmapShape{"logow.sys", 320, 400, 8, 129078},
+                                         BitmapShape{"logos.sys", 320, 400, 8, 129078},
+                                         BitmapShape{"newoff.bmp", 320, 400, 8, 129078},
+                                         BitmapShape{"97st.bmp", 320, 400, 8, 129078},
+                                         BitmapShape{"splash.bmp", 400, 300, 8, 1078 + 400 * 300},
+                                         BitmapShape{"vantrel.bmp", 32, 32, 8, 1078 + 32 * 32},
+                                         BitmapShape{"install.bmp", 32, 32, 8, 1078 + 32 * 32},
+                                         BitmapShape{"setup.bmp", 115, 190, 4, 118 + 60 * 190}));
 
 constexpr int logoWidth = 320;
 constexpr int logoHeight = 400;
@@ -88,10 +89,10 @@ TEST(StartupSample, OnlyItsBandUsesTheCycledRunAndStepsThroughIt) {
     const auto rows = logoRows(readArtwork("97st.bmp"));
     std::vector<int> bandRows;
     for (int row = 0; row < logoHeight; ++row)
-        if (usesCycledEntry(rows[static_cast<std::size_t>(row)]))
-            bandRows.push_back(row);
+        if (usesCycledEntry(rows[static_cast<std::size_t>(row)])) bandRows.push_back(row);
     ASSERT_FALSE(bandRows.empty());
-    EXPECT_EQ(bandRows.back() - bandRows.front() + 1, static_cast<int>(bandRows.size())) << "band not one block";
+    EXPECT_EQ(bandRows.back() - bandRows.front() + 1, static_cast<int>(bandRows.size()))
+        << "band not one block";
     const Bytes& band = rows[static_cast<std::size_t>(bandRows.front())];
     for (const int row : bandRows)
         EXPECT_EQ(rows[static_cast<std::size_t>(row)], band) << "band row " << row;
@@ -119,7 +120,8 @@ TEST(SplashPicture, IsLightWhereTheVersionLabelAndTheIconSit) {
     int darkest = 255;
     for (int y = 24; y < 72; ++y)
         for (int x = 16; x < 121; ++x)
-            darkest = std::min(darkest, luminance(bytes, bytes[1078 + static_cast<std::size_t>((299 - y) * 400 + x)]));
+            darkest = std::min(
+                darkest, luminance(bytes, bytes[1078 + static_cast<std::size_t>((299 - y) * 400 + x)]));
     EXPECT_GT(darkest, 200);
 }
 
@@ -129,18 +131,20 @@ TEST_P(GeneratedIcon, HoldsOne32By32ImageOf256ColoursWithAMask) {
     const Bytes bytes = readArtwork(GetParam());
     constexpr std::size_t maskOffset = 22 + 40 + 1024 + 32 * 32;
     ASSERT_EQ(bytes.size(), maskOffset + 32 * 4);
-    EXPECT_EQ(u16(bytes, 2), 1u); // icon
-    EXPECT_EQ(u16(bytes, 4), 1u); // one image
+    EXPECT_EQ(u16(bytes, 2), 1u);  // icon
+    EXPECT_EQ(u16(bytes, 4), 1u);  // one image
     EXPECT_EQ(bytes[6], 32);
     EXPECT_EQ(bytes[7], 32);
     EXPECT_EQ(u16(bytes, 12), 8u);
     EXPECT_EQ(u32(bytes, 14), bytes.size() - 22);
     EXPECT_EQ(u32(bytes, 18), 22u);
     EXPECT_EQ(u32(bytes, 22), 40u);
-    EXPECT_EQ(u32(bytes, 30), 64u); // colour rows and mask rows
+    EXPECT_EQ(u32(bytes, 30), 64u);  // colour rows and mask rows
     const Bytes mask(bytes.begin() + maskOffset, bytes.end());
-    EXPECT_TRUE(std::any_of(mask.begin(), mask.end(), [](std::uint8_t b) { return b != 0; })) << "no transparency";
-    EXPECT_TRUE(std::any_of(mask.begin(), mask.end(), [](std::uint8_t b) { return b != 0xFF; })) << "all transparent";
+    EXPECT_TRUE(std::any_of(mask.begin(), mask.end(), [](std::uint8_t b) { return b != 0; }))
+        << "no transparency";
+    EXPECT_TRUE(std::any_of(mask.begin(), mask.end(), [](std::uint8_t b) { return b != 0xFF; }))
+        << "all transparent";
 }
 
 INSTANTIATE_TEST_SUITE_P(Artwork, GeneratedIcon, testing::Values("vantrel.ico", "install.ico"));
@@ -162,4 +166,4 @@ TEST(DesktopIcon, IsA32By32PngWithAlpha) {
     EXPECT_EQ(bytes[25], 6) << "truecolour with alpha";
 }
 
-} // namespace
+}  // namespace

@@ -7,9 +7,7 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -29,8 +27,7 @@ TEST(DialogSetupTest, FilterEntriesBecomeQtNameFilters) {
         {"Everything", {"Everything (*)"}},
         {"", {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(nameFiltersOf(c.filter), c.expected) << c.filter.toStdString();
+    for (const Case& c : cases) EXPECT_EQ(nameFiltersOf(c.filter), c.expected) << c.filter.toStdString();
 }
 
 TEST(DialogSetupTest, TheIndexSelectsAnEntryAndAnIndexOutsideSelectsTheFirst) {

@@ -110,7 +110,8 @@ TEST_F(ModuleFileDialogsTest, ANameWithDoubleQuotesIsChosenWhole) {
         });
         const std::optional<QString> chosen = dialogs.show(request);
         EXPECT_TRUE(driver.ran);
-        EXPECT_EQ(chosen, std::optional<QString>(QString::fromStdString((folder / "say \"cheese\".bmp").string())))
+        EXPECT_EQ(chosen,
+                  std::optional<QString>(QString::fromStdString((folder / "say \"cheese\".bmp").string())))
             << int(kind);
     }
 }
@@ -186,8 +187,7 @@ TEST_F(ModuleFileDialogsTest, AMissingOrForeignModuleIsANumberedFailure) {
     const Case cases[] = {
         {missing, platform::FailureCode::FileNotFound, missing},
         {garbage, platform::FailureCode::PathFileAccess, "cannot be loaded"},
-        {VANTREL_FOREIGN_MODULE, platform::FailureCode::PathFileAccess,
-         "not the common-dialog module"},
+        {VANTREL_FOREIGN_MODULE, platform::FailureCode::PathFileAccess, "not the common-dialog module"},
     };
     for (const Case& c : cases) {
         platform::ModuleFileDialogs broken(c.module);

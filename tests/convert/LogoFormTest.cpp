@@ -23,7 +23,8 @@ class LogoFormTest : public ProgramFixture {
 protected:
     LogoFormTest() {
         vantrel::registerWindows(platform::forms());
-        platform::SettingsStore::forUser().write("Zephalon Software", "Vantrel 3 by Kestrand", "first", "false");
+        platform::SettingsStore::forUser().write("Zephalon Software", "Vantrel 3 by Kestrand", "first",
+                                                 "false");
         platform::forms().show<Form1>();
     }
 
@@ -66,7 +67,9 @@ protected:
         control->setFocus(Qt::TabFocusReason);
     }
 
-    void answerDialog(std::optional<QString> answer) { fakes.fileDialogs.answers.push_back(std::move(answer)); }
+    void answerDialog(std::optional<QString> answer) {
+        fakes.fileDialogs.answers.push_back(std::move(answer));
+    }
 
     static QImage previewOf(const LogoForm* form) { return form->Preview->picture().toImage(); }
 };
@@ -123,7 +126,8 @@ TEST_F(LogoFormTest, FailuresShowTheirNumberAndPath) {
     QTest::keyClicks(form->Src, "c:\\pics\\missing.png");
     QTest::keyClick(form->Src, Qt::Key_Tab);
     ASSERT_EQ(fakes.messageBoxes.texts.size(), 1u);
-    EXPECT_EQ(fakes.messageBoxes.texts[0], "Run-time error '53':\n\nFile not found: c:\\pics\\missing.png");
+    EXPECT_EQ(fakes.messageBoxes.texts[0],
+              "Run-time error '53':\n\nFile not found: c:\\pics\\missing.png");
     EXPECT_FALSE(form->Save->isEnabled());
 
     // Enter reads the picture typed, then presses Save.
@@ -133,7 +137,8 @@ TEST_F(LogoFormTest, FailuresShowTheirNumberAndPath) {
     QTest::keyClick(form->Src, Qt::Key_Return);
     ASSERT_EQ(fakes.fileDialogs.requests.size(), 1u);
     ASSERT_EQ(fakes.messageBoxes.texts.size(), 2u);
-    EXPECT_TRUE(fakes.messageBoxes.texts[1].startsWith("Run-time error '76':")) << fakes.messageBoxes.texts[1].toStdString();
+    EXPECT_TRUE(fakes.messageBoxes.texts[1].startsWith("Run-time error '76':"))
+        << fakes.messageBoxes.texts[1].toStdString();
     EXPECT_TRUE(fakes.messageBoxes.texts[1].contains("c:\\nowhere\\photo.sys"));
     EXPECT_TRUE(platform::forms().isOpen<LogoForm>());
 }
@@ -151,7 +156,8 @@ TEST_F(LogoFormTest, TheBandCyclesInThePreviewEvery70Milliseconds) {
     advance(70);
     const QImage second = previewOf(form);
     EXPECT_NE(first, second);
-    EXPECT_EQ(first.copy(0, 0, first.width(), first.height() / 2), second.copy(0, 0, first.width(), first.height() / 2))
+    EXPECT_EQ(first.copy(0, 0, first.width(), first.height() / 2),
+              second.copy(0, 0, first.width(), first.height() / 2))
         << "only the band moves";
     advance(9 * 70);
     EXPECT_EQ(previewOf(form), first) << "ten entries come round in ten ticks";
@@ -177,8 +183,9 @@ TEST_F(LogoFormTest, KeyboardWorksAsInAWindows95Dialog) {
     LogoForm* form = openOnPhoto();
     form->Animate->click();
     focusIn(form, form->Src);
-    const QWidget* expected[] = {form->Pick, form->FitContain, form->Back, form->Dither, form->Animate,
-                                 form->Entry, form->Band1, form->Band2, form->Save, form->Close, form->Src};
+    const QWidget* expected[] = {form->Pick,    form->FitContain, form->Back,  form->Dither,
+                                 form->Animate, form->Entry,      form->Band1, form->Band2,
+                                 form->Save,    form->Close,      form->Src};
     for (const QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), next) << next->metaObject()->className();
@@ -187,8 +194,8 @@ TEST_F(LogoFormTest, KeyboardWorksAsInAWindows95Dialog) {
         Qt::Key key;
         QWidget* focused;
     };
-    for (const Key k : {Key{Qt::Key_B, form->Back}, Key{Qt::Key_E, form->Entry}, Key{Qt::Key_L, form->Band1},
-                        Key{Qt::Key_P, form->Src}}) {
+    for (const Key k : {Key{Qt::Key_B, form->Back}, Key{Qt::Key_E, form->Entry},
+                        Key{Qt::Key_L, form->Band1}, Key{Qt::Key_P, form->Src}}) {
         QTest::keyClick(QApplication::focusWidget(), k.key, Qt::AltModifier);
         EXPECT_EQ(QApplication::focusWidget(), k.focused) << char(k.key);
     }

@@ -52,7 +52,9 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Staging, WriterTest, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& staging) { return staging.param ? "Unnamed" : "Named"; });
+                         [](const testing::TestParamInfo<bool>& staging) {
+                             return staging.param ? "Unnamed" : "Named";
+                         });
 
 TEST_P(WriterTest, NamesNothingButThePartialFileWhileWriting) {
     AtomicFile replacement("c:\\logo.sys");
@@ -92,10 +94,14 @@ TEST_P(WriterTest, AReplacedFileKeepsItsModeAndAProgramGainsItsExecuteBits) {
         unsigned mode;
     };
     const Case cases[] = {
-        {0600, AtomicFile::Kind::Data, 0600},    {0640, AtomicFile::Kind::Data, 0640},
-        {0604, AtomicFile::Kind::Data, 0604},    {0755, AtomicFile::Kind::Data, 0755},
-        {0200, AtomicFile::Kind::Data, 0200},    {0644, AtomicFile::Kind::Program, 0755},
-        {0600, AtomicFile::Kind::Program, 0700}, {std::nullopt, AtomicFile::Kind::Data, 0644},
+        {0600, AtomicFile::Kind::Data, 0600},
+        {0640, AtomicFile::Kind::Data, 0640},
+        {0604, AtomicFile::Kind::Data, 0604},
+        {0755, AtomicFile::Kind::Data, 0755},
+        {0200, AtomicFile::Kind::Data, 0200},
+        {0644, AtomicFile::Kind::Program, 0755},
+        {0600, AtomicFile::Kind::Program, 0700},
+        {std::nullopt, AtomicFile::Kind::Data, 0644},
         {std::nullopt, AtomicFile::Kind::Program, 0755},
     };
     for (const Case& c : cases) {
@@ -140,8 +146,8 @@ TEST_P(WriterTest, ASymlinkStaysAndTheFileItNamesIsReplacedInItsOwnFolder) {
     EXPECT_EQ(readFile(elsewhere / "protected.sys"), "old protected");
     EXPECT_EQ(namesIn(elsewhere), (std::vector<std::string>{"chained.sys", "link.sys", "new.sys",
                                                             "protected.sys", "real.sys"}));
-    EXPECT_EQ(namesIn(sandbox.driveC()), (std::vector<std::string>{"Vantrel", "Windows", "logo.sys",
-                                                                   "logos.sys", "protected.sys"}));
+    EXPECT_EQ(namesIn(sandbox.driveC()),
+              (std::vector<std::string>{"Vantrel", "Windows", "logo.sys", "logos.sys", "protected.sys"}));
 }
 
 TEST_P(WriterTest, AWritableTargetInAClosedFolderIsRewrittenInPlaceOnlyWhereAsked) {

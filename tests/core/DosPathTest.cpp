@@ -76,7 +76,8 @@ TEST_F(DosPathTest, HostPathsAreShownOnTheDriveThatHoldsThem) {
         {"z:\\", "/"},
     };
     for (const Resolution& c : cases) {
-        const fs::path host = c.expected.front() == '/' ? fs::path(c.expected) : sandbox.root() / c.expected;
+        const fs::path host =
+            c.expected.front() == '/' ? fs::path(c.expected) : sandbox.root() / c.expected;
         EXPECT_EQ(platform::dosPathOf(host), c.dosPath) << host;
     }
     const Failure notFound(FailureCode::PathNotFound, (sandbox.driveC() / "Windows").string());

@@ -28,7 +28,8 @@ std::vector<std::string> namesOf(const std::vector<disk::Entry>& entries) {
     for (const disk::Entry& entry : entries) {
         std::string name = entry.name;
         if (name == entry.shortName)
-            std::transform(name.begin(), name.end(), name.begin(), [](char c) { return char(std::toupper(c)); });
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](char c) { return char(std::toupper(c)); });
         names.push_back(name);
     }
     std::sort(names.begin(), names.end());
@@ -43,9 +44,8 @@ TEST_F(SandboxTest, LocatesTheVolumeThatDosCallsC) {
     const fs::path image = sandbox.root() / "disk.img";
     makeBlank(image, 80 * 1024 * 1024);
     // Linux, then two FAT partitions of which the later one is active.
-    writeMbr(image, {{0x83, false, 2048, 20480},
-                     {0x06, false, 22528, kSmallDisk},
-                     {0x0B, true, 63488, 80000}});
+    writeMbr(image,
+             {{0x83, false, 2048, 20480}, {0x06, false, 22528, kSmallDisk}, {0x0B, true, 63488, 80000}});
     formatFat(image, 16, 22528, kSmallDisk);
     formatFat(image, 32, 63488, 80000);
     disk::VolumeLocation found = disk::locateVolume(image, "c:\\");
@@ -56,9 +56,8 @@ TEST_F(SandboxTest, LocatesTheVolumeThatDosCallsC) {
     EXPECT_EQ(found.kind, disk::ImageKind::Raw);
 
     // Without an active FAT partition, the first FAT partition; an active Linux one does not count.
-    writeMbr(image, {{0x83, true, 2048, 20480},
-                     {0x06, false, 22528, kSmallDisk},
-                     {0x0B, false, 63488, 80000}});
+    writeMbr(image,
+             {{0x83, true, 2048, 20480}, {0x06, false, 22528, kSmallDisk}, {0x0B, false, 63488, 80000}});
     found = disk::locateVolume(image, "c:\\");
     EXPECT_EQ(found.partition, 2);
     EXPECT_EQ(found.offset, 22528ull * kSector);
@@ -71,9 +70,8 @@ TEST_F(SandboxTest, LocatesTheVolumeThatDosCallsC) {
 }
 
 TEST_F(SandboxTest, ABareVolumeIsTheDriveWhateverItsFatType) {
-    const std::pair<int, disk::FatType> types[] = {{12, disk::FatType::Fat12},
-                                                   {16, disk::FatType::Fat16},
-                                                   {32, disk::FatType::Fat32}};
+    const std::pair<int, disk::FatType> types[] = {
+        {12, disk::FatType::Fat12}, {16, disk::FatType::Fat16}, {32, disk::FatType::Fat32}};
     for (const auto& [bits, type] : types) {
         const fs::path image = sandbox.root() / ("bare" + std::to_string(bits) + ".ima");
         makeBareVolume(image, bits, bits == 12 ? kFloppy : bits == 16 ? kSmallDisk : 80000);
@@ -119,7 +117,10 @@ protected:
     void SetUp() override {
         image = sandbox.root() / "win95.img";
         const int bits = GetParam();
-        offset = makePartitionedImage(image, bits, bits == 12 ? kFloppy : bits == 16 ? kSmallDisk : 80000,
+        offset = makePartitionedImage(image, bits,
+                                      bits == 12   ? kFloppy
+                                      : bits == 16 ? kSmallDisk
+                                                   : 80000,
                                       "WIN95");
         mtools(image, offset, {"mmd", "::WINDOWS"});
         putFile(image, offset, "WINDOWS/logow.sys", "old shutdown");
@@ -186,9 +187,9 @@ TEST_P(ImageVolumeTest, FailuresCarryTheFolderDrivesNumbers) {
 
 TEST_P(ImageVolumeTest, AReadOnlyFileIsNeitherReplacedNorDeleted) {
     mtools(image, offset, {"mattrib", "+r", "+h", "::LOGO.SYS"});
-    for (const auto& operation : std::vector<std::function<void()>>{
-             [&] { volume().replace({"logo.sys"}, bytesOf("new")); },
-             [&] { volume().remove({"logo.sys"}); }}) {
+    for (const auto& operation :
+         std::vector<std::function<void()>>{[&] { volume().replace({"logo.sys"}, bytesOf("new")); },
+                                            [&] { volume().remove({"logo.sys"}); }}) {
         const Failure failure = failureOf(operation);
         EXPECT_EQ(failure.code(), FailureCode::PermissionDenied);
         EXPECT_NE(failure.description().find("read-only"), std::string::npos);

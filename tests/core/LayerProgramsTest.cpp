@@ -16,8 +16,7 @@ std::string ownName() { return fs::read_symlink("/proc/self/exe").filename().str
 TEST(LayerPrograms, ComeFromBesideTheProgramElseFromTheUsersFolder) {
     Sandbox sandbox;
     EXPECT_EQ(platform::layerProgram(ownName()), fs::read_symlink("/proc/self/exe"));
-    EXPECT_EQ(platform::layerProgram("no-such-viewer"),
-              sandbox.data() / "vantrel/bin/no-such-viewer");
+    EXPECT_EQ(platform::layerProgram("no-such-viewer"), sandbox.data() / "vantrel/bin/no-such-viewer");
 }
 
 TEST(LayerPrograms, InstallingKeepsARunnableCopyForTheUser) {

@@ -106,8 +106,7 @@ TEST_F(SettingsStoreTest, ValuesSurviveTheFileWhateverTheyHold) {
 TEST_F(SettingsStoreTest, WritingMakesAPrivateFolderAndLeavesNoTemporaryFile) {
     store.write(app, section, "first", "false");
     EXPECT_EQ(modeOf(file().parent_path()), 0700u);
-    EXPECT_EQ(namesIn(file().parent_path()),
-              (std::vector<std::string>{"settings", "settings.lock"}));
+    EXPECT_EQ(namesIn(file().parent_path()), (std::vector<std::string>{"settings", "settings.lock"}));
 }
 
 TEST_F(SettingsStoreTest, ADamagedFileIsReportedAndNeverOverwritten) {
@@ -199,8 +198,7 @@ TEST_F(SettingsStoreTest, ConcurrentWritersKeepEachOthersKeys) {
             (void)::read(gate[0], &ignored, 1);  // all start together when the gate closes
             try {
                 for (int key = 0; key < keysEach; ++key)
-                    store.write(app, section,
-                                "key " + std::to_string(writer) + "." + std::to_string(key),
+                    store.write(app, section, "key " + std::to_string(writer) + "." + std::to_string(key),
                                 std::to_string(writer * 1000 + key));
             } catch (...) {
                 ::_exit(1);
@@ -218,10 +216,9 @@ TEST_F(SettingsStoreTest, ConcurrentWritersKeepEachOthersKeys) {
     }
     for (int writer = 0; writer < writers; ++writer)
         for (int key = 0; key < keysEach; ++key)
-            EXPECT_EQ(
-                store.read(app, section,
-                           "KEY " + std::to_string(writer) + "." + std::to_string(key), "lost"),
-                std::to_string(writer * 1000 + key));
+            EXPECT_EQ(store.read(app, section, "KEY " + std::to_string(writer) + "." + std::to_string(key),
+                                 "lost"),
+                      std::to_string(writer * 1000 + key));
 }
 
 }  // namespace

@@ -31,8 +31,7 @@ TEST_F(TempFileTest, MakesNewEmptyPrivateFilesNamedLikeWindows) {
     for (int i = 0; i < 50; ++i) {
         const fs::path file = platform::createTempFile(platform::tempDirectory(), "Qyv");
         EXPECT_EQ(file.parent_path(), sandbox.temp());
-        EXPECT_TRUE(
-            std::regex_match(file.filename().string(), std::regex("Qyv[0-9A-F]{1,4}\\.tmp")))
+        EXPECT_TRUE(std::regex_match(file.filename().string(), std::regex("Qyv[0-9A-F]{1,4}\\.tmp")))
             << file;
         EXPECT_EQ(fs::file_size(file), 0u);
         EXPECT_EQ(modeOf(file), 0600u);

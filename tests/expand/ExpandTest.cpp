@@ -89,7 +89,10 @@ public:
 // SZDD made by hand, literals only, for inputs that mscompress garbles: it stores a stray byte
 // for empty input and mangles any input shorter than 16 bytes.
 std::string literalSzdd(const std::string& bytes) {
-    std::string file("SZDD\x88\xf0\x27\x33" "A", 9);
+    std::string file(
+        "SZDD\x88\xf0\x27\x33"
+        "A",
+        9);
     file.push_back('\0');  // no missing character
     for (int shift = 0; shift < 32; shift += 8) {
         file.push_back(static_cast<char>((bytes.size() >> shift) & 0xff));
@@ -131,14 +134,14 @@ TEST_P(ExpandRoundTrip, GivesBackTheInputAsMsexpandDoes) {
     EXPECT_TRUE(expanded == msexpanded(source));
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, ExpandRoundTrip,
-    ::testing::Values(
-        RoundTripCase{"Empty", "", Compressor::ByHand},
-        RoundTripCase{"OneByte", "A", Compressor::ByHand},
-        RoundTripCase{"AllByteValues", allByteValues(), Compressor::Mscompress},
-        RoundTripCase{"RandomMebibyte", randomBytes(1 << 20, 1), Compressor::Mscompress},
-        RoundTripCase{"LongRunOfZeros", std::string(100000, '\0'), Compressor::Mscompress},
-        RoundTripCase{"Text", text(), Compressor::Mscompress}),
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ExpandRoundTrip,
+    ::testing::Values(RoundTripCase{"Empty", "", Compressor::ByHand},
+                      RoundTripCase{"OneByte", "A", Compressor::ByHand},
+                      RoundTripCase{"AllByteValues", allByteValues(), Compressor::Mscompress},
+                      RoundTripCase{"RandomMebibyte", randomBytes(1 << 20, 1), Compressor::Mscompress},
+                      RoundTripCase{"LongRunOfZeros", std::string(100000, '\0'), Compressor::Mscompress},
+                      RoundTripCase{"Text", text(), Compressor::Mscompress}),
     ExpandRoundTrip::caseName);
 
 // The header's length is what counts: msexpand gives the stray byte back, we do not.
@@ -181,20 +184,29 @@ TEST_P(ExpandCorrupt, FailsAndLeavesTheDestinationAsItWas) {
     EXPECT_EQ(entries(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Damage, ExpandCorrupt,
-    ::testing::Values(
-        CorruptCase{"CutInHalf", [](std::string c) { return c.substr(0, c.size() / 2); },
-                    "Compressed data cut short", ExpandProblem::LengthMismatch},
-        CorruptCase{"LastByteMissing", [](std::string c) { return c.substr(0, c.size() - 1); },
-                    "Compressed data cut short", ExpandProblem::LengthMismatch},
-        CorruptCase{"BadSignature", [](std::string c) { c[0] = 'X'; return c; },
-                    "Not an SZDD compressed file", ExpandProblem::CompressedFileDamaged},
-        CorruptCase{"HeaderCutShort", [](std::string c) { return c.substr(0, 10); },
-                    "Not an SZDD compressed file", ExpandProblem::CompressedFileDamaged},
-        CorruptCase{"UnknownMethod", [](std::string c) { c[8] = 'B'; return c; },
-                    "Unknown SZDD compression method", ExpandProblem::CompressedFileDamaged},
-        CorruptCase{"PlainText", [](std::string) { return text(); },
-                    "Not an SZDD compressed file", ExpandProblem::CompressedFileDamaged}),
+INSTANTIATE_TEST_SUITE_P(
+    Damage, ExpandCorrupt,
+    ::testing::Values(CorruptCase{"CutInHalf", [](std::string c) { return c.substr(0, c.size() / 2); },
+                                  "Compressed data cut short", ExpandProblem::LengthMismatch},
+                      CorruptCase{"LastByteMissing",
+                                  [](std::string c) { return c.substr(0, c.size() - 1); },
+                                  "Compressed data cut short", ExpandProblem::LengthMismatch},
+                      CorruptCase{"BadSignature",
+                                  [](std::string c) {
+                                      c[0] = 'X';
+                                      return c;
+                                  },
+                                  "Not an SZDD compressed file", ExpandProblem::CompressedFileDamaged},
+                      CorruptCase{"HeaderCutShort", [](std::string c) { return c.substr(0, 10); },
+                                  "Not an SZDD compressed file", ExpandProblem::CompressedFileDamaged},
+                      CorruptCase{"UnknownMethod",
+                                  [](std::string c) {
+                                      c[8] = 'B';
+                                      return c;
+                                  },
+                                  "Unknown SZDD compression method", ExpandProblem::CompressedFileDamaged},
+                      CorruptCase{"PlainText", [](std::string) { return text(); },
+                                  "Not an SZDD compressed file", ExpandProblem::CompressedFileDamaged}),
     ExpandCorrupt::caseName);
 
 // The length in the header, bytes 10 to 13.
@@ -217,7 +229,8 @@ using ExpandLength = ExpandCases<LengthCase>;
 TEST_P(ExpandLength, DataOfAnotherLengthThanDeclaredIsRefused) {
     const LengthCase& given = GetParam();
     const fs::path source = folder_ / "vantrel.ex_";
-    writeFile(source, withDeclaredLength(readFile(compressed("vantrel.ex", randomBytes(5000, 4))), given.declared));
+    writeFile(source, withDeclaredLength(readFile(compressed("vantrel.ex", randomBytes(5000, 4))),
+                                         given.declared));
     const fs::path existing = folder_ / "vantrel.exe";
     writeFile(existing, "the program installed before");
     const std::vector<std::string> before = entries();
@@ -225,14 +238,15 @@ TEST_P(ExpandLength, DataOfAnotherLengthThanDeclaredIsRefused) {
     for (const fs::path& destination : {existing, folder_ / "new.exe"}) {
         const ChildResult result = expand(source, destination);
         EXPECT_EQ(result.exitCode, platform::exitStatusOf(ExpandProblem::LengthMismatch));
-        EXPECT_EQ(result.errorOutput, "expand: " + std::string(given.complaint) + ": " + source.string() + " (" +
-                                          given.lengths + ")\n");
+        EXPECT_EQ(result.errorOutput, "expand: " + std::string(given.complaint) + ": " + source.string() +
+                                          " (" + given.lengths + ")\n");
     }
     EXPECT_EQ(readFile(existing), "the program installed before");
     EXPECT_EQ(entries(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Declared, ExpandLength,
+INSTANTIATE_TEST_SUITE_P(
+    Declared, ExpandLength,
     ::testing::Values(
         LengthCase{"Nothing", 0, "Compressed data longer than its header says",
                    "expands to 5000 bytes, the header says 0"},
@@ -285,7 +299,8 @@ TEST_F(ExpandTest, EveryProblemHasAnExitStatusOfItsOwn) {
         seen.push_back(c.problem);
     }
     for (const platform::ExpandExit& exit : platform::kExpandExits)
-        EXPECT_NE(std::find(seen.begin(), seen.end(), exit.problem), seen.end()) << "status " << exit.status;
+        EXPECT_NE(std::find(seen.begin(), seen.end(), exit.problem), seen.end())
+            << "status " << exit.status;
 }
 
 TEST_F(ExpandTest, MissingSourceIsReportedAndCreatesNothing) {
@@ -342,7 +357,11 @@ TEST_F(ExpandTest, TakesAnyNameAsItStands) {
 
 TEST_F(ExpandTest, MakesOnlyProgramsExecutable) {
     const std::pair<std::string, bool> files[] = {
-        {std::string("\x7f" "ELF\x02\x01\x01", 7) + randomBytes(5000, 3), true},
+        {std::string("\x7f"
+                     "ELF\x02\x01\x01",
+                     7) +
+             randomBytes(5000, 3),
+         true},
         {"#!/bin/sh\nexit 0\n", true},
         {text(), false},
     };
@@ -377,7 +396,9 @@ TEST_F(ExpandTest, BuildTimeCompressionWritesSzddForMsexpand) {
     for (const auto& [original, compressedFile] : built) {
         std::string compressedBytes = readFile(compressedFile);
         ASSERT_GT(compressedBytes.size(), 14u) << compressedFile;
-        EXPECT_EQ(compressedBytes.substr(0, 10), std::string("SZDD\x88\xf0\x27\x33" "A\0", 10));
+        EXPECT_EQ(compressedBytes.substr(0, 10), std::string("SZDD\x88\xf0\x27\x33"
+                                                             "A\0",
+                                                             10));
         EXPECT_TRUE(msexpanded(compressedFile) == readFile(original)) << compressedFile;
     }
 }
@@ -410,8 +431,8 @@ TEST_F(ExpandTest, ReplacesOnlyWhatTheUserMayWriteKeepingModeAndLinks) {
     ASSERT_EQ(expand(source, link).exitCode, 0);
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_TRUE(readFile(linked) == text());
-    EXPECT_EQ(entries(), (std::vector<std::string>{"kept", "link.txt", "readme.tx", "readme.tx_",
-                                                   "readme.txt"}));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{"kept", "link.txt", "readme.tx", "readme.tx_", "readme.txt"}));
 }
 
 TEST_F(ExpandTest, WantsExactlyTwoArguments) {

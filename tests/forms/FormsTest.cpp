@@ -48,7 +48,9 @@ protected:
 };
 
 TEST(CentringRule, HalvesInSinglePrecisionAndRoundsDown) {
-    struct Case { int screen, window, expected; };
+    struct Case {
+        int screen, window, expected;
+    };
     for (const Case c : {Case{9600, 6000, 1800}, Case{9600, 6001, 1799}, Case{6000, 6005, -3},
                          Case{100, 105, -3}, Case{100, 104, -2}, Case{0, 0, 0}})
         EXPECT_EQ(platform::centredOffset(c.screen, c.window), c.expected)
@@ -99,14 +101,16 @@ TEST_F(FormsTest, CloseBoxUnloadsButEndSkipsCloseHandling) {
 // The type follows the border; only a fixed dialog off the taskbar becomes a dialog.
 TEST_F(FormsTest, WindowTypeFollowsTheBorder) {
     using platform::Border;
-    struct Case { Border border; bool inTaskbar; Qt::WindowType type; };
-    for (const Case c : {Case{Border::FixedToolWindow, false, Qt::Tool},
-                         Case{Border::FixedToolWindow, true, Qt::Tool},
-                         Case{Border::FixedDialog, false, Qt::Dialog},
-                         Case{Border::FixedDialog, true, Qt::Window},
-                         Case{Border::None, false, Qt::Window},
-                         Case{Border::FixedSingle, false, Qt::Window},
-                         Case{Border::Sizable, true, Qt::Window}}) {
+    struct Case {
+        Border border;
+        bool inTaskbar;
+        Qt::WindowType type;
+    };
+    for (const Case c :
+         {Case{Border::FixedToolWindow, false, Qt::Tool}, Case{Border::FixedToolWindow, true, Qt::Tool},
+          Case{Border::FixedDialog, false, Qt::Dialog}, Case{Border::FixedDialog, true, Qt::Window},
+          Case{Border::None, false, Qt::Window}, Case{Border::FixedSingle, false, Qt::Window},
+          Case{Border::Sizable, true, Qt::Window}}) {
         platform::FormDesign design{QStringLiteral("Probe"), c.border, {3000, 1500}};
         design.showInTaskbar = c.inTaskbar;
         const platform::Form form(design);
@@ -151,13 +155,11 @@ TEST_F(FormsTest, LabelRaisesChangeOnEveryAssignmentAndHidesAccessMarks) {
 
 TEST_F(FormsTest, UncaughtFailureIsReportedWithNumberAndTheProgramGoesOn) {
     bool after = false;
-    platform::runHandler([] {
-        throw platform::Failure(platform::FailureCode::PermissionDenied, "c:\\logo.sys");
-    });
+    platform::runHandler(
+        [] { throw platform::Failure(platform::FailureCode::PermissionDenied, "c:\\logo.sys"); });
     platform::runHandler([&] { after = true; });
     ASSERT_EQ(fakes.messageBoxes.texts.size(), 1u);
-    EXPECT_EQ(fakes.messageBoxes.texts[0],
-              "Run-time error '70':\n\nPermission denied: c:\\logo.sys");
+    EXPECT_EQ(fakes.messageBoxes.texts[0], "Run-time error '70':\n\nPermission denied: c:\\logo.sys");
     EXPECT_TRUE(after);
 }
 

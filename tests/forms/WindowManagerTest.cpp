@@ -35,7 +35,8 @@ TEST(WindowManager, WindowsAreCentredOnTheirRealFrame) {
         ASSERT_NE(frame, window.geometry()) << "no frame: " << int(border);
         const QPoint expected(
             platform::toPixels(platform::centredOffset(screen.width(), platform::toTwips(frame.width()))),
-            platform::toPixels(platform::centredOffset(screen.height(), platform::toTwips(frame.height()))));
+            platform::toPixels(
+                platform::centredOffset(screen.height(), platform::toTwips(frame.height()))));
         EXPECT_EQ(frame.topLeft(), expected)
             << int(border) << ": frame " << frame.width() << " x " << frame.height();
     }

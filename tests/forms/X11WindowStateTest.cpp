@@ -29,10 +29,9 @@ std::unique_ptr<T, decltype(&std::free)> owned(T* reply) {
 }
 
 std::string atomName(xcb_atom_t atom) {
-    const auto reply = owned(
-        xcb_get_atom_name_reply(connection(), xcb_get_atom_name(connection(), atom), nullptr));
-    return {xcb_get_atom_name_name(reply.get()),
-            std::size_t(xcb_get_atom_name_name_length(reply.get()))};
+    const auto reply =
+        owned(xcb_get_atom_name_reply(connection(), xcb_get_atom_name(connection(), atom), nullptr));
+    return {xcb_get_atom_name_name(reply.get()), std::size_t(xcb_get_atom_name_name_length(reply.get()))};
 }
 
 std::vector<std::string> netWmStates(const QWidget& window) {
@@ -42,8 +41,7 @@ std::vector<std::string> netWmStates(const QWidget& window) {
         nullptr));
     const auto states = owned(xcb_get_property_reply(
         connection(),
-        xcb_get_property(connection(), 0, xcb_window_t(window.winId()), name->atom, XCB_ATOM_ATOM,
-                         0, 64),
+        xcb_get_property(connection(), 0, xcb_window_t(window.winId()), name->atom, XCB_ATOM_ATOM, 0, 64),
         nullptr));
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
     std::vector<std::string> names;
@@ -59,14 +57,14 @@ platform::FormDesign design(platform::Border border, bool inTaskbar) {
 
 // Qt writes its own states when it maps a window; ours must outlast that, and Qt's must stay.
 TEST(X11WindowState, UnlistedWindowsSkipTaskbarAndPagerBesideQtsOwnStates) {
-    for (const platform::Border border : {platform::Border::FixedDialog, platform::Border::None,
-                                          platform::Border::FixedToolWindow}) {
+    for (const platform::Border border :
+         {platform::Border::FixedDialog, platform::Border::None, platform::Border::FixedToolWindow}) {
         platform::Form unlisted(design(border, false));
         unlisted.setWindowModality(Qt::ApplicationModal);
         unlisted.show();
         EXPECT_THAT(netWmStates(unlisted),
-                    IsSupersetOf({"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
-                                  "_NET_WM_STATE_MODAL"}))
+                    IsSupersetOf(
+                        {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_MODAL"}))
             << int(border);
     }
 }

@@ -76,7 +76,11 @@ protected:
 };
 
 TEST_F(HelpWindowsTest, HelpContentsOpensTheHelpFileOfTheProgramDirectory) {
-    struct Case { const char* directory; const char* started; const char* helpFile; };
+    struct Case {
+        const char* directory;
+        const char* started;
+        const char* helpFile;
+    };
     const Case cases[] = {
         {"c:\\vantrel\\", "c:\\vantrel\\vantrel.hlp", "c:\\vantrel\\vantrel.HLP"},
         {"c:\\vantrel", "c:\\vantrelvantrel.hlp", "c:\\vantrelvantrel.HLP"},  // as it stands
@@ -121,11 +125,10 @@ TEST_F(HelpWindowsTest, OnlyADoubleClickOnALinkOfTheAboutWindowStartsIt) {
 
     doubleClick(about->Label3);
     doubleClick(about->Label5);
-    EXPECT_EQ(started(), (QStringList{"mailto:" + supportAddress() + "?subject=Vantrel3132",
-                                      supportPage()}));
+    EXPECT_EQ(started(),
+              (QStringList{"mailto:" + supportAddress() + "?subject=Vantrel3132", supportPage()}));
     EXPECT_EQ(about->Label3->caption(), " " + supportAddress());
-    EXPECT_EQ(about->Label5->caption(),
-              " " + QString::fromUtf8(vantrel::help::contact::kProductWeb));
+    EXPECT_EQ(about->Label5->caption(), " " + QString::fromUtf8(vantrel::help::contact::kProductWeb));
 }
 
 TEST_F(HelpWindowsTest, AboutFromTheInstructionsClosesThemAndLeavesOneAboutWindow) {
@@ -201,7 +204,12 @@ TEST_F(HelpWindowsTest, WindowDesigns) {
     QApplication::setActiveWindow(about);
     EXPECT_EQ(about->focusWidget(), about->Command1);
 
-    struct Case { platform::Form* form; const char* caption; QSize client; bool inTaskbar; };
+    struct Case {
+        platform::Form* form;
+        const char* caption;
+        QSize client;
+        bool inTaskbar;
+    };
     for (const Case& c : {Case{help, "Help", platform::twipsSize(5985, 4185), false},
                           Case{about, "Information...", platform::twipsSize(5940, 3675), true}}) {
         EXPECT_EQ(c.form->windowTitle(), c.caption);

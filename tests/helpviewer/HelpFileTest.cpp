@@ -26,8 +26,8 @@ TEST_F(HelpFileTest, LoadsTitleAndDocument) {
 }
 
 TEST_F(HelpFileTest, FileWithoutTitleIsNamedAfterTheFile) {
-    const QString path = writeFile(dir, "untitled.hlp",
-                                   QByteArray(kHelpFileMarker) + "\n<p>Text only</p>");
+    const QString path =
+        writeFile(dir, "untitled.hlp", QByteArray(kHelpFileMarker) + "\n<p>Text only</p>");
     const platform::HelpLoad load = loadHelpFile(path);
     ASSERT_TRUE(load.file);
     EXPECT_EQ(load.file->title, "untitled.hlp");
@@ -70,8 +70,7 @@ TEST_F(HelpFileTest, RefusesFilesWithoutTheMarker) {
         const QString path = writeFile(dir, c.name, c.content);
         const platform::HelpLoad load = loadHelpFile(path);
         EXPECT_FALSE(load.file) << c.name;
-        EXPECT_EQ(load.error,
-                  "The file " + path + " is not a help file that this viewer can show.")
+        EXPECT_EQ(load.error, "The file " + path + " is not a help file that this viewer can show.")
             << c.name;
     }
 }

@@ -14,7 +14,7 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 QByteArray sampleHelp(int paragraphs = 80);
 
 struct DocumentLinks {
-    QSet<QString> targets;        // named anchors and ids
-    QStringList internalLinks;    // hrefs "#x", without the "#"
+    QSet<QString> targets;      // named anchors and ids
+    QStringList internalLinks;  // hrefs "#x", without the "#"
 };
 DocumentLinks linksOf(const QTextDocument& document);

@@ -17,8 +17,7 @@ namespace {
 class HelpViewerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const platform::HelpLoad load =
-            platform::loadHelpFile(writeFile(dir, "sample.hlp", sampleHelp()));
+        const platform::HelpLoad load = platform::loadHelpFile(writeFile(dir, "sample.hlp", sampleHelp()));
         ASSERT_TRUE(load.file) << load.error.toStdString();
         viewer = std::make_unique<platform::HelpViewer>(*load.file);
         viewer->show();  // anchors are scrolled to only once the browser is visible
@@ -38,9 +37,7 @@ protected:
     QPushButton* contents = nullptr;
 };
 
-TEST_F(HelpViewerTest, TitleNamesTheHelpFile) {
-    EXPECT_EQ(viewer->windowTitle(), "Sample Help - Help");
-}
+TEST_F(HelpViewerTest, TitleNamesTheHelpFile) { EXPECT_EQ(viewer->windowTitle(), "Sample Help - Help"); }
 
 TEST_F(HelpViewerTest, InternalLinkJumpsAndBackReturns) {
     EXPECT_FALSE(back->isEnabled());

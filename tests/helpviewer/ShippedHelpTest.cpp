@@ -29,9 +29,8 @@ TEST_F(ShippedHelpTest, IsTitledAfterTheProgram) { EXPECT_EQ(title, "Vantrel 32"
 
 TEST_F(ShippedHelpTest, EveryContentsEntryAndJumpReachesATopic) {
     const DocumentLinks links = linksOf(document);
-    for (const char* topic : {"contents", "about", "drivec", "select", "change", "restore",
-                              "view", "edit", "size", "animation", "testviewer", "configure",
-                              "trouble", "more"})
+    for (const char* topic : {"contents", "about", "drivec", "select", "change", "restore", "view", "edit",
+                              "size", "animation", "testviewer", "configure", "trouble", "more"})
         EXPECT_TRUE(links.targets.contains(topic)) << topic;
     EXPECT_GE(links.internalLinks.size(), 14);
     for (const QString& link : links.internalLinks)
@@ -40,10 +39,21 @@ TEST_F(ShippedHelpTest, EveryContentsEntryAndJumpReachesATopic) {
 
 TEST_F(ShippedHelpTest, UsesTheProgramsOwnCaptionsAndMessages) {
     for (const char* phrase :
-         {"Change Startup", "Change Shutdown", "Change Turn Off", "Restore Startup",
-          "Restore Shutdown", "Restore Turn Off", "File > Restore...", "Restore All",
-          "Animate it..", "Edit > Edit Bitmap", "Tools > Configure...", "Animatation Maker",
-          "Reverse Animated Pallette Entries", "Starting Entry", "129078 bytes",
+         {"Change Startup",
+          "Change Shutdown",
+          "Change Turn Off",
+          "Restore Startup",
+          "Restore Shutdown",
+          "Restore Turn Off",
+          "File > Restore...",
+          "Restore All",
+          "Animate it..",
+          "Edit > Edit Bitmap",
+          "Tools > Configure...",
+          "Animatation Maker",
+          "Reverse Animated Pallette Entries",
+          "Starting Entry",
+          "129078 bytes",
           "Please Type Full Path eg C:\\directory\\",
           "The startup logo is already set to default.",
           "Vantrel cannot find the shutdown screen file: Try looking in the vantrel directory\"",

@@ -33,18 +33,23 @@ TEST_F(ExpandCommandTest, ExpandsAndSaysWhichKindOfFailureStoppedIt) {
         fs::path destination;
         ExpandProblem problem;
     };
-    for (const Case& c : {Case{medium() / "readme.tx_", out() / "readme.txt", ExpandProblem::None},
-                          Case{"-v", out() / "-o", ExpandProblem::None},
-                          Case{medium() / "absent.tx_", out() / "absent.txt", ExpandProblem::CompressedFileMissing},
-                          Case{medium() / "garbage.tx_", out() / "garbage.txt", ExpandProblem::CompressedFileDamaged},
-                          Case{medium() / "short.tx_", out() / "short.txt", ExpandProblem::LengthMismatch},
-                          Case{medium() / "readme.tx_", out() / "missing/readme.txt", ExpandProblem::DestinationFolderMissing},
-                          Case{medium() / "readme.tx_", out() / "file/readme.txt", ExpandProblem::DestinationNotAFolder}}) {
+    for (const Case& c :
+         {Case{medium() / "readme.tx_", out() / "readme.txt", ExpandProblem::None},
+          Case{"-v", out() / "-o", ExpandProblem::None},
+          Case{medium() / "absent.tx_", out() / "absent.txt", ExpandProblem::CompressedFileMissing},
+          Case{medium() / "garbage.tx_", out() / "garbage.txt", ExpandProblem::CompressedFileDamaged},
+          Case{medium() / "short.tx_", out() / "short.txt", ExpandProblem::LengthMismatch},
+          Case{medium() / "readme.tx_", out() / "missing/readme.txt",
+               ExpandProblem::DestinationFolderMissing},
+          Case{medium() / "readme.tx_", out() / "file/readme.txt",
+               ExpandProblem::DestinationNotAFolder}}) {
         SCOPED_TRACE(c.compressed.string() + " -> " + c.destination.string());
         const platform::ExpandResult result = expand.expand(c.compressed, c.destination);
         EXPECT_EQ(result.problem, c.problem) << result.detail;
-        if (c.problem == ExpandProblem::None) EXPECT_EQ(readFile(c.destination), contents.at("readme.txt"));
-        else EXPECT_FALSE(fs::exists(c.destination));
+        if (c.problem == ExpandProblem::None)
+            EXPECT_EQ(readFile(c.destination), contents.at("readme.txt"));
+        else
+            EXPECT_FALSE(fs::exists(c.destination));
     }
     const platform::ExpandResult noProgram =
         platform::ExpandProgram(QString::fromStdString((home() / "no-expand").string()))
@@ -63,7 +68,8 @@ TEST_F(ExpandCommandTest, TheExitStatusAloneNamesTheProblem) {
         EXPECT_EQ(result.detail, "words that name no problem");
     }
     for (const int outside : {platform::kExpandUsageStatus, 10, 127})
-        EXPECT_EQ(standIn.expand(std::to_string(outside), out() / "x").problem, ExpandProblem::Failed) << outside;
+        EXPECT_EQ(standIn.expand(std::to_string(outside), out() / "x").problem, ExpandProblem::Failed)
+            << outside;
 }
 
 // A medium file that never delivers its data (a pipe that nobody writes) holds expand up until its

@@ -41,7 +41,9 @@ protected:
         return execArguments(entryValue(entry(title), "Exec"));
     }
     const install::InstallationReport& report() const { return forms().find<Form2>()->report(); }
-    bool runNowOffered() const { return forms().find<message>()->Command2->isVisibleTo(forms().find<message>()); }
+    bool runNowOffered() const {
+        return forms().find<message>()->Command2->isVisibleTo(forms().find<message>());
+    }
     void useRealExpand() { platform::installExpandCommand(&realExpand); }
     void endInstaller() {
         forms().end();
@@ -66,8 +68,8 @@ TEST_F(InstallationTest, TheInstallationRunsOnceTwoSecondsAfterTheWindowOpensAnd
     advance(1);
     const fs::path here = fs::current_path();
     const std::vector<std::pair<std::string, std::string>> expected{
-        {"vantrel.ex_", "vantrel.exe"}, {"vantrel.hl_", "vantrel.hlp"}, {"logos.sy_", "logos.sys"},
-        {"logow.sy_", "logow.sys"},     {"newoff.bm_", "newoff.bmp"},   {"97st.bm_", "97st.bmp"},
+        {"vantrel.ex_", "vantrel.exe"}, {"vantrel.hl_", "vantrel.hlp"},  {"logos.sy_", "logos.sys"},
+        {"logow.sy_", "logow.sys"},     {"newoff.bm_", "newoff.bmp"},    {"97st.bm_", "97st.bmp"},
         {"readme.tx_", "readme.txt"},   {"comdlg32.oc_", "comdlg32.ocx"}};
     ASSERT_EQ(fakeExpand.calls.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -86,10 +88,10 @@ TEST_F(InstallationTest, TheInstallationRunsOnceTwoSecondsAfterTheWindowOpensAnd
 TEST_F(InstallationTest, TheCaptionsFollowTheFileTableWhetherTheFilesCameOrNot) {
     const QStringList progressTexts{"10% Done", "30% Done", "40% Done", "50% Done",
                                     "60% Done", "70% Done", "80% Done", "100% Done"};
-    const QStringList fileTexts{"c:\\Vantrel\\vantrel.exe", "c:\\Vantrel\\vantrel.hlp", "c:\\Vantrel\\logos.sys",
-                                "c:\\Vantrel\\logow.sys",   "c:\\Vantrel\\newoff.bmp",  "c:\\Vantrel\\97st.bmp",
-                                "c:\\Vantrel\\readme.txt",  "c:\\Vantrel\\comdlg32.ocx",
-                                "Creating Link in Startup Menu"};
+    const QStringList fileTexts{
+        "c:\\Vantrel\\vantrel.exe", "c:\\Vantrel\\vantrel.hlp",  "c:\\Vantrel\\logos.sys",
+        "c:\\Vantrel\\logow.sys",   "c:\\Vantrel\\newoff.bmp",   "c:\\Vantrel\\97st.bmp",
+        "c:\\Vantrel\\readme.txt",  "c:\\Vantrel\\comdlg32.ocx", "Creating Link in Startup Menu"};
     for (const bool emptyMedium : {false, true}) {
         if (emptyMedium) useRealExpand();
         startAndChoose("c:\\Vantrel");
@@ -116,7 +118,8 @@ TEST_F(InstallationTest, TheShortcutsAreValidDesktopEntriesOfTheVantrelSubmenu) 
 
     EXPECT_EQ(execOf("Vantrel 32"), std::vector<std::string>{installed("vantrel.exe").string()});
     const std::string helpViewer = (platform::userProgramFolder() / "winhelp").string();
-    EXPECT_EQ(execOf("Vantrel Help"), (std::vector<std::string>{helpViewer, installed("vantrel.hlp").string()}));
+    EXPECT_EQ(execOf("Vantrel Help"),
+              (std::vector<std::string>{helpViewer, installed("vantrel.hlp").string()}));
     EXPECT_EQ(std::distance(fs::directory_iterator(applications()), fs::directory_iterator()), 1)
         << "the group \"vantrel\" of the shortcuts is the folder \"Vantrel\"";
 
@@ -124,9 +127,10 @@ TEST_F(InstallationTest, TheShortcutsAreValidDesktopEntriesOfTheVantrelSubmenu) 
     const fs::path menu = home() / "config/menus/applications-merged/startmenu-Vantrel.menu";
     EXPECT_EQ(entryValue(readFile(directory), "Name"), "Vantrel");
     const std::string menuText = readFile(menu);
-    for (const char* part : {"<Name>Applications</Name>", "<Directory>startmenu-Vantrel.directory</Directory>",
-                             "<Filename>Vantrel-Vantrel 32.desktop</Filename>",
-                             "<Filename>Vantrel-Vantrel Help.desktop</Filename>"})
+    for (const char* part :
+         {"<Name>Applications</Name>", "<Directory>startmenu-Vantrel.directory</Directory>",
+          "<Filename>Vantrel-Vantrel 32.desktop</Filename>",
+          "<Filename>Vantrel-Vantrel Help.desktop</Filename>"})
         EXPECT_NE(menuText.find(part), std::string::npos) << part;
     for (const fs::path& file : {applications() / "Vantrel/Vantrel 32.desktop",
                                  applications() / "Vantrel/Vantrel Help.desktop", directory})
@@ -162,47 +166,106 @@ TEST_F(InstallationTest, EveryFaultEndsInACompletionWindowThatSaysWhatIsMissingA
         bool runNow;
     };
     const std::vector<Fault> faults{
-        {"a file missing from the medium", "c:\\Vantrel", {{"readme.tx_", {ExpandProblem::CompressedFileMissing, ""}}}, {},
-         {"readme.txt: readme.tx_ is missing from the installation medium."}, true},
-        {"a damaged program file", "c:\\Vantrel", {{"vantrel.ex_", {ExpandProblem::CompressedFileDamaged, ""}}}, {},
-         {"vantrel.exe: vantrel.ex_ on the installation medium is damaged.", kProgramShortcutMissing}, false},
-        {"a program file of another length than it declares", "c:\\Vantrel",
-         {{"vantrel.ex_", {ExpandProblem::LengthMismatch, "Compressed data longer than its header says"}}}, {},
-         {"vantrel.exe: vantrel.ex_ on the installation medium is damaged: it does not expand to the length that "
+        {"a file missing from the medium",
+         "c:\\Vantrel",
+         {{"readme.tx_", {ExpandProblem::CompressedFileMissing, ""}}},
+         {},
+         {"readme.txt: readme.tx_ is missing from the installation medium."},
+         true},
+        {"a damaged program file",
+         "c:\\Vantrel",
+         {{"vantrel.ex_", {ExpandProblem::CompressedFileDamaged, ""}}},
+         {},
+         {"vantrel.exe: vantrel.ex_ on the installation medium is damaged.", kProgramShortcutMissing},
+         false},
+        {"a program file of another length than it declares",
+         "c:\\Vantrel",
+         {{"vantrel.ex_", {ExpandProblem::LengthMismatch, "Compressed data longer than its header says"}}},
+         {},
+         {"vantrel.exe: vantrel.ex_ on the installation medium is damaged: it does not expand to the "
+          "length that "
           "it declares.",
           kProgramShortcutMissing},
          false},
-        {"an expand that ran past its time limit", "c:\\Vantrel",
-         {{"readme.tx_", {ExpandProblem::TimedOut, "expand did not finish within 120 seconds and was stopped"}}}, {},
-         {"readme.txt: expand did not finish within 120 seconds and was stopped."}, true},
-        {"failures that expand names by host paths", "c:\\Vantrel",
-         {{"logos.sy_", {ExpandProblem::Failed, "Path/File access error: " + (here / "logos.sy_").string() + " (Is a directory)"}},
+        {"an expand that ran past its time limit",
+         "c:\\Vantrel",
+         {{"readme.tx_",
+           {ExpandProblem::TimedOut, "expand did not finish within 120 seconds and was stopped"}}},
+         {},
+         {"readme.txt: expand did not finish within 120 seconds and was stopped."},
+         true},
+        {"failures that expand names by host paths",
+         "c:\\Vantrel",
+         {{"logos.sy_",
+           {ExpandProblem::Failed,
+            "Path/File access error: " + (here / "logos.sy_").string() + " (Is a directory)"}},
           {"logow.sy_", {ExpandProblem::Failed, "Device I/O error: " + installed("logow.sys").string()}}},
          {},
-         {"logos.sys: Path/File access error: logos.sy_ (Is a directory).", "logow.sys: Device I/O error: c:\\Vantrel\\logow.sys."},
+         {"logos.sys: Path/File access error: logos.sy_ (Is a directory).",
+          "logow.sys: Device I/O error: c:\\Vantrel\\logow.sys."},
          true},
-        {"a file where the destination folder should be", "c:\\Vantrel", {},
-         [&] { writeFile(driveC() / "Vantrel", "a file"); }, filesLines("c:\\Vantrel is a file, not a folder"), false},
-        {"a file where a folder above the destination should be", "c:\\Vantrel\\Sub", {},
-         [&] { writeFile(driveC() / "VANTREL", "a file"); }, filesLines("c:\\Vantrel is a file, not a folder"), false},
-        {"a full disk", "c:\\Vantrel",
-         {{"97st.bm_", {ExpandProblem::DiskFull, ""}}, {"comdlg32.oc_", {ExpandProblem::DiskFull, ""}}}, {},
-         {"97st.bmp: the disk is full.", "comdlg32.ocx: the disk is full."}, true},
-        {"a read-only destination", "c:\\Vantrel", everyFile(ExpandProblem::DestinationRefused), {},
-         filesLines("c:\\Vantrel\\ cannot be written"), false},
-        {"no expand program", "c:\\Vantrel", everyFile(ExpandProblem::ProgramMissing), {},
-         filesLines("the expand program is missing from the installation medium"), false},
-        {"a success without a file", "c:\\Vantrel", {{"logow.sy_", {}}}, {}, {"logow.sys: expand wrote no file."}, true},
-        {"a destination whose parent does not exist", "c:\\No\\Vantrel", {}, {},
-         filesLines("the folder c:\\No\\Vantrel\\ does not exist"), false},
-        {"a drive that does not exist", "q:\\Vantrel", {}, {},
-         filesLines("the folder q:\\Vantrel\\ does not exist"), false},
-        {"a Programs folder that is no folder", "c:\\Vantrel", {}, [&] { writeFile(applications(), "a file"); },
+        {"a file where the destination folder should be",
+         "c:\\Vantrel",
+         {},
+         [&] { writeFile(driveC() / "Vantrel", "a file"); },
+         filesLines("c:\\Vantrel is a file, not a folder"),
+         false},
+        {"a file where a folder above the destination should be",
+         "c:\\Vantrel\\Sub",
+         {},
+         [&] { writeFile(driveC() / "VANTREL", "a file"); },
+         filesLines("c:\\Vantrel is a file, not a folder"),
+         false},
+        {"a full disk",
+         "c:\\Vantrel",
+         {{"97st.bm_", {ExpandProblem::DiskFull, ""}}, {"comdlg32.oc_", {ExpandProblem::DiskFull, ""}}},
+         {},
+         {"97st.bmp: the disk is full.", "comdlg32.ocx: the disk is full."},
+         true},
+        {"a read-only destination",
+         "c:\\Vantrel",
+         everyFile(ExpandProblem::DestinationRefused),
+         {},
+         filesLines("c:\\Vantrel\\ cannot be written"),
+         false},
+        {"no expand program",
+         "c:\\Vantrel",
+         everyFile(ExpandProblem::ProgramMissing),
+         {},
+         filesLines("the expand program is missing from the installation medium"),
+         false},
+        {"a success without a file",
+         "c:\\Vantrel",
+         {{"logow.sy_", {}}},
+         {},
+         {"logow.sys: expand wrote no file."},
+         true},
+        {"a destination whose parent does not exist",
+         "c:\\No\\Vantrel",
+         {},
+         {},
+         filesLines("the folder c:\\No\\Vantrel\\ does not exist"),
+         false},
+        {"a drive that does not exist",
+         "q:\\Vantrel",
+         {},
+         {},
+         filesLines("the folder q:\\Vantrel\\ does not exist"),
+         false},
+        {"a Programs folder that is no folder",
+         "c:\\Vantrel",
+         {},
+         [&] { writeFile(applications(), "a file"); },
          {"Shortcut \"Vantrel 32\": Path not found: " + programsFolder + ".",
           "Shortcut \"Vantrel Help\": Path not found: " + programsFolder + "."},
          true},
         {"an empty destination, the root of drive C:", "", {}, {}, {}, true},
-        {"an existing destination", "c:\\Vantrel", {}, [&] { fs::create_directories(driveC() / "VANTREL"); }, {}, true},
+        {"an existing destination",
+         "c:\\Vantrel",
+         {},
+         [&] { fs::create_directories(driveC() / "VANTREL"); },
+         {},
+         true},
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.what);
@@ -216,8 +279,10 @@ TEST_F(InstallationTest, EveryFaultEndsInACompletionWindowThatSaysWhatIsMissingA
         EXPECT_EQ(report().missing(), fault.missing);
         EXPECT_EQ(runNowOffered(), fault.runNow);
         EXPECT_EQ(forms().find<Form2>()->progress->caption(), "100% Done");
-        if (fault.missing.empty()) EXPECT_EQ(completionText(), kCompleted);
-        else EXPECT_EQ(completionText().toStdString().find("sucessfully"), std::string::npos);
+        if (fault.missing.empty())
+            EXPECT_EQ(completionText(), kCompleted);
+        else
+            EXPECT_EQ(completionText().toStdString().find("sucessfully"), std::string::npos);
         for (const std::string& line : fault.missing)
             EXPECT_NE(completionText().toStdString().find(line), std::string::npos) << line;
         endInstaller();
@@ -232,7 +297,8 @@ TEST_F(InstallationTest, TheCompletionWindowPutsTheListBetweenAPlainHeadAndWhatT
               "readme.txt: readme.tx_ is missing from the installation medium.\n\n"
               "Run Now starts the program that was installed.");
     const message* completion = forms().find<message>();
-    EXPECT_GE(completion->Label1->height(), completion->Label1->heightForWidth(completion->Label1->width()))
+    EXPECT_GE(completion->Label1->height(),
+              completion->Label1->heightForWidth(completion->Label1->width()))
         << "the list is not clipped";
     EXPECT_LT(completion->Label1->geometry().bottom(), completion->Command1->y());
 }
@@ -242,7 +308,8 @@ void expectShownWhole(const platform::Label* label) {
     const QFontMetrics metrics(label->font());
     for (const QString& line : label->text().split(u'\n'))
         EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
-    EXPECT_LE(metrics.size(0, label->text()).height(), label->contentsRect().height()) << label->text().toStdString();
+    EXPECT_LE(metrics.size(0, label->text()).height(), label->contentsRect().height())
+        << label->text().toStdString();
     const QRegularExpression blanks(QStringLiteral("\\s"));
     EXPECT_EQ(label->text().remove(blanks).toStdString(), label->caption().remove(blanks).toStdString());
 }
@@ -254,7 +321,8 @@ void expectWithin(const QWidget* control, const QWidget* window) {
 
 TEST_F(InstallationTest, ALongDestinationAndTheReportAreShownWholeWithinTheirWindows) {
     const QString destination =
-        "c:\\My Programs\\R&D Vantrel Boot Screen Utility For Windows_95_And_Every_Later_Version_Of_It_Too";
+        "c:\\My Programs\\R&D Vantrel Boot Screen Utility For "
+        "Windows_95_And_Every_Later_Version_Of_It_Too";
     startAndChoose(destination);
     forms().find<Form1>()->Command1->click();
     Form2* installing = forms().find<Form2>();
@@ -274,7 +342,8 @@ TEST_F(InstallationTest, ALongDestinationAndTheReportAreShownWholeWithinTheirWin
     EXPECT_EQ(filesShown, 9);
     ASSERT_TRUE(forms().isOpen<message>());
     const message* completion = forms().find<message>();
-    EXPECT_NE(completionText().indexOf("the folder " + destination + "\\ does not exist"), -1) << "the report lists it";
+    EXPECT_NE(completionText().indexOf("the folder " + destination + "\\ does not exist"), -1)
+        << "the report lists it";
     expectShownWhole(completion->Label1);
     expectWithin(completion->Label1, completion);
     EXPECT_LT(completion->Label1->geometry().bottom(), completion->Command1->y());
@@ -297,9 +366,9 @@ TEST_F(InstallationTest, TheMediumIsInstalledByteForByteAndAFileRemovedFromItIsN
     writeFile(medium() / "logos.sy_", "SZDD but not really");
     fs::remove_all(driveC() / "Vantrel");
     installTo("c:\\Vantrel");
-    EXPECT_EQ(report().missing(), (std::vector<std::string>{
-                                      "logos.sys: logos.sy_ on the installation medium is damaged.",
-                                      "97st.bmp: 97st.bm_ is missing from the installation medium."}));
+    EXPECT_EQ(report().missing(),
+              (std::vector<std::string>{"logos.sys: logos.sy_ on the installation medium is damaged.",
+                                        "97st.bmp: 97st.bm_ is missing from the installation medium."}));
     EXPECT_TRUE(runNowOffered());
     EXPECT_FALSE(fs::exists(installed("97st.bmp")) || fs::exists(installed("logos.sys")));
 }
@@ -317,9 +386,10 @@ TEST_F(InstallationTest, AMediumFileOfAnotherLengthThanItDeclaresReplacesNothing
     installTo("c:\\Vantrel");
 
     EXPECT_EQ(report().missing(),
-              (std::vector<std::string>{"vantrel.exe: vantrel.ex_ on the installation medium is damaged: it does not "
-                                        "expand to the length that it declares.",
-                                        kProgramShortcutMissing}));
+              (std::vector<std::string>{
+                  "vantrel.exe: vantrel.ex_ on the installation medium is damaged: it does not "
+                  "expand to the length that it declares.",
+                  kProgramShortcutMissing}));
     EXPECT_FALSE(runNowOffered());
     EXPECT_EQ(readFile(installed("vantrel.exe")), "the program installed before");
     EXPECT_FALSE(fs::exists(applications() / "Vantrel" / "Vantrel 32.desktop"));
@@ -367,10 +437,11 @@ TEST_F(InstallationTest, WhileExpandRunsTheWindowPaintsAndHoldsOffInputUntilTheT
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
             QCoreApplication::sendEvent(installing, &enter);
             const QPointF inside(10, 10);
-            QMouseEvent click(QEvent::MouseButtonPress, inside, installing->mapToGlobal(inside), Qt::LeftButton,
-                              Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent click(QEvent::MouseButtonPress, inside, installing->mapToGlobal(inside),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(installing, &click);
-            QCoreApplication::postEvent(installing, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+            QCoreApplication::postEvent(installing,
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
             advance(120000);
         });
     });
@@ -383,9 +454,10 @@ TEST_F(InstallationTest, WhileExpandRunsTheWindowPaintsAndHoldsOffInputUntilTheT
     QCoreApplication::processEvents();
     EXPECT_EQ(window.input, 0) << "input reached the window";
     ASSERT_TRUE(forms().isOpen<message>());
-    EXPECT_EQ(report().missing(), (std::vector<std::string>{
-                                      "vantrel.hlp: expand did not finish within 120 seconds and was stopped.",
-                                      "Shortcut \"Vantrel Help\": vantrel.hlp was not installed."}));
+    EXPECT_EQ(
+        report().missing(),
+        (std::vector<std::string>{"vantrel.hlp: expand did not finish within 120 seconds and was stopped.",
+                                  "Shortcut \"Vantrel Help\": vantrel.hlp was not installed."}));
     EXPECT_FALSE(fs::exists(installed("vantrel.hlp")));
     EXPECT_TRUE(fs::exists(installed("readme.txt"))) << "the installation went on";
 }

@@ -17,9 +17,11 @@ platform::ExpandResult FakeExpand::expand(const fs::path& compressed, const fs::
     calls.push_back({compressed, destination});
     const auto answer = answers.find(compressed.filename().string());
     if (answer != answers.end()) return answer->second;
-    for (fs::path folder = destination.parent_path(); folder != folder.parent_path(); folder = folder.parent_path())
+    for (fs::path folder = destination.parent_path(); folder != folder.parent_path();
+         folder = folder.parent_path())
         if (fs::is_regular_file(folder)) return {platform::ExpandProblem::DestinationNotAFolder, ""};
-    if (!fs::is_directory(destination.parent_path())) return {platform::ExpandProblem::DestinationFolderMissing, ""};
+    if (!fs::is_directory(destination.parent_path()))
+        return {platform::ExpandProblem::DestinationFolderMissing, ""};
     std::ofstream(destination, std::ios::binary) << "expanded " << compressed.filename().string();
     return {};
 }
@@ -86,7 +88,8 @@ std::vector<std::string> execArguments(const std::string& execValue) {
             argument += line[++i];
             inArgument = true;
         } else if (quoted && c == '\\') {
-            if (i + 1 == line.size() || mustEscape.find(line[i + 1]) == std::string_view::npos) return malformed;
+            if (i + 1 == line.size() || mustEscape.find(line[i + 1]) == std::string_view::npos)
+                return malformed;
             argument += line[++i];
         } else if (c == '"') {
             quoted = !quoted;
@@ -136,7 +139,8 @@ std::map<std::string, std::string> InstallerFixture::writeMedium() {
         const std::string name(file.compressedName);
         // A program is told by its content, as expand tells it.
         std::string bytes = file.isProgram ? "#!/bin/sh\n" : "";
-        for (int line = 0; line < 300; ++line) bytes += std::string(file.installedName) + " line " + std::to_string(line) + "\n";
+        for (int line = 0; line < 300; ++line)
+            bytes += std::string(file.installedName) + " line " + std::to_string(line) + "\n";
         const fs::path plain = work / name.substr(0, name.size() - 1);  // mscompress appends "_"
         writeFile(plain, bytes);
         const ChildResult compressed = runWithOutput("/usr/bin/mscompress", plain.string());

@@ -55,7 +55,8 @@ TEST_F(InstallerWindowsTest, TheNoticeShowsUntilTheFirstTickDrawsTheBackdropAndO
     EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 255)) << "the first band is pure blue";
     EXPECT_LE(qBlue(image.pixel(0, image.height() - 1)), 1) << "the last band is black";
     for (int y = 1; y < image.height(); ++y)
-        ASSERT_LE(qBlue(image.pixel(image.width() - 1, y)), qBlue(image.pixel(image.width() - 1, y - 1))) << y;
+        ASSERT_LE(qBlue(image.pixel(image.width() - 1, y)), qBlue(image.pixel(image.width() - 1, y - 1)))
+            << y;
 }
 
 TEST_F(InstallerWindowsTest, TheTitleIsShadowedInTheDesignsFontAndTheDestinationWindowProposesCVantrel) {
@@ -88,8 +89,7 @@ TEST_F(InstallerWindowsTest, NextMakesOneDirectoryAndAlwaysAppendsABackslash) {
         const char* madeFolder;  // below drive C:, or nullptr
     };
     for (const Case c : {Case{"c:\\Vantrel", "c:\\Vantrel\\", "Vantrel"},
-                         Case{"c:\\Trailing\\", "c:\\Trailing\\\\", "Trailing"},
-                         Case{"", "\\", nullptr},
+                         Case{"c:\\Trailing\\", "c:\\Trailing\\\\", "Trailing"}, Case{"", "\\", nullptr},
                          Case{"c:\\existing", "c:\\existing\\", nullptr},
                          Case{"c:\\No\\Parent", "c:\\No\\Parent\\", nullptr}}) {
         startAndChoose(c.typed);
@@ -181,7 +181,8 @@ TEST_F(InstallerWindowsTest, RunNowStartsTheProgramOfTheDestinationChosenAtNextA
     forms().find<message>()->Command2->click();
     EXPECT_TRUE(forms().openNames().empty());
     ASSERT_EQ(fakes.launcher.programs.size(), 1u);
-    EXPECT_EQ(fakes.launcher.programs[0].program.toStdString(), (driveC() / "Elsewhere/vantrel.exe").string());
+    EXPECT_EQ(fakes.launcher.programs[0].program.toStdString(),
+              (driveC() / "Elsewhere/vantrel.exe").string());
     EXPECT_TRUE(fakes.launcher.programs[0].arguments.isEmpty());
     EXPECT_EQ(fakes.launcher.programs[0].style, platform::WindowStyle::NormalWithFocus);
 }

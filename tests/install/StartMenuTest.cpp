@@ -16,7 +16,8 @@ using platform::RegEdit;
 
 namespace {
 
-const QString kShellFolders = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
+const QString kShellFolders =
+    QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
 
 class StartMenuTest : public InstallerFixture {
 protected:
@@ -39,7 +40,8 @@ TEST_F(StartMenuTest, TheProgramsShellFolderIsTheApplicationsFolderWithoutATrail
         RegEdit control;
         prepareRead(control, 1, kShellFolders.toLower(), QStringLiteral("PROGRAMS"));  // names ignore case
         control.call(RegEdit::kRead);
-        EXPECT_EQ(control.getProperty(RegEdit::kData).toString().toStdString(), applications().string()) << dataHome;
+        EXPECT_EQ(control.getProperty(RegEdit::kData).toString().toStdString(), applications().string())
+            << dataHome;
         EXPECT_TRUE(fs::is_directory(applications())) << "a shell folder is always there";
     }
 }
@@ -51,9 +53,12 @@ TEST_F(StartMenuTest, EveryOtherUseOfTheControlIsAFailure) {
         {"a property called as a method", [](RegEdit& c) { c.call(RegEdit::kData); }},
         {"a root given as text", [](RegEdit& c) { c.setProperty(RegEdit::kRoot, QStringLiteral("1")); }},
         {"a key given as a number", [](RegEdit& c) { c.setProperty(RegEdit::kKeyPath, 7); }},
-        {"another root", [](RegEdit& c) { prepareRead(c, 2, kShellFolders, "Programs"), c.call(RegEdit::kRead); }},
-        {"another key", [](RegEdit& c) { prepareRead(c, 1, "Software\\Other", "Programs"), c.call(RegEdit::kRead); }},
-        {"another value", [](RegEdit& c) { prepareRead(c, 1, kShellFolders, "Desktop"), c.call(RegEdit::kRead); }},
+        {"another root",
+         [](RegEdit& c) { prepareRead(c, 2, kShellFolders, "Programs"), c.call(RegEdit::kRead); }},
+        {"another key",
+         [](RegEdit& c) { prepareRead(c, 1, "Software\\Other", "Programs"), c.call(RegEdit::kRead); }},
+        {"another value",
+         [](RegEdit& c) { prepareRead(c, 1, kShellFolders, "Desktop"), c.call(RegEdit::kRead); }},
         {"data before a read", [](RegEdit& c) { c.getProperty(RegEdit::kData); }},
         {"data after a failed read",
          [](RegEdit& c) {
@@ -80,34 +85,39 @@ TEST_F(StartMenuTest, ExecRunsTheTargetWhateverCharactersItsPathHolds) {
         fs::path host;
         std::vector<std::string> before;  // what runs the program
     };
-    for (const Case& c : {Case{"c:\\Vantrel\\vantrel.exe", driveC() / "Vantrel/vantrel.exe", {}},
-                          Case{R"(c:\My Programs\"Quoted" $HOME `id` ; & | < > ~ * ? # ( ) 'x' %u 100%\vantrel.exe)",
-                               driveC() / R"(My Programs/"Quoted" $HOME `id` ; & | < > ~ * ? # ( ) 'x' %u 100%/vantrel.exe)",
-                               {"setsid"}},
-                          Case{"c:\\-rf\\vantrel.exe", driveC() / "-rf/vantrel.exe", {}},
-                          Case{"/host/back\\slash/new\nline\ttab/vantrel.exe", "/host/back\\slash/new\nline\ttab/vantrel.exe", {}}}) {
+    for (const Case& c :
+         {Case{"c:\\Vantrel\\vantrel.exe", driveC() / "Vantrel/vantrel.exe", {}},
+          Case{R"(c:\My Programs\"Quoted" $HOME `id` ; & | < > ~ * ? # ( ) 'x' %u 100%\vantrel.exe)",
+               driveC() /
+                   R"(My Programs/"Quoted" $HOME `id` ; & | < > ~ * ? # ( ) 'x' %u 100%/vantrel.exe)",
+               {"setsid"}},
+          Case{"c:\\-rf\\vantrel.exe", driveC() / "-rf/vantrel.exe", {}},
+          Case{"/host/back\\slash/new\nline\ttab/vantrel.exe",
+               "/host/back\\slash/new\nline\ttab/vantrel.exe",
+               {}}}) {
         SCOPED_TRACE(c.target);
         platform::fCreateShellLink("Tests", "Entry", QString::fromStdString(c.target), QString());
         std::vector<std::string> command = c.before;
         command.push_back(c.host.string());
         EXPECT_EQ(execOf("Tests", "Entry"), command);
-        EXPECT_EQ(unescapedValue(entryValue(entry("Tests", "Entry"), "Path")), c.host.parent_path().string());
+        EXPECT_EQ(unescapedValue(entryValue(entry("Tests", "Entry"), "Path")),
+                  c.host.parent_path().string());
         expectValidDesktopFile(applications() / "Tests/Entry.desktop");
     }
 }
 
 // GLib-based menus load the entry, and it starts the program, whatever the destination's name.
 TEST_F(StartMenuTest, GioLaunchesTheProgramWhateverCharactersItsPathHolds) {
-    for (const std::string folder : {"Vantrel", "My Programs", "100%", "100%=x", "%u %f %%", "a=b",
-                                     R"("Quoted" $HOME `id` ; & | < > ~ * ? # ( ) 'x')",
-                                     "-rf", "new\nline\ttab"}) {
+    for (const std::string folder :
+         {"Vantrel", "My Programs", "100%", "100%=x", "%u %f %%", "a=b",
+          R"("Quoted" $HOME `id` ; & | < > ~ * ? # ( ) 'x')", "-rf", "new\nline\ttab"}) {
         SCOPED_TRACE(folder);
         const fs::path program = driveC() / folder / "vantrel.exe";
         const fs::path ran = driveC() / folder / "ran";
         writeFile(program, "#!/bin/sh\n: > \"$(dirname \"$0\")/ran\"\n");
         fs::permissions(program, fs::perms::owner_all);
-        platform::fCreateShellLink("Tests", "Entry", QString::fromStdString("c:\\" + folder + "\\vantrel.exe"),
-                                   QString());
+        platform::fCreateShellLink("Tests", "Entry",
+                                   QString::fromStdString("c:\\" + folder + "\\vantrel.exe"), QString());
         const fs::path entryFile = applications() / "Tests/Entry.desktop";
         expectValidDesktopFile(entryFile);
         expectGioLaunches(entryFile);
@@ -125,10 +135,12 @@ TEST_F(StartMenuTest, DocumentsOpenAsTheStartCommandOpensThemAndArgumentsFollow)
     EXPECT_TRUE(std::filesystem::is_regular_file(platform::userProgramFolder() / "winhelp"))
         << "the help viewer is kept for the user beyond the medium";
     platform::fCreateShellLink("Docs", "Readme", "c:\\V\\readme.txt", R"(-a "b c"  d)");
-    EXPECT_EQ(execOf("Docs", "Readme"),
-              (std::vector<std::string>{"xdg-open", (driveC() / "V/readme.txt").string(), "-a", "b c", "d"}));
+    EXPECT_EQ(
+        execOf("Docs", "Readme"),
+        (std::vector<std::string>{"xdg-open", (driveC() / "V/readme.txt").string(), "-a", "b c", "d"}));
     platform::fCreateShellLink("Docs", "Run", "c:\\V\\vantrel.exe", "/x");
-    EXPECT_EQ(execOf("Docs", "Run"), (std::vector<std::string>{(driveC() / "V/vantrel.exe").string(), "/x"}));
+    EXPECT_EQ(execOf("Docs", "Run"),
+              (std::vector<std::string>{(driveC() / "V/vantrel.exe").string(), "/x"}));
 }
 
 TEST_F(StartMenuTest, TheGroupIsFoundInAnyLetterCaseAndShowsAsASubmenuOfAllItsEntries) {
@@ -153,9 +165,11 @@ TEST_F(StartMenuTest, TheGroupIsFoundInAnyLetterCaseAndShowsAsASubmenuOfAllItsEn
 }
 
 TEST_F(StartMenuTest, AShortcutThatCannotBeWrittenIsAFailure) {
-    EXPECT_THROW(platform::fCreateShellLink("G", "a/b", "c:\\V\\vantrel.exe", QString()), platform::Failure);
+    EXPECT_THROW(platform::fCreateShellLink("G", "a/b", "c:\\V\\vantrel.exe", QString()),
+                 platform::Failure);
     EXPECT_THROW(platform::fCreateShellLink("G", "", "c:\\V\\vantrel.exe", QString()), platform::Failure);
-    EXPECT_THROW(platform::fCreateShellLink("..", "x", "c:\\V\\vantrel.exe", QString()), platform::Failure);
+    EXPECT_THROW(platform::fCreateShellLink("..", "x", "c:\\V\\vantrel.exe", QString()),
+                 platform::Failure);
     EXPECT_THROW(platform::fCreateShellLink("G", "x", "q:\\V\\vantrel.exe", QString()), platform::Failure);
     writeFile(applications(), "a file where the folder should be");
     EXPECT_THROW(platform::fCreateShellLink("G", "x", "c:\\V\\vantrel.exe", QString()), platform::Failure);

@@ -39,7 +39,8 @@ QImage samplePicture(int width, int height, QImage::Format format) {
     painter.end();
     std::mt19937 random(7);
     for (int i = 0; i < width * height / 50; ++i)
-        picture.setPixel(int(random() % unsigned(width)), int(random() % unsigned(height)), qRgb(255, 255, 255));
+        picture.setPixel(int(random() % unsigned(width)), int(random() % unsigned(height)),
+                         qRgb(255, 255, 255));
     return picture.convertToFormat(format);
 }
 
@@ -65,23 +66,23 @@ TEST_F(ConversionTest, EveryReadableKindBecomesA320By400IndexedLogo) {
         QImage::Format pixels;
     };
     const Case cases[] = {
-        {"photo.png", "PNG", QImage::Format_ARGB32},      {"photo.jpg", "JPEG", QImage::Format_RGB32},
-        {"mono.bmp", "BMP", QImage::Format_Mono},
-        {"grey.bmp", "BMP", QImage::Format_Grayscale8},  {"deep.bmp", "BMP", QImage::Format_RGB32},
-        {"photo.webp", "WEBP", QImage::Format_RGB32},    {"photo.tif", "TIFF", QImage::Format_RGB32},
-        {"wide16.png", "PNG", QImage::Format_RGBA64},
+        {"photo.png", "PNG", QImage::Format_ARGB32}, {"photo.jpg", "JPEG", QImage::Format_RGB32},
+        {"mono.bmp", "BMP", QImage::Format_Mono},    {"grey.bmp", "BMP", QImage::Format_Grayscale8},
+        {"deep.bmp", "BMP", QImage::Format_RGB32},   {"photo.webp", "WEBP", QImage::Format_RGB32},
+        {"photo.tif", "TIFF", QImage::Format_RGB32}, {"wide16.png", "PNG", QImage::Format_RGBA64},
     };
     for (const Case& c : cases) {
         const QImage source = samplePicture(640, 360, c.pixels);
-        const fs::path file = saved(c.pixels == QImage::Format_Mono ? source.convertToFormat(QImage::Format_Mono,
-                                                                                           Qt::MonoOnly)
-                                                                  : source,
+        const fs::path file = saved(c.pixels == QImage::Format_Mono
+                                        ? source.convertToFormat(QImage::Format_Mono, Qt::MonoOnly)
+                                        : source,
                                     c.name, c.format);
         expectReadBackAsLogo(convertPicture(hostName(file), {}), c.name);
     }
     // Qt writes no GIF: this one was made by ImageMagick.
-    expectReadBackAsLogo(convertPicture(QStringLiteral(VANTREL_SOURCE_DIR "/tests/logo/data/sample.gif"), {}),
-                         "sample.gif");
+    expectReadBackAsLogo(
+        convertPicture(QStringLiteral(VANTREL_SOURCE_DIR "/tests/logo/data/sample.gif"), {}),
+        "sample.gif");
 }
 
 // The disc's extent through its centre, in the units of the 4:3 screen (5 wide, 3 tall per pixel).
@@ -120,14 +121,17 @@ TEST_F(ConversionTest, ACircleStaysRoundOnTheScreenWhateverTheSourceShape) {
         int width, height, radius;
         Fit fit;
     };
-    const Case cases[] = {{800, 600, 250, Fit::Contain}, {1920, 1080, 400, Fit::Contain},
-                          {1920, 1080, 400, Fit::Cover}, {600, 900, 250, Fit::Contain},
+    const Case cases[] = {{800, 600, 250, Fit::Contain},
+                          {1920, 1080, 400, Fit::Contain},
+                          {1920, 1080, 400, Fit::Cover},
+                          {600, 900, 250, Fit::Contain},
                           {300, 200, 80, Fit::Contain}};
     for (const Case& c : cases) {
         ConversionOptions options;
         options.fit = c.fit;
         options.background = qRgb(255, 255, 255);
-        const ShownExtent disc = shownDisc(toImage(convertImage(discOn(c.width, c.height, c.radius), options)));
+        const ShownExtent disc =
+            shownDisc(toImage(convertImage(discOn(c.width, c.height, c.radius), options)));
         EXPECT_NEAR(disc.width / disc.height, 1.0, 0.04) << c.width << "x" << c.height;
     }
 }
@@ -181,7 +185,8 @@ TEST_F(ConversionTest, TheBandsGradientHasNoSeamWhereTheCycleWrapsRound) {
     int largestStep = 0;
     for (int k = 200; k <= 255; ++k) {
         const int next = k == 255 ? 200 : k + 1;
-        largestStep = std::max(largestStep, std::abs(logo.palette[std::size_t(k)].blue - logo.palette[std::size_t(next)].blue));
+        largestStep = std::max(largestStep, std::abs(logo.palette[std::size_t(k)].blue -
+                                                     logo.palette[std::size_t(next)].blue));
     }
     EXPECT_LE(largestStep, 40);
     EXPECT_EQ(logo.palette[200], (Rgb{0, 0, 0}));
@@ -266,7 +271,8 @@ TEST_F(ConversionTest, UnreadableInputsFailWithTheirNumberAndPath) {
     expectFailure(hostName(sandbox.work() / "empty.png"), platform::FailureCode::PathFileAccess);
     writeFile(sandbox.work() / "text.png", "not a picture at all");
     expectFailure(hostName(sandbox.work() / "text.png"), platform::FailureCode::PathFileAccess);
-    const std::string png = readFile(saved(samplePicture(200, 100, QImage::Format_RGB32), "whole.png", "PNG"));
+    const std::string png =
+        readFile(saved(samplePicture(200, 100, QImage::Format_RGB32), "whole.png", "PNG"));
     writeFile(sandbox.work() / "cut.png", png.substr(0, png.size() / 2));
     expectFailure(hostName(sandbox.work() / "cut.png"), platform::FailureCode::PathFileAccess);
     writeFile(sandbox.work() / "huge.bmp", hugeBmpHeader());
@@ -278,15 +284,20 @@ TEST_F(ConversionTest, UnreadableInputsFailWithTheirNumberAndPath) {
 // A side of 32767 pixels converts; a longer one, however few pixels the picture holds, is
 // refused before its rows are resampled (3 x 16646141 once needed 85 GB to stretch).
 TEST_F(ConversionTest, ASideLongerThan32767PixelsIsRefusedForEveryFit) {
-    struct Case { int width; int height; bool converts; };
-    for (const Case c : {Case{3, 32767, true}, Case{32767, 3, true}, Case{3, 16'646'141, false},
-                         Case{40000, 1, false}}) {
+    struct Case {
+        int width;
+        int height;
+        bool converts;
+    };
+    for (const Case c :
+         {Case{3, 32767, true}, Case{32767, 3, true}, Case{3, 16'646'141, false}, Case{40000, 1, false}}) {
         QImage picture(c.width, c.height, QImage::Format_Mono);
         picture.fill(1);
         const fs::path file = sandbox.work() / "long-side.bmp";
         ASSERT_TRUE(picture.save(hostName(file), "BMP"));
         for (const Fit fit : {Fit::Contain, Fit::Cover, Fit::Stretch}) {
-            SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << nameOf(fit).toStdString());
+            SCOPED_TRACE(testing::Message()
+                         << c.width << " x " << c.height << ", " << nameOf(fit).toStdString());
             ConversionOptions options;
             options.fit = fit;
             if (c.converts) {
@@ -298,7 +309,8 @@ TEST_F(ConversionTest, ASideLongerThan32767PixelsIsRefusedForEveryFit) {
                 ADD_FAILURE() << "was converted";
             } catch (const platform::Failure& failure) {
                 EXPECT_EQ(failure.code(), platform::FailureCode::PathFileAccess);
-                EXPECT_NE(failure.description().find("larger than 32767 pixels on a side"), std::string::npos)
+                EXPECT_NE(failure.description().find("larger than 32767 pixels on a side"),
+                          std::string::npos)
                     << failure.description();
             }
         }

@@ -33,8 +33,8 @@ TEST(Flip, WorkedExamples) {
     for (const FlipExample& example : examples) {
         std::uint8_t byte = example.before;
         flip({&byte, 1}, example.startingEntry);
-        EXPECT_EQ(byte, example.after) << "S=" << int(example.startingEntry)
-                                       << " byte=" << int(example.before);
+        EXPECT_EQ(byte, example.after)
+            << "S=" << int(example.startingEntry) << " byte=" << int(example.before);
     }
 }
 
@@ -52,8 +52,8 @@ TEST(Flip, FollowsTheDefinitionForEveryStartingEntryAndLength) {
             ASSERT_EQ(bytes.front(), guard);
             ASSERT_EQ(bytes.back(), guard);
             for (std::size_t i = 0; i < length; ++i)
-                ASSERT_EQ(bytes[i + 1], mirroredByDefinition(static_cast<std::uint8_t>(i * 7),
-                                                             startingEntry))
+                ASSERT_EQ(bytes[i + 1],
+                          mirroredByDefinition(static_cast<std::uint8_t>(i * 7), startingEntry))
                     << "S=" << startingEntry << " length=" << length << " at " << i;
         }
     }

@@ -6,7 +6,8 @@ namespace vantrel::logo {
 namespace {
 
 std::uint32_t u32At(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
-    return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 | std::uint32_t(bytes[offset + 3]) << 24;
+    return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
+           std::uint32_t(bytes[offset + 3]) << 24;
 }
 
 TEST(LogoEncoding, WritesTheHeaderWindowsReadsAndRowsFromTheBottom) {

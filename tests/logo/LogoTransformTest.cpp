@@ -31,7 +31,8 @@ Bytes withStartingEntry(Bytes bytes, std::uint8_t startingEntry) {
 
 Bytes withPixelsMirrored(Bytes bytes, int startingEntry) {
     for (std::size_t i = headerBlockLength; i < bytes.size(); ++i)
-        if (bytes[i] >= startingEntry) bytes[i] = static_cast<std::uint8_t>(255 - (bytes[i] - startingEntry));
+        if (bytes[i] >= startingEntry)
+            bytes[i] = static_cast<std::uint8_t>(255 - (bytes[i] - startingEntry));
     return bytes;
 }
 
@@ -121,7 +122,8 @@ TEST_F(LogoFiles, SameFileInAnotherLetterCaseIsTransformedInPlace) {
     transformLogo("c:\\LOGO.SYS", "C:\\logo.sys", 240, true);
 
     EXPECT_EQ(namesIn(driveC), std::vector<std::string>{"LOGO.SYS"});
-    EXPECT_EQ(readBytes(driveC / "LOGO.SYS"), withPixelsMirrored(withStartingEntry(sampleLogo(), 240), 240));
+    EXPECT_EQ(readBytes(driveC / "LOGO.SYS"),
+              withPixelsMirrored(withStartingEntry(sampleLogo(), 240), 240));
 }
 
 TEST_F(LogoFiles, TargetEndsWithTheLogoUnlessItWasLonger) {

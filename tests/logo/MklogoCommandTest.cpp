@@ -39,8 +39,9 @@ protected:
 };
 
 TEST_F(MklogoCommand, WritesALogoAndSaysNothing) {
-    const CommandRun run = mklogo({"--fit", "cover", "--background", "#102030", "--animate", "236",
-                            "--band-colors", "#000000,#FFFFFF", "--no-dither", "photo.jpg", "logo.sys"});
+    const CommandRun run =
+        mklogo({"--fit", "cover", "--background", "#102030", "--animate", "236", "--band-colors",
+                "#000000,#FFFFFF", "--no-dither", "photo.jpg", "logo.sys"});
     EXPECT_EQ(run.exitCode, 0) << run.errorOutput.toStdString();
     EXPECT_TRUE(run.errorOutput.isEmpty());
     EXPECT_EQ(fs::file_size("logo.sys"), 129078u);
@@ -56,10 +57,8 @@ TEST_F(MklogoCommand, FailuresSayWhichFileInOneLineAndLeaveNothingBehind) {
         const char* named;
     };
     const Case cases[] = {
-        {{"missing.png", "out/logo.sys"}, "missing.png"},
-        {{"broken.png", "out/logo.sys"}, "broken.png"},
-        {{"photo.jpg", "nowhere/logo.sys"}, "nowhere"},
-        {{"photo.jpg", "photo.jpg"}, "photo.jpg"},
+        {{"missing.png", "out/logo.sys"}, "missing.png"},   {{"broken.png", "out/logo.sys"}, "broken.png"},
+        {{"photo.jpg", "nowhere/logo.sys"}, "nowhere"},     {{"photo.jpg", "photo.jpg"}, "photo.jpg"},
         {{"photo.jpg", "./out/../photo.jpg"}, "photo.jpg"},
     };
     const std::string photo = readFile("photo.jpg");
@@ -90,7 +89,8 @@ TEST_F(MklogoCommand, UsageErrorsExitWithTwo) {
     for (const QStringList& arguments : cases) {
         const CommandRun run = mklogo(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
-        EXPECT_TRUE(run.errorOutput.startsWith(QLatin1String("mklogo: "))) << run.errorOutput.toStdString();
+        EXPECT_TRUE(run.errorOutput.startsWith(QLatin1String("mklogo: ")))
+            << run.errorOutput.toStdString();
     }
     EXPECT_FALSE(fs::exists("a.sys"));
 }
@@ -98,7 +98,8 @@ TEST_F(MklogoCommand, UsageErrorsExitWithTwo) {
 TEST_F(MklogoCommand, HelpAndVersionGoToStandardOutput) {
     const CommandRun help = mklogo({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--fit", "--background", "--animate", "--band-colors", "--no-dither", "INPUT", "OUTPUT"})
+    for (const char* option :
+         {"--fit", "--background", "--animate", "--band-colors", "--no-dither", "INPUT", "OUTPUT"})
         EXPECT_TRUE(help.output.contains(QLatin1String(option))) << option;
     const CommandRun version = mklogo({"--version"});
     EXPECT_EQ(version.exitCode, 0);

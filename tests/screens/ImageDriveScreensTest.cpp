@@ -46,12 +46,14 @@ TEST_F(ImageDriveScreensTest, ChoosingTheImageShowsWhatItHoldsAndKeepsTheProgram
     EXPECT_TRUE(main->Tools->actions().contains(main->drivec));
     EXPECT_EQ(main->drivec->text(), "Choose &Drive C:...");
     ChooseDrive* window = chooseImage();
-    EXPECT_TRUE(window->Current->caption().startsWith("the folder ")) << window->Current->caption().toStdString();
+    EXPECT_TRUE(window->Current->caption().startsWith("the folder "))
+        << window->Current->caption().toStdString();
     const QString found = window->Found->caption();
     EXPECT_TRUE(found.contains("raw disk image, partition 1 (type 06), FAT16.")) << found.toStdString();
     EXPECT_TRUE(found.contains("Volume label WIN95.")) << found.toStdString();
     EXPECT_TRUE(found.contains("\\WINDOWS\\ found; \\LOGO.SYS not found.")) << found.toStdString();
-    EXPECT_TRUE(window->Note->caption().contains("links it as drive D:, and the Vantrel directory becomes d:\\vantrel\\."))
+    EXPECT_TRUE(window->Note->caption().contains(
+        "links it as drive D:, and the Vantrel directory becomes d:\\vantrel\\."))
         << window->Note->caption().toStdString();
 
     window->OK->click();
@@ -71,7 +73,8 @@ TEST_F(ImageDriveScreensTest, AnImageThatCannotBeADriveIsNotLinked) {
     main->drivec->trigger();
     auto* window = platform::forms().find<ChooseDrive>();
     window->Location->setText(text(qcow));
-    EXPECT_TRUE(window->Found->caption().contains("qemu-img convert -O raw")) << window->Found->caption().toStdString();
+    EXPECT_TRUE(window->Found->caption().contains("qemu-img convert -O raw"))
+        << window->Found->caption().toStdString();
     window->OK->click();
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_TRUE(messages()[0].contains("is a qcow2 image"));

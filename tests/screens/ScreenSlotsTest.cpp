@@ -15,10 +15,10 @@ using testing::IsEmpty;
 namespace {
 
 const QString kAlreadyDefault = QStringLiteral("The startup logo is already set to default.");
-const QString kShutdownNotRestored = QStringLiteral(
-    "Vantrel cannot find the shutdown screen file: Try looking in the vantrel directory");
-const QString kTurnOffNotRestored = QStringLiteral(
-    "Vantrel cannot locate the shutdown file: Try looking in the vantrel directory.");
+const QString kShutdownNotRestored =
+    QStringLiteral("Vantrel cannot find the shutdown screen file: Try looking in the vantrel directory");
+const QString kTurnOffNotRestored =
+    QStringLiteral("Vantrel cannot locate the shutdown file: Try looking in the vantrel directory.");
 
 class ScreenSlotsTest : public ScreensFixture {
 protected:
@@ -31,8 +31,7 @@ protected:
         ASSERT_EQ(messages().size(), 1u);
         EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("Run-time error '%1':").arg(number)))
             << messages()[0].toStdString();
-        EXPECT_TRUE(messages()[0].contains(QString::fromStdString(path)))
-            << messages()[0].toStdString();
+        EXPECT_TRUE(messages()[0].contains(QString::fromStdString(path))) << messages()[0].toStdString();
     }
     fs::path selection;
 };
@@ -102,9 +101,8 @@ TEST_F(ScreenSlotsTest, FailedChangeKeepsTheOldScreenAndTheButton) {
          &vantrel::shell::Form1::chshut, "76", "c:\\nowhere\\logow.sys", shutdownScreen(),
          kShutdownColour},
         {"Windows directory setting naming a file",
-         [this] { main->Label2->setCaption("c:\\windows\\logos.sys\\"); },
-         &vantrel::shell::Form1::choff, "76", "c:\\windows\\logos.sys\\logos.sys", turnOffScreen(),
-         kTurnOffColour},
+         [this] { main->Label2->setCaption("c:\\windows\\logos.sys\\"); }, &vantrel::shell::Form1::choff,
+         "76", "c:\\windows\\logos.sys\\logos.sys", turnOffScreen(), kTurnOffColour},
         {"selected file gone",
          [this] {
              writeFile(startupScreen(), logoBitmap(kStartupColour));
@@ -201,10 +199,8 @@ TEST_F(ScreenSlotsTest, RestoreShutdownAndTurnOffCopyTheReferenceCopiesBack) {
          kReferenceShutdownColour},
         {[](vantrel::shell::Form1& w) { w.shutdown->trigger(); }, shutdownScreen(),
          kReferenceShutdownColour},
-        {[](vantrel::shell::Form1& w) { w.Command5->click(); }, turnOffScreen(),
-         kReferenceTurnOffColour},
-        {[](vantrel::shell::Form1& w) { w.turnoff->trigger(); }, turnOffScreen(),
-         kReferenceTurnOffColour},
+        {[](vantrel::shell::Form1& w) { w.Command5->click(); }, turnOffScreen(), kReferenceTurnOffColour},
+        {[](vantrel::shell::Form1& w) { w.turnoff->trigger(); }, turnOffScreen(), kReferenceTurnOffColour},
     };
     for (const Case& c : cases) {
         writeFile(c.screen, "changed");
@@ -232,8 +228,7 @@ TEST_F(ScreenSlotsTest, FailedRestoreShowsTheSlotsMessageAndKeepsTheScreen) {
          }},
         {"missing program directory", "c:\\windows\\", "c:\\nowhere\\", [] {}},
         {"both settings without their backslash", "c:\\windows", "c:\\vantrel", [] {}},
-        {"Windows directory setting naming a file", "c:\\windows\\logow.sys\\", "c:\\vantrel\\",
-         [] {}},
+        {"Windows directory setting naming a file", "c:\\windows\\logow.sys\\", "c:\\vantrel\\", [] {}},
         {"missing Windows directory", "d:\\windows\\", "c:\\vantrel\\", [] {}},
     };
     for (const Case& c : cases) {

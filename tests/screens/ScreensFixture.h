@@ -13,9 +13,7 @@
 #include <ostream>
 #include <string>
 
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 inline constexpr QRgb kSelectedColour = 0xff2040c0;
 inline constexpr QRgb kStartupColour = 0xffc02020;

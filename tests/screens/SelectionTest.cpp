@@ -77,7 +77,8 @@ TEST_F(SelectionTest, ThePathLabelShowsAPathAsItIsInWholeLines) {
     chooseInDialog("c:\\R&D.bmp");
     EXPECT_EQ(main->Label1->text(), "c:\\R&D.bmp");
 
-    const QString longPath = QStringLiteral("c:\\") + QStringLiteral("pictures\\").repeated(12) + "R&D.bmp";
+    const QString longPath =
+        QStringLiteral("c:\\") + QStringLiteral("pictures\\").repeated(12) + "R&D.bmp";
     main->Label1->setCaption(longPath);
     const QStringList lines = main->Label1->text().split(u'\n');
     const QFontMetrics metrics(main->Label1->font());
@@ -100,8 +101,7 @@ TEST_F(SelectionTest, OnlyTheLengthIsCompared) {
         {"one byte short", logo.substr(0, logo.size() - 1), true},
         {"one byte long", logo + '\0', true},
         {"a smaller palette", bitmapFile(320, 400, 8, 16, kSelectedColour), true},
-        {"129078 bytes of another size and depth", bitmapFile(128, 336, 24, 0, kSelectedColour),
-         false},
+        {"129078 bytes of another size and depth", bitmapFile(128, 336, 24, 0, kSelectedColour), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,12 +170,17 @@ TEST_F(SelectionTest, AChosenFileTheLoaderCannotReadIsShownButChangesNothingElse
 }
 
 TEST_F(SelectionTest, TheLoaderTakesSidesUpTo32767PixelsAndRefusesLongerOnes) {
-    struct Case { int width; int height; bool read; };
-    for (const Case c : {Case{32767, 1, true}, Case{1, 32767, true}, Case{32768, 1, false},
-                         Case{1, 32768, false}}) {
+    struct Case {
+        int width;
+        int height;
+        bool read;
+    };
+    for (const Case c :
+         {Case{32767, 1, true}, Case{1, 32767, true}, Case{32768, 1, false}, Case{1, 32768, false}}) {
         QImage picture(c.width, c.height, QImage::Format_Mono);
         picture.fill(1);
-        const fs::path file = home() / ("side-" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".bmp");
+        const fs::path file =
+            home() / ("side-" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".bmp");
         ASSERT_TRUE(picture.save(text(file), "BMP"));
         EXPECT_EQ(loaderReads(text(file)), c.read) << c.width << " x " << c.height;
     }
@@ -227,8 +232,7 @@ TEST_F(SelectionTest, EveryBitmapOfTheSuiteIsShownOrRefusedThroughDropAndDialog)
     int refused = 0;
     for (const char* folder : {"g", "q", "b"}) {
         std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(suite / folder))
-            files.push_back(entry.path());
+        for (const auto& entry : fs::directory_iterator(suite / folder)) files.push_back(entry.path());
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files) {
             SCOPED_TRACE(file.string());

@@ -41,8 +41,7 @@ TEST_F(ViewEditTest, ViewsShowTheInstalledScreensAndLeaveTheSelection) {
     EXPECT_TRUE(main->chstart->isEnabled());
     EXPECT_FALSE(main->chshut->isEnabled());
     main->chstart->click();
-    EXPECT_TRUE(holds(startupScreen(), logoBitmap(kSelectedColour)))
-        << "Change copies the selection";
+    EXPECT_TRUE(holds(startupScreen(), logoBitmap(kSelectedColour))) << "Change copies the selection";
     main->ebitmap->trigger();
     EXPECT_EQ(fakes.launcher.started, QStringList{text(selection)});
     EXPECT_THAT(messages(), IsEmpty());
@@ -62,17 +61,17 @@ TEST_F(ViewEditTest, AViewThatCannotLoadSaysSoAndKeepsThePreview) {
     writeFile(startupScreen(), "damaged");
     main->Voff->trigger();
     main->vstart->trigger();
-    EXPECT_THAT(messages(),
-                ElementsAre(kViewFailure,
-                            "The startup screen file C:\\logo.sys cannot be read as a picture."));
+    EXPECT_THAT(
+        messages(),
+        ElementsAre(kViewFailure, "The startup screen file C:\\logo.sys cannot be read as a picture."));
     EXPECT_EQ(previewColour(), kSelectedColour);
     EXPECT_EQ(main->Label1->caption(), text(selection));
 }
 
 // The path reaches "start" as one argument, exactly as selected: nothing in it is run.
 TEST_F(ViewEditTest, EditHandsTheSelectedPathToStartUnchanged) {
-    const fs::path odd = writeSelection(
-        "my \"best\" pics; $(touch hacked) `id` & |x|/Überlogo ñ.bmp", logoBitmap(kSelectedColour));
+    const fs::path odd = writeSelection("my \"best\" pics; $(touch hacked) `id` & |x|/Überlogo ñ.bmp",
+                                        logoBitmap(kSelectedColour));
     dropFiles({text(odd)});  // through a file URL, as a file manager sends it
     EXPECT_EQ(main->Label1->caption(), text(odd));
     EXPECT_EQ(previewColour(), kSelectedColour);

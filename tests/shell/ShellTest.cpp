@@ -82,7 +82,10 @@ TEST_F(ShellTest, TheSplashIgnoresACloseRequestAndItsTimerStillOpensTheMainWindo
 }
 
 TEST_F(ShellTest, StoredSettingsAreUsedUnchangedAndTheFlagMatchesExactly) {
-    struct Case { const char* first; bool message; };
+    struct Case {
+        const char* first;
+        bool message;
+    };
     for (const Case c : {Case{"false", false}, Case{"TRUE", false}, Case{"true", true}}) {
         store().write(kApp, kSection, "first", c.first);
         store().write(kApp, kSection, "osdir", "");
@@ -196,8 +199,8 @@ TEST_F(ShellTest, MainWindowLayoutKeysAndStartState) {
     EXPECT_EQ(main->Exit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
     EXPECT_EQ(main->contents->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(main->defaultButton(), main->Command4);
-    for (QWidget* disabled : {(QWidget*)main->chstart, (QWidget*)main->chshut,
-                              (QWidget*)main->choff, (QWidget*)main->animate})
+    for (QWidget* disabled :
+         {(QWidget*)main->chstart, (QWidget*)main->chshut, (QWidget*)main->choff, (QWidget*)main->animate})
         EXPECT_FALSE(disabled->isEnabled());
     EXPECT_FALSE(main->ebitmap->isEnabled());
     EXPECT_TRUE(main->Command2->isEnabled());
@@ -205,8 +208,9 @@ TEST_F(ShellTest, MainWindowLayoutKeysAndStartState) {
     EXPECT_TRUE(main->Label1->isVisible());
     EXPECT_EQ(main->Label1->text(), "Select A Bitmap Or Drag It To The Space Above.");
 
-    QWidget* expected[] = {main->chstart, main->Command2, main->chshut, main->Command3, main->choff,
-                           main->Command5, main->Command4, main->Get_File_Path, main->animate};
+    QWidget* expected[] = {main->chstart,  main->Command2,      main->chshut,
+                           main->Command3, main->choff,         main->Command5,
+                           main->Command4, main->Get_File_Path, main->animate};
     for (std::size_t i = 1; i < std::size(expected); ++i)
         EXPECT_EQ(expected[i - 1]->nextInFocusChain(), expected[i]) << i;
 }

@@ -22,16 +22,18 @@ const char* orDevNull(const std::filesystem::path& path) {
 // Between fork and exec only async-signal-safe calls.
 [[noreturn]] void becomeChild(const ChildRun& run, std::vector<char*>& argv, int errorWriteEnd) {
     int input = ::open(orDevNull(run.standardInput), O_RDONLY | O_CLOEXEC);
-    int output = run.outputWithErrors
-                     ? errorWriteEnd
-                     : ::open(orDevNull(run.standardOutput), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int output = run.outputWithErrors ? errorWriteEnd
+                                      : ::open(orDevNull(run.standardOutput),
+                                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (input < 0 || output < 0 || ::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 ||
         ::dup2(errorWriteEnd, 2) < 0) {
         ::_exit(126);
     }
     if (!run.workingFolder.empty() && ::chdir(run.workingFolder.c_str()) != 0) ::_exit(126);
     if (run.fileSizeLimit) {
-        struct rlimit limit {*run.fileSizeLimit, *run.fileSizeLimit};
+        struct rlimit limit {
+            *run.fileSizeLimit, *run.fileSizeLimit
+        };
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ::signal(SIGXFSZ, SIG_IGN);
     }

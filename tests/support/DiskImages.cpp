@@ -20,8 +20,7 @@ std::string run(std::vector<std::string> arguments, const std::string& input = "
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(input.data()),
                                               input.size());
     const platform::ChildResult result = platform::runChild({arguments, environment, bytes});
-    if (!result.succeeded())
-        throw std::runtime_error(arguments.front() + " failed: " + result.errors);
+    if (!result.succeeded()) throw std::runtime_error(arguments.front() + " failed: " + result.errors);
     return {result.output.begin(), result.output.end()};
 }
 
@@ -65,8 +64,8 @@ void writeMbr(const fs::path& image, const std::vector<Partition>& partitions) {
     writeAt(image, 0, mbr);
 }
 
-void formatFat(const fs::path& image, int fatBits, std::uint32_t firstSector,
-               std::uint32_t sectors, const std::string& label) {
+void formatFat(const fs::path& image, int fatBits, std::uint32_t firstSector, std::uint32_t sectors,
+               const std::string& label) {
     std::vector<std::string> arguments = {"mkfs.fat", "-F", std::to_string(fatBits),
                                           "--offset=" + std::to_string(firstSector), "-I"};
     // FAT32 needs 65525 clusters: one sector each keeps the test images small.
@@ -76,8 +75,7 @@ void formatFat(const fs::path& image, int fatBits, std::uint32_t firstSector,
     run(arguments);
 }
 
-void makeBareVolume(const fs::path& image, int fatBits, std::uint32_t sectors,
-                    const std::string& label) {
+void makeBareVolume(const fs::path& image, int fatBits, std::uint32_t sectors, const std::string& label) {
     makeBlank(image, std::uint64_t{sectors} * kSector);
     formatFat(image, fatBits, 0, sectors, label);
 }

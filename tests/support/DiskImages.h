@@ -28,16 +28,15 @@ void formatFat(const std::filesystem::path& image, int fatBits, std::uint32_t fi
 void makeBareVolume(const std::filesystem::path& image, int fatBits, std::uint32_t sectors,
                     const std::string& label = "");
 // An image with one FAT partition (type from fatBits) starting at sector 63, active.
-std::uint64_t makePartitionedImage(const std::filesystem::path& image, int fatBits,
-                                   std::uint32_t sectors, const std::string& label = "");
+std::uint64_t makePartitionedImage(const std::filesystem::path& image, int fatBits, std::uint32_t sectors,
+                                   const std::string& label = "");
 // Appends the 512-byte footer that makes a raw image a VHD of `diskType` (2 fixed, 3 dynamic).
 void appendVhdFooter(const std::filesystem::path& image, std::uint32_t diskType = 2);
 
 // mtools on the volume at `offset`, with a configuration of the test's own.
 std::string mtools(const std::filesystem::path& image, std::uint64_t offset,
                    std::vector<std::string> arguments, const std::string& input = "");
-std::string typeFile(const std::filesystem::path& image, std::uint64_t offset,
-                     const std::string& file);
+std::string typeFile(const std::filesystem::path& image, std::uint64_t offset, const std::string& file);
 void putFile(const std::filesystem::path& image, std::uint64_t offset, const std::string& file,
              const std::string& content);
 

@@ -43,10 +43,8 @@ Sandbox::Sandbox() {
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a sandbox folder");
     root_ = pattern;
     for (const fs::path& folder : {data(), temp(), work()}) fs::create_directories(folder);
-    const std::pair<const char*, fs::path> variables[] = {{"XDG_DATA_HOME", data()},
-                                                          {"XDG_CONFIG_HOME", config()},
-                                                          {"TMPDIR", temp()},
-                                                          {"HOME", home()}};
+    const std::pair<const char*, fs::path> variables[] = {
+        {"XDG_DATA_HOME", data()}, {"XDG_CONFIG_HOME", config()}, {"TMPDIR", temp()}, {"HOME", home()}};
     for (const auto& [name, value] : variables) {
         saved_.push_back({name, variable(name)});
         setVariable(name, value.c_str());

@@ -24,8 +24,8 @@ ChildRun runOf(const std::vector<std::string>& command) {
 }
 
 struct Stopped {
-    int signal = 0;                   // the signal that ended the child, or 0 when it exited
-    std::chrono::microseconds ranFor; // how long a child that exited ran
+    int signal = 0;                    // the signal that ended the child, or 0 when it exited
+    std::chrono::microseconds ranFor;  // how long a child that exited ran
 };
 
 // Starts the command and sends the signal at the moment `after`, unless the child has ended by then.
@@ -33,8 +33,8 @@ Stopped stop(const std::vector<std::string>& command, int signal, std::chrono::m
     ChildProcess child(runOf(command));
     const auto started = std::chrono::steady_clock::now();
     if (!child.endsWithin(after)) child.signal(signal);
-    return {child.wait().signal,
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)};
+    return {child.wait().signal, std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now() - started)};
 }
 
 int runToEnd(const std::vector<std::string>& command) { return runChild(runOf(command)).exitCode; }
@@ -64,8 +64,10 @@ protected:
             ASSERT_LT(runs, kRuns) << writer << ": only " << kills << " kills landed mid-run";
             const auto moment = std::uniform_int_distribution<long>(0, longest.count())(random);
             const Stopped stopped = stop(command, SIGKILL, std::chrono::microseconds(moment));
-            if (stopped.signal == SIGKILL) ++kills;
-            else longest = stopped.ranFor;
+            if (stopped.signal == SIGKILL)
+                ++kills;
+            else
+                longest = stopped.ranFor;
             const std::vector<std::string> strays = straysIn(folder, expected);
             ASSERT_LE(strays.size(), 1u) << "kill " << kills << ": " << strays.front();
             stale += static_cast<int>(strays.size());
@@ -89,7 +91,8 @@ TEST_F(KillTest, TheTransformAndTheSettingsWriteLeaveNothingBehind) {
                 ASSERT_EQ(fs::file_size(target), vantrel::logo::logoLength);
             }
         };
-        const std::vector<std::string> transform = {WRITER_CHILD, "transform", staging, transformed.string()};
+        const std::vector<std::string> transform = {WRITER_CHILD, "transform", staging,
+                                                    transformed.string()};
         const std::set<std::string> logoFiles = {"source.sys", "logo.sys"};
         ASSERT_NO_FATAL_FAILURE(
             killRepeatedly("transform, " + staging, transform, transformed, 20ms, logoFiles, logoWhole));
@@ -102,8 +105,8 @@ TEST_F(KillTest, TheTransformAndTheSettingsWriteLeaveNothingBehind) {
         const auto readable = [&] { ASSERT_NO_THROW(store.read("a", "b", "c", "")); };
         const std::vector<std::string> settings = {WRITER_CHILD, "settings", staging, configured.string()};
         const std::set<std::string> settingsFiles = {"settings", "settings.lock"};
-        ASSERT_NO_FATAL_FAILURE(
-            killRepeatedly("settings write, " + staging, settings, configured, 20ms, settingsFiles, readable));
+        ASSERT_NO_FATAL_FAILURE(killRepeatedly("settings write, " + staging, settings, configured, 20ms,
+                                               settingsFiles, readable));
         store.write("a", "b", "c", "d");
         EXPECT_EQ(namesIn(configured), (std::vector<std::string>{"settings", "settings.lock"}));
     }
@@ -122,8 +125,8 @@ TEST_F(KillTest, ExpandLeavesNothingBehindWhenKilledOrStopped) {
     fs::create_directories(folder());
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(runToEnd(command), 0);
-    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - started);
+    const auto whole =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     const fs::perms mode = fs::status(folder() / "big.dat").permissions();
     // Whole, and with its mode from the start: a file linked in before its mode was set would
     // stand there with the staging file's.
@@ -133,7 +136,8 @@ TEST_F(KillTest, ExpandLeavesNothingBehindWhenKilledOrStopped) {
         ASSERT_EQ(fs::status(folder() / "big.dat").permissions(), mode);
     };
 
-    ASSERT_NO_FATAL_FAILURE(killRepeatedly("expand", command, folder(), whole, {"big.dat"}, expandedWhole));
+    ASSERT_NO_FATAL_FAILURE(
+        killRepeatedly("expand", command, folder(), whole, {"big.dat"}, expandedWhole));
     // A run to the end removes the partial file that the last kill may have left.
     ASSERT_EQ(runToEnd(command), 0);
     fs::remove(folder() / "big.dat");

@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
                                              (folder / "logo.sys").string(),
                                              static_cast<std::uint8_t>(run % 256), run % 2 == 1);
             else
-                store.write("Zephalon Software", "Vantrel 3 by Kestrand", "Run " + std::to_string(run % 50),
-                            std::string(run % 4096, 'v'));
+                store.write("Zephalon Software", "Vantrel 3 by Kestrand",
+                            "Run " + std::to_string(run % 50), std::string(run % 4096, 'v'));
         }
     } catch (const std::exception& failure) {
         std::cerr << "writer_child: " << failure.what() << '\n';

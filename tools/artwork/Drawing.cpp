@@ -59,7 +59,7 @@ void drawCloud(QPainter& painter, const QPointF& centre, double width, Scatter& 
     }
 }
 
-} // namespace
+}  // namespace
 
 void drawClouds(QPainter& painter, const CloudField& field) {
     Scatter scatter(field.randomStart);
@@ -69,17 +69,17 @@ void drawClouds(QPainter& painter, const CloudField& field) {
         const QPointF centre(scatter.next(field.area.left(), field.area.right()),
                              scatter.next(field.area.top(), field.area.bottom()));
         const double width = scatter.next(90, 220);
-        const QRectF extent(centre.x() - width / 2 - 10, centre.y() - width * 0.3, width + 20, width * 0.45);
+        const QRectF extent(centre.x() - width / 2 - 10, centre.y() - width * 0.3, width + 20,
+                            width * 0.45);
         const bool clear = std::none_of(field.keepClear.begin(), field.keepClear.end(),
                                         [&extent](const QRectF& box) { return box.intersects(extent); });
-        if (clear)
-            drawCloud(painter, centre, width, scatter);
+        if (clear) drawCloud(painter, centre, width, scatter);
     }
     painter.restore();
 }
 
-void drawShadowedText(QPainter& painter, const QRectF& box, const QString& text,
-                      const QColor& ink, const QColor& shadow, qreal offset) {
+void drawShadowedText(QPainter& painter, const QRectF& box, const QString& text, const QColor& ink,
+                      const QColor& shadow, qreal offset) {
     painter.setPen(shadow);
     painter.drawText(box.translated(offset, offset), Qt::AlignCenter, text);
     painter.setPen(ink);
@@ -109,8 +109,8 @@ IndexedImage indexed(const QImage& picture, const Indexing& indexing) {
     image.height = opaque.height();
     image.bitsPerPixel = indexing.bitsPerPixel;
     image.palette = indexing.palette;
-    image.pixels = quantise({&pixels, image.width, &image.palette, indexing.usableEntries,
-                             indexing.ditherAmplitude});
+    image.pixels =
+        quantise({&pixels, image.width, &image.palette, indexing.usableEntries, indexing.ditherAmplitude});
     return image;
 }
 
@@ -119,4 +119,4 @@ double Scatter::next(double from, double to) {
     return from + (to - from) * static_cast<double>(state_ >> 8) / static_cast<double>(1u << 24);
 }
 
-} // namespace artwork
+}  // namespace artwork

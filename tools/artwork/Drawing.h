@@ -30,14 +30,14 @@ Rgb rgbOf(const QColor& colour);
 
 void fillVertical(QPainter& painter, const QRectF& area, const QColor& top, const QColor& bottom);
 struct CloudField {
-    QRectF area;                 // where cloud centres fall
+    QRectF area;  // where cloud centres fall
     int count = 0;
     std::uint32_t randomStart = 0;
-    std::vector<QRectF> keepClear; // text boxes no cloud may cover
+    std::vector<QRectF> keepClear;  // text boxes no cloud may cover
 };
 void drawClouds(QPainter& painter, const CloudField& field);
-void drawShadowedText(QPainter& painter, const QRectF& box, const QString& text,
-                      const QColor& ink, const QColor& shadow, qreal offset);
+void drawShadowedText(QPainter& painter, const QRectF& box, const QString& text, const QColor& ink,
+                      const QColor& shadow, qreal offset);
 
 QImage blankCanvas(int width, int height);
 QImage squeezedToLogo(const QImage& design);
@@ -60,4 +60,4 @@ private:
     std::uint32_t state_;
 };
 
-} // namespace artwork
+}  // namespace artwork

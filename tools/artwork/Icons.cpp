@@ -70,7 +70,7 @@ IconPicture iconFrom(const QImage& drawn) {
     return icon;
 }
 
-} // namespace
+}  // namespace
 
 void drawFloppyDisk(QPainter& painter, const QRect& box, const QColor& body) {
     const QPolygon outline{box.topLeft(), QPoint(box.right() - 2, box.top()),
@@ -81,7 +81,8 @@ void drawFloppyDisk(QPainter& painter, const QRect& box, const QColor& body) {
     const int shutterWidth = box.width() / 2;
     const QRect shutter(box.left() + box.width() / 4, box.top() + 1, shutterWidth, box.height() / 3);
     painter.fillRect(shutter, QColor(192, 192, 192));
-    painter.fillRect(QRect(shutter.right() - shutterWidth / 3, shutter.top() + 1, 2, shutter.height() - 2), body);
+    painter.fillRect(QRect(shutter.right() - shutterWidth / 3, shutter.top() + 1, 2, shutter.height() - 2),
+                     body);
     const QRect label(box.left() + 2, box.top() + box.height() / 2, box.width() - 4, box.height() / 2 - 1);
     painter.fillRect(label, Qt::white);
     painter.setPen(QColor(0, 0, 192));
@@ -107,9 +108,7 @@ QImage drawMonitorIcon() {
     return icon;
 }
 
-IconPicture programIcon() {
-    return iconFrom(drawMonitorIcon());
-}
+IconPicture programIcon() { return iconFrom(drawMonitorIcon()); }
 
 IconPicture installerIcon() {
     QImage icon = transparentIconCanvas();
@@ -120,4 +119,4 @@ IconPicture installerIcon() {
     return iconFrom(icon);
 }
 
-} // namespace artwork
+}  // namespace artwork

@@ -41,10 +41,11 @@ void drawBoxLettering(QPainter& painter, const QRect& front) {
     painter.setFont(hardEdged(fontOf(QStringLiteral("Liberation Serif"), 40, true, true)));
     painter.drawText(QRect(front.left(), banner.bottom() + 4, front.width(), 44), Qt::AlignCenter,
                      QStringLiteral("32"));
-    painter.fillRect(QRect(front.left() + 1, banner.bottom() + 52, front.width() - 1, 4), QColor(255, 255, 0));
+    painter.fillRect(QRect(front.left() + 1, banner.bottom() + 52, front.width() - 1, 4),
+                     QColor(255, 255, 0));
 }
 
-} // namespace
+}  // namespace
 
 IndexedImage installerPicture() {
     QImage picture = blankCanvas(pictureWidth, pictureHeight);
@@ -59,4 +60,4 @@ IndexedImage installerPicture() {
     return indexed(picture, {windowsSixteenColours(), 16, 60, 4});
 }
 
-} // namespace artwork
+}  // namespace artwork

@@ -35,7 +35,8 @@ QImage logoDesign(const std::function<void(QPainter&)>& paint) {
 // A light ordered dither hides the contours between neighbouring palette entries.
 constexpr int gentleDither = 8;
 
-IndexedImage logoFrom(const QImage& design, const PaletteBuilder& colours, std::size_t usable, int dither) {
+IndexedImage logoFrom(const QImage& design, const PaletteBuilder& colours, std::size_t usable,
+                      int dither) {
     return indexed(squeezedToLogo(design), {colours.build(256), usable, dither, 8});
 }
 
@@ -125,10 +126,11 @@ void paintCycledBand(IndexedImage& image) {
         image.palette[static_cast<std::size_t>(cycledFirstEntry + entry)] = cycledColour(entry);
     for (int y = top; y < top + height; ++y)
         for (int x = 0; x < image.width; ++x)
-            image.at(x, y) = static_cast<std::uint8_t>(cycledFirstEntry + (x / pixelsPerEntry) % cycledEntries);
+            image.at(x, y) =
+                static_cast<std::uint8_t>(cycledFirstEntry + (x / pixelsPerEntry) % cycledEntries);
 }
 
-} // namespace
+}  // namespace
 
 IndexedImage shutdownScreen() {
     const QImage design = logoDesign([](QPainter& painter) {
@@ -206,4 +208,4 @@ IndexedImage startupScreen() {
     return image;
 }
 
-} // namespace artwork
+}  // namespace artwork

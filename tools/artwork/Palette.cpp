@@ -57,7 +57,7 @@ std::uint32_t keyOf(Rgb colour) {
     return static_cast<std::uint32_t>(colour.red << 16 | colour.green << 8 | colour.blue);
 }
 
-} // namespace
+}  // namespace
 
 PaletteBuilder& PaletteBuilder::ramp(Rgb from, Rgb to, int steps) {
     for (int step = 0; step < steps; ++step)
@@ -69,7 +69,8 @@ PaletteBuilder& PaletteBuilder::ramp(Rgb from, Rgb to, int steps) {
 
 PaletteBuilder& PaletteBuilder::fan(Rgb from, Rgb to, Rgb towards, int bases, int steps) {
     for (int base = 0; base < bases; ++base) {
-        const Rgb start{mixChannel(from.red, to.red, base, bases), mixChannel(from.green, to.green, base, bases),
+        const Rgb start{mixChannel(from.red, to.red, base, bases),
+                        mixChannel(from.green, to.green, base, bases),
                         mixChannel(from.blue, to.blue, base, bases)};
         ramp(start, towards, steps);
     }
@@ -86,18 +87,16 @@ PaletteBuilder& PaletteBuilder::cube(int levels) {
 }
 
 std::vector<Rgb> PaletteBuilder::build(std::size_t entries) const {
-    if (colours_.size() > entries)
-        throw std::length_error("palette holds more colours than entries");
+    if (colours_.size() > entries) throw std::length_error("palette holds more colours than entries");
     auto palette = colours_;
     palette.resize(entries, Rgb{});
     return palette;
 }
 
 std::vector<Rgb> windowsSixteenColours() {
-    return {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-            {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-            {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-            {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+    return {{0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},  {0, 0, 128}, {128, 0, 128},
+            {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
+            {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
 }
 
 std::vector<std::uint8_t> quantise(const QuantiseRequest& request) {
@@ -110,13 +109,13 @@ std::vector<std::uint8_t> quantise(const QuantiseRequest& request) {
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         const int x = static_cast<int>(i % static_cast<std::size_t>(request.width));
         const int y = static_cast<int>(i / static_cast<std::size_t>(request.width));
-        const auto colour = shifted(channelsOf(pixels[i]), orderedThreshold(x, y, request.ditherAmplitude));
+        const auto colour =
+            shifted(channelsOf(pixels[i]), orderedThreshold(x, y, request.ditherAmplitude));
         const auto [entry, isNew] = chosen.try_emplace(keyOf(colour), 0);
-        if (isNew)
-            entry->second = nearestEntry(colour, palette, request.usableEntries);
+        if (isNew) entry->second = nearestEntry(colour, palette, request.usableEntries);
         indices[i] = entry->second;
     }
     return indices;
 }
 
-} // namespace artwork
+}  // namespace artwork

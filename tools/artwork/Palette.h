@@ -29,15 +29,15 @@ private:
 std::vector<Rgb> windowsSixteenColours();
 
 struct QuantiseRequest {
-    const std::vector<std::uint32_t>* pixels = nullptr; // 0xAARRGGBB, alpha ignored
+    const std::vector<std::uint32_t>* pixels = nullptr;  // 0xAARRGGBB, alpha ignored
     int width = 0;
     const std::vector<Rgb>* palette = nullptr;
-    std::size_t usableEntries = 0;                      // only the first entries are chosen
-    int ditherAmplitude = 0;                            // 0: plain nearest colour
+    std::size_t usableEntries = 0;  // only the first entries are chosen
+    int ditherAmplitude = 0;        // 0: plain nearest colour
 };
 
 // Nearest palette entry for every pixel; a non-zero amplitude first adds a 4 x 4 ordered
 // threshold, so the result is the same on every run.
 std::vector<std::uint8_t> quantise(const QuantiseRequest& request);
 
-} // namespace artwork
+}  // namespace artwork

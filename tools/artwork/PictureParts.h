@@ -16,4 +16,4 @@ inline const QColor splashPaper(250, 250, 252);
 QImage drawMonitorIcon();
 void drawFloppyDisk(QPainter& painter, const QRect& box, const QColor& body);
 
-} // namespace artwork
+}  // namespace artwork

@@ -36,7 +36,7 @@ void drawCycleStrip(QPainter& painter, const QRect& strip) {
     painter.fillRect(strip, gradient);
 }
 
-} // namespace
+}  // namespace
 
 IndexedImage splashPicture() {
     QImage picture = blankCanvas(splashWidth, splashHeight);
@@ -48,10 +48,12 @@ IndexedImage splashPicture() {
     painter.drawImage(QRect(304, 12, 64, 64), drawMonitorIcon());
     drawSkyPanel(painter, QRect(0, 90, splashWidth, 112));
     painter.setFont(fontOf(serif, 72, true, true));
-    drawShadowedText(painter, QRectF(0, 92, splashWidth, 108), QStringLiteral("Vantrel 32"), Qt::white, navy, 4);
+    drawShadowedText(painter, QRectF(0, 92, splashWidth, 108), QStringLiteral("Vantrel 32"), Qt::white,
+                     navy, 4);
     painter.setFont(fontOf(sans, 24, true));
     painter.setPen(navy);
-    painter.drawText(QRectF(0, 210, splashWidth, 34), Qt::AlignCenter, QStringLiteral("Zephalon Software"));
+    painter.drawText(QRectF(0, 210, splashWidth, 34), Qt::AlignCenter,
+                     QStringLiteral("Zephalon Software"));
     painter.setFont(fontOf(sans, 14, false));
     painter.setPen(QColor(70, 84, 120));
     painter.drawText(QRectF(0, 244, splashWidth, 24), Qt::AlignCenter,
@@ -69,4 +71,4 @@ IndexedImage splashPicture() {
     return indexed(picture, {colours.build(256), 256, 0, 8});
 }
 
-} // namespace artwork
+}  // namespace artwork

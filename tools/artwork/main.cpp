@@ -17,8 +17,7 @@ void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     file.close();
-    if (!file)
-        throw std::runtime_error("cannot write " + path.string());
+    if (!file) throw std::runtime_error("cannot write " + path.string());
 }
 
 // The desktop's icon themes take PNG with an alpha channel.
@@ -28,7 +27,8 @@ void writePng(const std::filesystem::path& path, const artwork::IconPicture& ico
         for (int x = 0; x < image.width(); ++x) {
             const auto pixel = static_cast<std::size_t>(y * image.width() + x);
             const artwork::Rgb colour = icon.image.palette[icon.image.pixels[pixel]];
-            image.setPixel(x, y, qRgba(colour.red, colour.green, colour.blue, icon.transparent[pixel] ? 0 : 255));
+            image.setPixel(
+                x, y, qRgba(colour.red, colour.green, colour.blue, icon.transparent[pixel] ? 0 : 255));
         }
     if (!image.save(QString::fromStdString(path.string()), "PNG"))
         throw std::runtime_error("cannot write " + path.string());
@@ -52,7 +52,7 @@ void writeAll(const std::filesystem::path& folder) {
     writeFile(folder / "install.ico", encodeIco(installer.image, installer.transparent));
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QGuiApplication application(argc, argv);

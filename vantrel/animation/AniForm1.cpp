@@ -146,9 +146,7 @@ void AniForm1::Form_Load() {
     platform::setCheckValue(Check1, storedValue(kReversePaletteKey, platform::checkValue(Check1), 0, 2));
 }
 
-void AniForm1::Flip(std::span<std::uint8_t> block) const {
-    logo::flip(block, startingEntry());
-}
+void AniForm1::Flip(std::span<std::uint8_t> block) const { logo::flip(block, startingEntry()); }
 
 void AniForm1::Spin_Change() { Strt->setText(QString::fromStdString(str(Spin->value()))); }
 
@@ -178,7 +176,8 @@ void AniForm1::Command2_Click() {
     Dlg.DialogTitle = QStringLiteral("Select Target File");
     Dlg.FileName = QStringLiteral("*.SYS");
     if (Src->text() != kSourcePrompt)
-        if (const std::optional<QString> suggestion = suggestedTarget(Src->text())) Dlg.FileName = *suggestion;
+        if (const std::optional<QString> suggestion = suggestedTarget(Src->text()))
+            Dlg.FileName = *suggestion;
     Dlg.Filter = QStringLiteral("Logo Files (*.SYS)|*.SYS|Bitmap Files (*.BMP)|*.BMP|All Files (*.*)|*.*");
     Dlg.FilterIndex = 1;
     Dlg.ShowSave();

@@ -71,9 +71,7 @@ std::optional<double> wholeTextNumber(std::string_view text) {
     return parseNumber(number);
 }
 
-std::string str(int number) {
-    return (number < 0 ? "" : " ") + std::to_string(number);
-}
+std::string str(int number) { return (number < 0 ? "" : " ") + std::to_string(number); }
 
 double roundHalfToEven(double number) {
     if (std::fabs(number - std::trunc(number)) == 0.5) return 2.0 * std::round(number / 2.0);

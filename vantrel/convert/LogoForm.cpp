@@ -27,7 +27,8 @@ const QRgb kDefaultBandSecond = qRgb(0x28, 0xaa, 0xff);
 const QString kPicturesFilter = QStringLiteral(
     "Pictures (*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.webp;*.tif;*.tiff;*.sys)|"
     "*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.webp;*.tif;*.tiff;*.sys|All Files (*.*)|*.*");
-const QString kLogoFilter = QStringLiteral("Logo Files (*.SYS)|*.SYS|Bitmap Files (*.BMP)|*.BMP|All Files (*.*)|*.*");
+const QString kLogoFilter =
+    QStringLiteral("Logo Files (*.SYS)|*.SYS|Bitmap Files (*.BMP)|*.BMP|All Files (*.*)|*.*");
 const QString kMainPrompt = QStringLiteral("Select A Bitmap &Or Drag It To The Space Above.");
 
 platform::FormDesign design() {
@@ -125,8 +126,8 @@ void LogoForm::createControls() {
 }
 
 void LogoForm::setTabOrder() {
-    QWidget* order[] = {Src, Pick, FitContain, FitCover, FitStretch, Back, Dither,
-                        Animate, Entry, Band1, Band2, Save, Close};
+    QWidget* order[] = {Src,     Pick,  FitContain, FitCover, FitStretch, Back, Dither,
+                        Animate, Entry, Band1,      Band2,    Save,       Close};
     for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
@@ -146,8 +147,9 @@ void LogoForm::connectHandlers() {
     connectHandler(Animate, &QCheckBox::toggled, this, &LogoForm::Option_Change);
     connectHandler(Entry, &QSpinBox::valueChanged, this, &LogoForm::Option_Change);
     const auto colourBox = [this](QLineEdit* box, QLabel* swatchLabel) {
-        connect(box, &QLineEdit::textEdited, this,
-                [this, box, swatchLabel] { platform::runHandler([&] { Colour_Change(box, swatchLabel); }); });
+        connect(box, &QLineEdit::textEdited, this, [this, box, swatchLabel] {
+            platform::runHandler([&] { Colour_Change(box, swatchLabel); });
+        });
     };
     colourBox(Back, BackSwatch);
     colourBox(Band1, Band1Swatch);
@@ -155,7 +157,8 @@ void LogoForm::connectHandlers() {
     connectHandler(Save, &QPushButton::clicked, this, &LogoForm::Save_Click);
     connectHandler(Close, &QPushButton::clicked, this, &LogoForm::Close_Click);
     // Escape presses Close, as a dialog's cancel button.
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, Close, &QPushButton::click);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, Close,
+            &QPushButton::click);
     connectHandler(Timer1, &platform::Timer::tick, this, &LogoForm::Timer1_Timer);
 }
 
@@ -182,8 +185,9 @@ bool LogoForm::eventFilter(QObject* watched, QEvent* event) {
 
 logo::ConversionOptions LogoForm::options() const {
     logo::ConversionOptions chosen;
-    chosen.fit = FitCover->isChecked() ? logo::Fit::Cover : FitStretch->isChecked() ? logo::Fit::Stretch
-                                                                                    : logo::Fit::Contain;
+    chosen.fit = FitCover->isChecked()     ? logo::Fit::Cover
+                 : FitStretch->isChecked() ? logo::Fit::Stretch
+                                           : logo::Fit::Contain;
     chosen.background = colourOf(BackSwatch);
     chosen.dither = platform::checkValue(Dither) == 1;
     if (platform::checkValue(Animate) == 1)
@@ -294,7 +298,8 @@ void LogoForm::showFrame() {
 
 void LogoForm::enableAnimationControls() {
     const bool animated = platform::checkValue(Animate) == 1;
-    for (QWidget* control : std::initializer_list<QWidget*>{Label3, Entry, Label4, Band1, Band1Swatch, Band2, Band2Swatch})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{Label3, Entry, Label4, Band1, Band1Swatch, Band2, Band2Swatch})
         control->setEnabled(animated);
 }
 

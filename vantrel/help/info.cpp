@@ -36,8 +36,8 @@ info::info() : Form(design()) {
     QWidget* area = client();
     Frame1 = platform::makeFrame(area, QStringLiteral("Information"), {50, 0, 3615, 1335});
     Label1 = centredLabel(Frame1, QStringLiteral("Zephalon Vantrel 3.1.32"), {120, 240, 3255, 255});
-    Label7 = centredLabel(Frame1, QStringLiteral("Windows Logo Editor and Animation"),
-                          {120, 600, 3255, 255});
+    Label7 =
+        centredLabel(Frame1, QStringLiteral("Windows Logo Editor and Animation"), {120, 600, 3255, 255});
     Label8 = centredLabel(Frame1, QStringLiteral("Written by the Zephalon Software team"),
                           {120, 960, 3255, 255});
     Credits = platform::makeFrame(area, QStringLiteral("Credits"), {3720, 0, 2175, 1335});

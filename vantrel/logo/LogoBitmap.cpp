@@ -23,8 +23,7 @@ inline void flipBytes(std::uint8_t* bytes, std::size_t count, std::uint8_t start
     }
 }
 
-void writeHeaderBlock(files::RawFile& source, files::AtomicFile& target,
-                      std::uint8_t startingEntry) {
+void writeHeaderBlock(files::RawFile& source, files::AtomicFile& target, std::uint8_t startingEntry) {
     std::array<std::uint8_t, headerBlockLength> header;
     source.readAt(0, header);
     header[startingEntryOffset] = startingEntry;
@@ -66,8 +65,8 @@ bool passesLogoLengthTest(std::string_view dosPath) {
 }
 
 // Run-time choice of the widest vectors the processor has.
-[[gnu::target_clones("avx2", "default")]]
-void flip(std::span<std::uint8_t> block, std::uint8_t startingEntry) {
+[[gnu::target_clones("avx2", "default")]] void flip(std::span<std::uint8_t> block,
+                                                    std::uint8_t startingEntry) {
     std::uint8_t* bytes = block.data();
     const std::size_t whole = block.size() - block.size() % flipChunk;
     for (std::size_t i = 0; i < whole; i += flipChunk) flipBytes(bytes + i, flipChunk, startingEntry);

@@ -73,7 +73,7 @@ constexpr int quantisationSpeed = 8;
 
 struct Placement {
     double sourceLeft, sourceTop, sourceWidth, sourceHeight;  // in source pixels
-    int left, top, width, height;                            // in stored pixels
+    int left, top, width, height;                             // in stored pixels
 };
 
 Placement place(int sourceWidth, int sourceHeight, Fit fit, int frameHeight) {
@@ -86,12 +86,12 @@ Placement place(int sourceWidth, int sourceHeight, Fit fit, int frameHeight) {
         const double unitsPerSourcePixel = std::max(frameUnitsWide / w, frameUnitsHigh / h);
         const double shownWidth = frameUnitsWide / unitsPerSourcePixel;
         const double shownHeight = frameUnitsHigh / unitsPerSourcePixel;
-        return {(w - shownWidth) / 2, (h - shownHeight) / 2, shownWidth, shownHeight,
-                0, 0, logoWidth, frameHeight};
+        return {(w - shownWidth) / 2, (h - shownHeight) / 2, shownWidth, shownHeight, 0, 0, logoWidth,
+                frameHeight};
     }
     const double unitsPerSourcePixel = std::min(frameUnitsWide / w, frameUnitsHigh / h);
-    const int width = std::clamp(static_cast<int>(std::lround(w * unitsPerSourcePixel / pixelWidthUnits)),
-                                 1, logoWidth);
+    const int width =
+        std::clamp(static_cast<int>(std::lround(w * unitsPerSourcePixel / pixelWidthUnits)), 1, logoWidth);
     const int height = std::clamp(
         static_cast<int>(std::lround(h * unitsPerSourcePixel / pixelHeightUnits)), 1, frameHeight);
     return {0, 0, w, h, (logoWidth - width) / 2, (frameHeight - height) / 2, width, height};
@@ -105,8 +105,8 @@ void reduceJpegDecoding(QImageReader& reader, QSize claimed, Fit fit, int frameH
     if (reader.format() != "jpeg" || (reader.transformation() & QImageIOHandler::TransformationRotate90))
         return;
     const Placement at = place(claimed.width(), claimed.height(), fit, frameHeight);
-    const double spare = std::min(at.sourceWidth / at.width, at.sourceHeight / at.height) /
-                         decodedPixelsPerStoredPixel;
+    const double spare =
+        std::min(at.sourceWidth / at.width, at.sourceHeight / at.height) / decodedPixelsPerStoredPixel;
     int denominator = 8;
     while (denominator > 1 && denominator > spare) denominator /= 2;
     if (denominator == 1) return;
@@ -150,7 +150,8 @@ QImage readPicture(const std::string& typed, const ConversionOptions& options) {
                       typed, file.errorString().toStdString());
     const QByteArray format = formatBySignature(file);
     if (format == "png") {
-        if (std::optional<QImage> decoded = decodedTruecolourPng(wholeOf(file), std::int64_t{allocationLimitMegabytes} << 20))
+        if (std::optional<QImage> decoded =
+                decodedTruecolourPng(wholeOf(file), std::int64_t{allocationLimitMegabytes} << 20))
             return *decoded;
         file.seek(0);
     }
@@ -166,14 +167,17 @@ QImage readPicture(const std::string& typed, const ConversionOptions& options) {
     const QSize claimed = reader.size();
     if (claimed.isValid()) {
         if (std::int64_t{claimed.width()} * claimed.height() > largestClaimedPixels)
-            refuse(typed, QStringLiteral("it claims %1 x %2 pixels").arg(claimed.width()).arg(claimed.height()));
-        if (!withinLongestSide(claimed)) refuse(typed, QStringLiteral("it is larger than 32767 pixels on a side"));
+            refuse(typed,
+                   QStringLiteral("it claims %1 x %2 pixels").arg(claimed.width()).arg(claimed.height()));
+        if (!withinLongestSide(claimed))
+            refuse(typed, QStringLiteral("it is larger than 32767 pixels on a side"));
         reduceJpegDecoding(reader, claimed, options.fit, frameHeightFor(options));
     }
     QImage image;
     if (!reader.read(&image)) refuse(typed, reader.errorString());
     if (image.isNull()) refuse(typed, QStringLiteral("no picture in it"));
-    if (!withinLongestSide(image.size())) refuse(typed, QStringLiteral("it is larger than 32767 pixels on a side"));
+    if (!withinLongestSide(image.size()))
+        refuse(typed, QStringLiteral("it is larger than 32767 pixels on a side"));
     return image;
 }
 
@@ -181,7 +185,8 @@ QImage readPicture(const std::string& typed, const ConversionOptions& options) {
 std::uint8_t storedStartingEntry(const std::string& typed) {
     if (!passesLogoLengthTest(typed)) return 0;
     std::array<std::uint8_t, 1> entry{};
-    platform::files::RawFile(typed, platform::files::RawFile::Mode::Read).readAt(startingEntryOffset, entry);
+    platform::files::RawFile(typed, platform::files::RawFile::Mode::Read)
+        .readAt(startingEntryOffset, entry);
     return entry[0];
 }
 
@@ -197,7 +202,8 @@ LogoPicture keptAsItIs(const QImage& image) {
         picture.palette[std::size_t(i)] = {std::uint8_t(qRed(table[i])), std::uint8_t(qGreen(table[i])),
                                            std::uint8_t(qBlue(table[i]))};
     for (int y = 0; y < logoHeight; ++y)
-        std::copy_n(image.constScanLine(y), logoWidth, picture.pixels.begin() + std::ptrdiff_t{y} * logoWidth);
+        std::copy_n(image.constScanLine(y), logoWidth,
+                    picture.pixels.begin() + std::ptrdiff_t{y} * logoWidth);
     return picture;
 }
 
@@ -321,7 +327,8 @@ const std::vector<float>& linearOfWord() {
         for (std::size_t i = 0; i < values.size(); ++i) {
             const std::size_t step = i / 257;
             const std::size_t rest = i % 257;
-            values[i] = rest == 0 ? bytes[step] : bytes[step] + (bytes[step + 1] - bytes[step]) * float(rest) / 257;
+            values[i] = rest == 0 ? bytes[step]
+                                  : bytes[step] + (bytes[step + 1] - bytes[step]) * float(rest) / 257;
         }
         return values;
     }();
@@ -343,7 +350,8 @@ void toLinearRow(const QRgba64* pixels, int width, bool opaque, std::vector<Line
     for (int x = 0; x < width; ++x) {
         const QRgba64 p = pixels[x];
         const float alpha = opaque ? 1 : float(p.alpha()) / 65535;
-        row[std::size_t(x)] = {table[p.red()] * alpha, table[p.green()] * alpha, table[p.blue()] * alpha, alpha};
+        row[std::size_t(x)] = {table[p.red()] * alpha, table[p.green()] * alpha, table[p.blue()] * alpha,
+                               alpha};
     }
 }
 
@@ -356,7 +364,8 @@ bool readableAsIs(QImage::Format format) {
 void toLinearRow(const QImage& source, int y, std::vector<Linear>& row) {
     const bool opaque = !source.hasAlphaChannel();
     if (source.depth() == 64)
-        toLinearRow(reinterpret_cast<const QRgba64*>(source.constScanLine(y)), source.width(), opaque, row);
+        toLinearRow(reinterpret_cast<const QRgba64*>(source.constScanLine(y)), source.width(), opaque,
+                    row);
     else
         toLinearRow(reinterpret_cast<const QRgb*>(source.constScanLine(y)), source.width(), opaque, row);
 }
@@ -429,7 +438,8 @@ void toReducedRow(const QImage& source, const BoxReduction& box, int y, RowBuffe
 // target width and added at once into those rows, so no more than one row is held at the
 // source's height. Allocates nothing, so that it can run on a thread of its own.
 void resampleBand(const QImage& source, const BoxReduction& box, const Taps& across, const Taps& down,
-                  int firstTarget, int endTarget, RowBuffers& buffers, std::vector<Linear>& result) noexcept {
+                  int firstTarget, int endTarget, RowBuffers& buffers,
+                  std::vector<Linear>& result) noexcept {
     const std::size_t width = buffers.narrowed.size();
     const auto last = [&](int t) { return down.first[std::size_t(t)] + down.count[std::size_t(t)] - 1; };
     int drawing = firstTarget;  // the first target row still drawing on source row y
@@ -438,8 +448,8 @@ void resampleBand(const QImage& source, const BoxReduction& box, const Taps& acr
         toReducedRow(source, box, y, buffers);
         narrowInto(buffers.reduced, across, buffers.narrowed);
         for (int t = drawing; t < endTarget && down.first[std::size_t(t)] <= y; ++t) {
-            const float weight =
-                down.weights[std::size_t(t) * std::size_t(down.maxCount) + std::size_t(y - down.first[std::size_t(t)])];
+            const float weight = down.weights[std::size_t(t) * std::size_t(down.maxCount) +
+                                              std::size_t(y - down.first[std::size_t(t)])];
             Linear* out = &result[std::size_t(t) * width];
             for (std::size_t x = 0; x < width; ++x) {
                 out[x].red += buffers.narrowed[x].red * weight;
@@ -461,7 +471,8 @@ int resamplingBands(const QImage& source, int targetHeight) {
 
 std::vector<Linear> resampled(const QImage& source, const Placement& at) {
     const BoxReduction box = boxReductionFor(source, at);
-    const Taps across = tapsFor(box.width, at.sourceLeft / box.across, at.sourceWidth / box.across, at.width);
+    const Taps across =
+        tapsFor(box.width, at.sourceLeft / box.across, at.sourceWidth / box.across, at.width);
     const Taps down = tapsFor(box.height, at.sourceTop / box.down, at.sourceHeight / box.down, at.height);
     std::vector<Linear> result(std::size_t(at.width) * std::size_t(at.height));
     const int bands = resamplingBands(source, at.height);
@@ -472,8 +483,8 @@ std::vector<Linear> resampled(const QImage& source, const Placement& at) {
     std::vector<std::jthread> helpers;
     for (int band = 1; band < bands; ++band)
         helpers.emplace_back([&, band] {
-            resampleBand(source, box, across, down, bandStart(band), bandStart(band + 1), buffers[std::size_t(band)],
-                         result);
+            resampleBand(source, box, across, down, bandStart(band), bandStart(band + 1),
+                         buffers[std::size_t(band)], result);
         });
     resampleBand(source, box, across, down, 0, bandStart(1), buffers[0], result);
     return result;
@@ -577,9 +588,9 @@ void paintBand(const CycledBand& band, LogoPicture& picture) {
     const Linear to = linearOf(band.second);
     for (int k = 0; k < entries; ++k) {
         const float lift = static_cast<float>((1 - std::cos(2 * std::numbers::pi * k / entries)) / 2);
-        picture.palette[std::size_t(first + k)] =
-            rgbOf(Linear{from.red + (to.red - from.red) * lift, from.green + (to.green - from.green) * lift,
-                         from.blue + (to.blue - from.blue) * lift, 1});
+        picture.palette[std::size_t(first + k)] = rgbOf(
+            Linear{from.red + (to.red - from.red) * lift, from.green + (to.green - from.green) * lift,
+                   from.blue + (to.blue - from.blue) * lift, 1});
     }
     for (int y = logoHeight - bandHeight; y < logoHeight; ++y)
         for (int x = 0; x < logoWidth; ++x)

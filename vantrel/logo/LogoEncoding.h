@@ -23,7 +23,7 @@ using Rgb = platform::bitmap::Rgb;
 struct LogoPicture {
     std::array<Rgb, 256> palette{};
     std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(logoPixelCount);  // rows from the top
-    std::uint8_t startingEntry = 0;  // 0: no cycled run
+    std::uint8_t startingEntry = 0;                                                // 0: no cycled run
 };
 
 // The 129078 bytes: bottom-up rows, all 256 colours used, the starting entry at offset 50 as the

@@ -41,7 +41,8 @@ std::optional<Header> headerOf(const unsigned char* data, std::uint32_t length) 
     const unsigned char colourType = data[9];
     if (width == 0 || height == 0 || width > longestSide || height > longestSide) return std::nullopt;
     if ((data[8] != 8 && data[8] != 16) || (colourType != 2 && colourType != 6)) return std::nullopt;
-    if (data[10] != 0 || data[11] != 0 || data[12] != 0) return std::nullopt;  // deflate, filters, no interlace
+    if (data[10] != 0 || data[11] != 0 || data[12] != 0)
+        return std::nullopt;  // deflate, filters, no interlace
     header.width = int(width);
     header.height = int(height);
     header.bitDepth = data[8];
@@ -84,7 +85,8 @@ struct Chunks {
 std::optional<Chunks> chunksOf(QByteArrayView file, unsigned char* compressed) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
     const std::size_t size = std::size_t(file.size());
-    if (size < signatureLength || std::memcmp(bytes, "\x89PNG\r\n\x1a\n", signatureLength) != 0) return std::nullopt;
+    if (size < signatureLength || std::memcmp(bytes, "\x89PNG\r\n\x1a\n", signatureLength) != 0)
+        return std::nullopt;
     std::optional<Header> header;
     std::size_t compressedLength = 0;
     for (std::size_t at = signatureLength; size - at >= 12;) {
@@ -129,20 +131,24 @@ bool unfilter(unsigned char filter, unsigned char* row, const unsigned char* pre
     switch (filter) {
     case 0: return true;
     case 1:
-        for (std::size_t i = pixelBytes; i < length; ++i) row[i] = static_cast<unsigned char>(row[i] + row[i - pixelBytes]);
+        for (std::size_t i = pixelBytes; i < length; ++i)
+            row[i] = static_cast<unsigned char>(row[i] + row[i - pixelBytes]);
         return true;
     case 2:
         for (std::size_t i = 0; i < length; ++i) row[i] = static_cast<unsigned char>(row[i] + previous[i]);
         return true;
     case 3:
-        for (std::size_t i = 0; i < pixelBytes; ++i) row[i] = static_cast<unsigned char>(row[i] + previous[i] / 2);
+        for (std::size_t i = 0; i < pixelBytes; ++i)
+            row[i] = static_cast<unsigned char>(row[i] + previous[i] / 2);
         for (std::size_t i = pixelBytes; i < length; ++i)
             row[i] = static_cast<unsigned char>(row[i] + (row[i - pixelBytes] + previous[i]) / 2);
         return true;
     case 4:
-        for (std::size_t i = 0; i < pixelBytes; ++i) row[i] = static_cast<unsigned char>(row[i] + previous[i]);
+        for (std::size_t i = 0; i < pixelBytes; ++i)
+            row[i] = static_cast<unsigned char>(row[i] + previous[i]);
         for (std::size_t i = pixelBytes; i < length; ++i)
-            row[i] = static_cast<unsigned char>(row[i] + paeth(row[i - pixelBytes], previous[i], previous[i - pixelBytes]));
+            row[i] = static_cast<unsigned char>(
+                row[i] + paeth(row[i - pixelBytes], previous[i], previous[i - pixelBytes]));
         return true;
     default: return false;
     }
@@ -162,7 +168,8 @@ void storeRow(const Header& header, const unsigned char* row, uchar* line) {
     const auto word = [](const unsigned char* p) { return std::uint16_t(p[0] << 8 | p[1]); };
     for (std::size_t x = 0; x < width; ++x) {
         const unsigned char* p = row + x * std::size_t(header.bytesPerPixel());
-        out[x] = QRgba64::fromRgba64(word(p), word(p + 2), word(p + 4), header.alpha ? word(p + 6) : 0xffff);
+        out[x] =
+            QRgba64::fromRgba64(word(p), word(p + 2), word(p + 4), header.alpha ? word(p + 6) : 0xffff);
     }
 }
 
@@ -172,7 +179,9 @@ QImage::Format formatFor(const Header& header) {
 }
 
 struct DecompressorDeleter {
-    void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
+    void operator()(libdeflate_decompressor* decompressor) const {
+        libdeflate_free_decompressor(decompressor);
+    }
 };
 
 }  // namespace
@@ -189,13 +198,14 @@ std::optional<QImage> decodedTruecolourPng(QByteArrayView file, std::int64_t byt
     if (inflated + decoded > byteLimit ||
         inflated > deflateExpansionLimit * std::int64_t(chunks->compressedLength))
         return std::nullopt;
-    const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(libdeflate_alloc_decompressor());
+    const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
+        libdeflate_alloc_decompressor());
     if (!decompressor) return std::nullopt;
     const LargeBuffer rowBuffer(static_cast<std::size_t>(inflated));
     unsigned char* const rows = rowBuffer.data();
     std::size_t produced = 0;
-    if (libdeflate_zlib_decompress(decompressor.get(), compressed.data(), chunks->compressedLength,
-                                   rows, std::size_t(inflated), &produced) != LIBDEFLATE_SUCCESS ||
+    if (libdeflate_zlib_decompress(decompressor.get(), compressed.data(), chunks->compressedLength, rows,
+                                   std::size_t(inflated), &produced) != LIBDEFLATE_SUCCESS ||
         produced != std::size_t(inflated))
         return std::nullopt;
     QImage image(header.width, header.height, formatFor(header));

@@ -34,7 +34,8 @@ int failed(const QString& message) {
 
 QRgb colourOption(const QString& text, const QString& option) {
     const std::optional<QRgb> colour = logo::colourNamed(text);
-    if (!colour) throw UsageError{QStringLiteral("%1 takes a colour as #RRGGBB, not '%2'").arg(option, text)};
+    if (!colour)
+        throw UsageError{QStringLiteral("%1 takes a colour as #RRGGBB, not '%2'").arg(option, text)};
     return *colour;
 }
 
@@ -43,7 +44,8 @@ logo::CycledBand bandOption(const QCommandLineParser& parser) {
     const QString text = parser.value(QStringLiteral("animate"));
     const int entry = text.toInt(&ok);
     if (!ok || entry < 1 || entry > 255)
-        throw UsageError{QStringLiteral("--animate takes a starting entry from 1 to 255, not '%1'").arg(text)};
+        throw UsageError{
+            QStringLiteral("--animate takes a starting entry from 1 to 255, not '%1'").arg(text)};
     logo::CycledBand band;
     band.startingEntry = static_cast<std::uint8_t>(entry);
     if (parser.isSet(QStringLiteral("band-colors"))) {
@@ -61,11 +63,13 @@ logo::ConversionOptions optionsFrom(const QCommandLineParser& parser) {
     if (parser.isSet(QStringLiteral("fit"))) {
         const QString name = parser.value(QStringLiteral("fit"));
         const std::optional<logo::Fit> fit = logo::fitNamed(name);
-        if (!fit) throw UsageError{QStringLiteral("--fit is contain, cover or stretch, not '%1'").arg(name)};
+        if (!fit)
+            throw UsageError{QStringLiteral("--fit is contain, cover or stretch, not '%1'").arg(name)};
         options.fit = *fit;
     }
     if (parser.isSet(QStringLiteral("background")))
-        options.background = colourOption(parser.value(QStringLiteral("background")), QStringLiteral("--background"));
+        options.background =
+            colourOption(parser.value(QStringLiteral("background")), QStringLiteral("--background"));
     options.dither = !parser.isSet(QStringLiteral("no-dither"));
     if (parser.isSet(QStringLiteral("animate")))
         options.band = bandOption(parser);
@@ -97,9 +101,12 @@ void describe(QCommandLineParser& parser) {
     parser.addOption({QStringLiteral("band-colors"),
                       QStringLiteral("The band's two colours (default #000C30,#28AAFF)."),
                       QStringLiteral("#RRGGBB,#RRGGBB")});
-    parser.addOption({QStringLiteral("no-dither"), QStringLiteral("Maps each pixel to its nearest colour.")});
-    parser.addPositionalArgument(QStringLiteral("INPUT"), QStringLiteral("A picture: PNG, JPEG, GIF, BMP, WebP, TIFF..."));
-    parser.addPositionalArgument(QStringLiteral("OUTPUT"), QStringLiteral("The logo bitmap to write, e.g. logo.sys."));
+    parser.addOption(
+        {QStringLiteral("no-dither"), QStringLiteral("Maps each pixel to its nearest colour.")});
+    parser.addPositionalArgument(QStringLiteral("INPUT"),
+                                 QStringLiteral("A picture: PNG, JPEG, GIF, BMP, WebP, TIFF..."));
+    parser.addPositionalArgument(QStringLiteral("OUTPUT"),
+                                 QStringLiteral("The logo bitmap to write, e.g. logo.sys."));
 }
 
 bool sameFile(const QString& input, const QString& output) {
@@ -145,7 +152,8 @@ int run(const QCommandLineParser& parser) {
     const logo::ConversionOptions options = optionsFrom(parser);
     const QString input = parser.positionalArguments()[0];
     const QString output = parser.positionalArguments()[1];
-    if (sameFile(input, output)) return failed(QStringLiteral("%1: is the input file; choose another output").arg(output));
+    if (sameFile(input, output))
+        return failed(QStringLiteral("%1: is the input file; choose another output").arg(output));
     try {
         const logo::LogoPicture picture = converted(input, options);
         logo::writeLogoFile(picture, hostPath(output).toStdString());

@@ -39,7 +39,8 @@ QString currentMapping() {
     try {
         if (const std::optional<fs::path> image = platform::driveImage('c'))
             return QStringLiteral("the disk image %1").arg(hostText(*image));
-        return QStringLiteral("the folder %1").arg(hostText(fs::weakly_canonical(platform::driveFolder('c'))));
+        return QStringLiteral("the folder %1")
+            .arg(hostText(fs::weakly_canonical(platform::driveFolder('c'))));
     } catch (const platform::Failure& failure) {
         return QString::fromStdString(failure.description());
     }
@@ -48,8 +49,7 @@ QString currentMapping() {
 QString whereTheVolumeIs(const platform::disk::VolumeLocation& volume) {
     const QString kind = QString::fromStdString(platform::disk::describe(volume.kind));
     const QString fat = QString::fromStdString(platform::disk::describe(volume.fatType));
-    if (volume.partition == 0)
-        return QStringLiteral("A %1 without a partition table, %2.").arg(kind, fat);
+    if (volume.partition == 0) return QStringLiteral("A %1 without a partition table, %2.").arg(kind, fat);
     return QStringLiteral("A %1, partition %2 (type %3), %4.")
         .arg(kind)
         .arg(volume.partition)
@@ -60,9 +60,12 @@ QString whereTheVolumeIs(const platform::disk::VolumeLocation& volume) {
 QString describeSurvey(const platform::DriveSurvey& survey) {
     QString text = survey.volume ? whereTheVolumeIs(*survey.volume) : QStringLiteral("A folder.");
     if (survey.volume)
-        text += survey.label.empty() ? QStringLiteral(" No volume label.")
-                                     : QStringLiteral(" Volume label %1.").arg(QString::fromStdString(survey.label));
-    text += QStringLiteral("\nFree space: %1 bytes.").arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(qulonglong(survey.freeBytes)));
+        text += survey.label.empty()
+                    ? QStringLiteral(" No volume label.")
+                    : QStringLiteral(" Volume label %1.").arg(QString::fromStdString(survey.label));
+    text +=
+        QStringLiteral("\nFree space: %1 bytes.")
+            .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(qulonglong(survey.freeBytes)));
     text += QStringLiteral("\n\\WINDOWS\\ %1; \\LOGO.SYS %2.")
                 .arg(survey.hasWindowsFolder ? QStringLiteral("found") : QStringLiteral("not found"),
                      survey.hasStartupScreen ? QStringLiteral("found") : QStringLiteral("not found"));
@@ -93,8 +96,7 @@ std::optional<QString> programDirectoryToMove(const QString& location) {
 ChooseDrive::ChooseDrive() : Form(design()) {
     Label1 = new platform::Label(client(), QStringLiteral("Drive C: is now"), {120, 120, 5775, 255});
     Current = new platform::Label(client(), QString(), {120, 360, 5775, 495});
-    Label2 = new platform::Label(client(),
-                                 QStringLiteral("&New drive C:, a folder or a disk image file:"),
+    Label2 = new platform::Label(client(), QStringLiteral("&New drive C:, a folder or a disk image file:"),
                                  {120, 960, 5775, 255});
     Location = platform::makeTextBox(client(), QString(), {120, 1200, 4455, 285});
     Label2->setBuddy(Location);
@@ -165,7 +167,8 @@ void ChooseDrive::OK_Click() {
     }
     if (const std::optional<QString> below = programDirectoryToMove(location)) {
         const std::optional<char> letter = platform::unusedDriveLetter();
-        if (!letter) throw platform::Failure(platform::FailureCode::PathNotFound, "d:", "no drive letter is free");
+        if (!letter)
+            throw platform::Failure(platform::FailureCode::PathNotFound, "d:", "no drive letter is free");
         platform::linkDrive(*letter, fs::weakly_canonical(platform::driveFolder('c')));
         const QString directory = QString(QChar::fromLatin1(*letter)) + u':' + *below;
         platform::SettingsStore::forUser().write(settings::kApplication, settings::kSection,

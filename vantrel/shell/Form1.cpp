@@ -64,15 +64,12 @@ const char* const kShutdownNotRestored =
 const char* const kTurnOffNotRestored =
     "Vantrel cannot locate the shutdown file: Try looking in the vantrel directory.";
 const char* const kStartupViewDefault = "The startup screen is set to default.";
-const char* const kStartupViewUnreadable =
-    "The startup screen file %1 cannot be read as a picture.";
+const char* const kStartupViewUnreadable = "The startup screen file %1 cannot be read as a picture.";
 const char* const kViewFailure =
     "Error, -the file could not be found.  Try selecting a file, should this problem persist "
     "contact Zephalon";
 
-QPixmap pictureAt(const std::string& path) {
-    return platform::loadPicture(QString::fromStdString(path));
-}
+QPixmap pictureAt(const std::string& path) { return platform::loadPicture(QString::fromStdString(path)); }
 
 std::string readSetting(const char* key, const char* fallback) {
     return platform::SettingsStore::forUser().read(settings::kApplication, settings::kSection, key,
@@ -95,8 +92,7 @@ void Form1::createControls() {
     open = new platform::Image(area, {120, 0, 4575, 3495});
     open->setAcceptsFiles(true);
     Frame2 = platform::makeFrame(area, QStringLiteral("File Path"), {120, 3600, 4335, 615});
-    Label1 = new platform::Label(Frame2,
-                                 QStringLiteral("Select A Bitmap &Or Drag It To The Space Above."),
+    Label1 = new platform::Label(Frame2, QStringLiteral("Select A Bitmap &Or Drag It To The Space Above."),
                                  {120, 240, 3855, 255}, Qt::AlignHCenter);
     Label1->showWholeLines();
     Get_File_Path = platform::makeButton(Frame2, QStringLiteral("..."), {3960, 240, 255, 255});
@@ -163,7 +159,7 @@ void Form1::createMenus() {
 }
 
 void Form1::setTabOrder() {
-    QWidget* order[] = {chstart, Command2, chshut, Command3, choff,
+    QWidget* order[] = {chstart,  Command2, chshut,        Command3, choff,
                         Command5, Command4, Get_File_Path, animate};
     for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -218,7 +214,8 @@ void Form1::Form_Load() {
     std::string firstRun = settings::kDefaultFirstRun;
     try {
         windowsDirectory = readSetting(settings::kWindowsDirectory, settings::kDefaultWindowsDirectory);
-        programDirectory = readSetting(settings::kProgramDirectoryRead, settings::kDefaultProgramDirectory);
+        programDirectory =
+            readSetting(settings::kProgramDirectoryRead, settings::kDefaultProgramDirectory);
         firstRun = readSetting(settings::kFirstRun, settings::kDefaultFirstRun);
     } catch (const platform::DamagedSettingsFile&) {
         throw;  // the window cannot open: going on would overwrite the damaged file

@@ -32,8 +32,8 @@ Form2::Form2() : Form(design()) {
     osdir = platform::makeTextBox(Frame1, QString::fromLatin1(settings::kDefaultWindowsDirectory),
                                   {120, 240, 2295, 285});
     Label1 = new platform::Label(Frame1, QStringLiteral("Windows Directory"), {2520, 240, 1335, 255});
-    vantreldir = platform::makeTextBox(
-        Frame1, QString::fromLatin1(settings::kDefaultProgramDirectory), {120, 720, 2295, 285});
+    vantreldir = platform::makeTextBox(Frame1, QString::fromLatin1(settings::kDefaultProgramDirectory),
+                                       {120, 720, 2295, 285});
     Label2 = new platform::Label(Frame1, QStringLiteral("Vantrel Directory"), {2520, 720, 1455, 255});
     Label3 = new platform::Label(client(), QStringLiteral("Please Type Full Path eg C:\\directory\\"),
                                  {120, 2280, 2295, 495});

@@ -29,13 +29,12 @@ platform::FormDesign design() {
 
 Form3::Form3() : Form(design()) {
     QPalette background = client()->palette();
-    background.setBrush(QPalette::Window,
-                        QBrush(resources::splashPicture().scaled(client()->size())));
+    background.setBrush(QPalette::Window, QBrush(resources::splashPicture().scaled(client()->size())));
     client()->setPalette(background);
     client()->setAutoFillBackground(true);
 
-    Label2 = new platform::Label(client(), QString::fromLatin1(identity::kVersionText),
-                                 {240, 360, 1575, 255});
+    Label2 =
+        new platform::Label(client(), QString::fromLatin1(identity::kVersionText), {240, 360, 1575, 255});
     Label2->setFont(platform::arialFont(9.75, true));
     QPalette text = Label2->palette();
     text.setColor(QPalette::WindowText, Qt::black);

@@ -23,13 +23,14 @@ platform::FormDesign design() {
 Form6::Form6() : Form(design()) {
     Label1 = new platform::Label(
         client(),
-        QStringLiteral("Vantrel has noticed that this is the first time it has been used on this machine."),
+        QStringLiteral(
+            "Vantrel has noticed that this is the first time it has been used on this machine."),
         {120, 0, 3375, 495}, Qt::AlignHCenter);
     Label2 = new platform::Label(client(), QStringLiteral("Thankyou for trying Vantrel."),
                                  {120, 480, 3375, 255}, Qt::AlignHCenter);
-    Label3 = new platform::Label(client(),
-                                 QStringLiteral("You must configure Vantrel so it knows where everything is."),
-                                 {120, 720, 3135, 495}, Qt::AlignHCenter);
+    Label3 = new platform::Label(
+        client(), QStringLiteral("You must configure Vantrel so it knows where everything is."),
+        {120, 720, 3135, 495}, Qt::AlignHCenter);
     Command1 = platform::makeButton(client(), QStringLiteral("OK"), {2400, 1200, 1095, 375});
     Command1->setFocus();
     platform::connectHandler(Command1, &QPushButton::clicked, this, &Form6::Command1_Click);
