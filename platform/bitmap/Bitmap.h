@@ -7,6 +7,10 @@
 // hand so that every byte of the header is the one Windows 95 expects.
 namespace platform::bitmap {
 
+// The longest side of a picture that the programs take. Windows 95 draws in 16-bit coordinates,
+// so no picture it could show was longer.
+constexpr int longestSide = 32767;
+
 struct Rgb {
     std::uint8_t red = 0;
     std::uint8_t green = 0;

@@ -1,5 +1,6 @@
 #include "platform/forms/PictureLoader.h"
 
+#include "platform/bitmap/Bitmap.h"
 #include "platform/core/Failure.h"
 #include "platform/core/Files.h"
 
@@ -14,13 +15,10 @@ namespace {
 // absurd dimensions is refused before anything is allocated for it.
 constexpr int kAllocationLimitMegabytes = 256;
 
-// Windows 95 draws in 16-bit coordinates, so no picture it could show was longer on a side; the
-// limit also keeps the 16.16 fixed-point sample positions of Qt's own stretch (the preview's)
-// within int.
-constexpr int kLongestSide = 32767;
-
+// The limit also keeps the 16.16 fixed-point sample positions of Qt's own stretch (the
+// preview's) within int.
 bool showableSize(const QSize& size) {
-    return size.width() <= kLongestSide && size.height() <= kLongestSide;
+    return size.width() <= platform::bitmap::longestSide && size.height() <= platform::bitmap::longestSide;
 }
 
 [[noreturn]] void refuse(const std::string& path, const QString& reason) {

@@ -2,6 +2,7 @@
 
 #include "vantrel/logo/PngDecoding.h"
 
+#include "platform/bitmap/Bitmap.h"
 #include "platform/core/DosPath.h"
 #include "platform/core/Failure.h"
 #include "platform/core/Files.h"
@@ -39,12 +40,10 @@ constexpr double pixelHeightUnits = 3;
 // Enough for any photograph; a file claiming more is refused before anything is allocated.
 constexpr int allocationLimitMegabytes = 512;
 constexpr std::int64_t largestClaimedPixels = std::int64_t{1} << 30;
-// As for the picture loader: Windows 95 draws in 16-bit coordinates. It also bounds what the
-// resampler holds for a long, thin picture, whose every row is kept at the screen's width.
-constexpr int longestSide = 32767;
-
+// The limit also bounds what the resampler holds for a long, thin picture, whose every row is
+// kept at the screen's width.
 bool withinLongestSide(const QSize& size) {
-    return size.width() <= longestSide && size.height() <= longestSide;
+    return size.width() <= platform::bitmap::longestSide && size.height() <= platform::bitmap::longestSide;
 }
 
 // Reduced decoding keeps at least this many decoded pixels for each stored one along each axis,

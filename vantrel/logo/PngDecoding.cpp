@@ -1,5 +1,7 @@
 #include "vantrel/logo/PngDecoding.h"
 
+#include "platform/bitmap/Bitmap.h"
+
 #include <libdeflate.h>
 #include <sys/mman.h>
 
@@ -15,7 +17,6 @@ namespace vantrel::logo {
 namespace {
 
 constexpr std::size_t signatureLength = 8;
-constexpr int longestSide = 32767;
 // Deflate expands at most about 1032 to 1: a file claiming more pixels than its data can hold
 // is not given the memory it claims.
 constexpr std::int64_t deflateExpansionLimit = 1100;
@@ -39,7 +40,9 @@ std::optional<Header> headerOf(const unsigned char* data, std::uint32_t length) 
     const std::uint32_t width = bigEndian32(data);
     const std::uint32_t height = bigEndian32(data + 4);
     const unsigned char colourType = data[9];
-    if (width == 0 || height == 0 || width > longestSide || height > longestSide) return std::nullopt;
+    if (width == 0 || height == 0 || width > platform::bitmap::longestSide ||
+        height > platform::bitmap::longestSide)
+        return std::nullopt;
     if ((data[8] != 8 && data[8] != 16) || (colourType != 2 && colourType != 6)) return std::nullopt;
     if (data[10] != 0 || data[11] != 0 || data[12] != 0)
         return std::nullopt;  // deflate, filters, no interlace
