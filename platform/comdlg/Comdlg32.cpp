@@ -1,9 +1,11 @@
-// The module comdlg32.ocx: the dialogs behind the common-dialog control. Qt's own file dialog,
-// not the desktop's, so that the filter list and the preset name behave the same everywhere.
+// The module comdlg32.ocx: the dialogs behind the common-dialog control. Qt's own file and colour
+// dialogs, not the desktop's, so that the filter list and the preset name behave the same
+// everywhere and the two look alike.
 #include "platform/comdlg/DialogModuleAbi.h"
 #include "platform/comdlg/DialogSetup.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -93,5 +95,16 @@ extern "C" Q_DECL_EXPORT int vantrel_comdlg_show_v2(const VantrelComdlgRequest* 
     CommonFileDialog dialog(QApplication::activeWindow(), *request);
     if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty()) return VANTREL_COMDLG_CANCELLED;
     request->choose(request->context, dialog.chosen().toUtf8().constData());
+    return VANTREL_COMDLG_CHOSEN;
+}
+
+// Titled as Windows titles it: the control's DialogTitle is for the file dialogs only.
+extern "C" Q_DECL_EXPORT int vantrel_comdlg_colour_v1(const VantrelComdlgColourRequest* request) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return VANTREL_COMDLG_NO_APPLICATION;
+    QColorDialog dialog(QColor(QRgb(request->rgb)), QApplication::activeWindow());
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    dialog.setWindowTitle(QStringLiteral("Color"));
+    if (dialog.exec() != QDialog::Accepted) return VANTREL_COMDLG_CANCELLED;
+    request->choose(request->context, dialog.selectedColor().rgb() & 0xffffffu);
     return VANTREL_COMDLG_CHOSEN;
 }

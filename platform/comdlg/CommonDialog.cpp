@@ -28,6 +28,14 @@ void CommonDialog::ShowOpen() { showDialog(*this, FileDialogRequest::Kind::Open)
 
 void CommonDialog::ShowSave() { showDialog(*this, FileDialogRequest::Kind::Save); }
 
+void CommonDialog::ShowColor() {
+    if (const std::optional<QRgb> chosen = services().colourDialogs->show({Color})) {
+        Color = *chosen;
+        return;
+    }
+    if (CancelError) throw Failure(FailureCode::CancelSelected, std::string());
+}
+
 bool fileChosen(CommonDialog& dialog, void (CommonDialog::*show)()) {
     try {
         (dialog.*show)();
@@ -37,5 +45,8 @@ bool fileChosen(CommonDialog& dialog, void (CommonDialog::*show)()) {
     }
     return true;
 }
+
+// Every action of the control cancels by the same failure.
+bool colourChosen(CommonDialog& dialog) { return fileChosen(dialog, &CommonDialog::ShowColor); }
 
 }  // namespace platform

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QRgb>
 #include <QString>
 
 // The common-dialog control MSComDlg.CommonDialog: its properties and the actions that show the
-// platform's open and save dialogs (their code is the comdlg32.ocx module beside the program).
+// platform's open, save and colour dialogs (their code is the comdlg32.ocx module beside the
+// program).
 namespace platform {
 
 class CommonDialog {
@@ -13,15 +15,22 @@ public:
     QString FileName;     // preset before, the chosen full path after
     QString DialogTitle;
     bool CancelError = false;
+    QRgb Color = 0xff000000;  // preset before, the chosen colour after; black at first
 
     // A cancel leaves FileName as it was; with CancelError it throws the numbered failure
     // "Cancel was selected." (32755).
     void ShowOpen();
     void ShowSave();
+    // The colour dialog opens on Color, as with cdlCCRGBInit; a cancel leaves Color as it was,
+    // and with CancelError throws the same failure.
+    void ShowColor();
 };
 
 // For handlers that do nothing on a cancel: runs dialog.ShowOpen or dialog.ShowSave, CancelError
 // set, and says whether a file was chosen; any other failure goes on.
 bool fileChosen(CommonDialog& dialog, void (CommonDialog::*show)());
+
+// The same for dialog.ShowColor, CancelError set: whether a colour was chosen.
+bool colourChosen(CommonDialog& dialog);
 
 }  // namespace platform

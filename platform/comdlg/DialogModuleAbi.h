@@ -28,6 +28,17 @@ enum VantrelComdlgResult {
 
 // Shows the dialog modal and returns a VantrelComdlgResult.
 typedef int (*VantrelComdlgShow)(const VantrelComdlgRequest* request);
+
+// The colour dialog, an entry of its own beside the file dialogs.
+struct VantrelComdlgColourRequest {
+    unsigned int rgb;  // 0xRRGGBB, the colour the dialog starts from
+    void* context;     // handed back to choose
+    void (*choose)(void* context, unsigned int chosenRgb);
+};
+
+// Shows the colour dialog modal and returns a VantrelComdlgResult.
+typedef int (*VantrelComdlgShowColour)(const VantrelComdlgColourRequest* request);
 }
 
 #define VANTREL_COMDLG_ENTRY "vantrel_comdlg_show_v2"
+#define VANTREL_COMDLG_COLOUR_ENTRY "vantrel_comdlg_colour_v1"

@@ -33,21 +33,31 @@ void receiveChosenPath(void* context, const char* chosenPath) {
     *static_cast<QString*>(context) = QString::fromUtf8(chosenPath);
 }
 
+void receiveChosenColour(void* context, unsigned int chosenRgb) {
+    *static_cast<QRgb*>(context) =
+        qRgb(int(chosenRgb >> 16) & 0xff, int(chosenRgb >> 8) & 0xff, int(chosenRgb) & 0xff);
+}
+
+// The module is loaded on first use; an entry that it lacks means it is some other library.
+QFunctionPointer loadEntry(QLibrary& module, const char* name) {
+    const QString path = module.fileName();
+    if (!QFileInfo(path).isFile()) throw Failure(FailureCode::FileNotFound, path.toStdString());
+    if (!module.load()) refuseModule(path, module.errorString());
+    const QFunctionPointer entry = module.resolve(name);
+    if (!entry) {
+        module.unload();
+        refuseModule(path, QStringLiteral("it is not the common-dialog module"));
+    }
+    return entry;
+}
+
 }  // namespace
 
 ModuleFileDialogs::ModuleFileDialogs(QString modulePath)
     : modulePath_(std::move(modulePath)), module_(modulePath_) {}
 
 VantrelComdlgShow ModuleFileDialogs::entry() {
-    if (entry_) return entry_;
-    if (!QFileInfo(modulePath_).isFile())
-        throw Failure(FailureCode::FileNotFound, modulePath_.toStdString());
-    if (!module_.load()) refuseModule(modulePath_, module_.errorString());
-    entry_ = reinterpret_cast<VantrelComdlgShow>(module_.resolve(VANTREL_COMDLG_ENTRY));
-    if (!entry_) {
-        module_.unload();
-        refuseModule(modulePath_, QStringLiteral("it is not the common-dialog module"));
-    }
+    if (!entry_) entry_ = reinterpret_cast<VantrelComdlgShow>(loadEntry(module_, VANTREL_COMDLG_ENTRY));
     return entry_;
 }
 
@@ -76,13 +86,31 @@ std::optional<QString> ModuleFileDialogs::show(const FileDialogRequest& request)
     }
 }
 
+ModuleColourDialogs::ModuleColourDialogs(const QString& modulePath) : module_(modulePath) {}
+
+std::optional<QRgb> ModuleColourDialogs::show(const ColourDialogRequest& request) {
+    if (!entry_)
+        entry_ =
+            reinterpret_cast<VantrelComdlgShowColour>(loadEntry(module_, VANTREL_COMDLG_COLOUR_ENTRY));
+    QRgb chosen = 0;
+    const VantrelComdlgColourRequest call{request.colour & 0xffffffu, &chosen, &receiveChosenColour};
+    switch (entry_(&call)) {
+    case VANTREL_COMDLG_CHOSEN: return chosen;
+    case VANTREL_COMDLG_CANCELLED: return std::nullopt;
+    default:
+        refuseModule(module_.fileName(), QStringLiteral("it found no application to show the dialog in"));
+    }
+}
+
 QString commonDialogModulePath() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("comdlg32.ocx"));
 }
 
 void installCommonDialogs() {
     static ModuleFileDialogs dialogs(commonDialogModulePath());
+    static ModuleColourDialogs colourDialogs(commonDialogModulePath());
     services().fileDialogs = &dialogs;
+    services().colourDialogs = &colourDialogs;
 }
 
 }  // namespace platform

@@ -25,10 +25,22 @@ private:
     VantrelComdlgShow entry_ = nullptr;
 };
 
+// The colour dialog of the same module, loaded on first use with the same failures.
+class ModuleColourDialogs final : public ColourDialogs {
+public:
+    explicit ModuleColourDialogs(const QString& modulePath);
+    std::optional<QRgb> show(const ColourDialogRequest& request) override;
+
+private:
+    QLibrary module_;
+    VantrelComdlgShowColour entry_ = nullptr;
+};
+
 // comdlg32.ocx beside the running program, where the build and the installer put it.
 QString commonDialogModulePath();
 
-// Puts the module's dialogs behind services().fileDialogs for the whole process.
+// Puts the module's dialogs behind services().fileDialogs and services().colourDialogs for the
+// whole process.
 void installCommonDialogs();
 
 }  // namespace platform

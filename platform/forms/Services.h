@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRgb>
 #include <QString>
 #include <QStringList>
 
@@ -68,19 +69,32 @@ public:
     virtual std::optional<QString> show(const FileDialogRequest& request) = 0;
 };
 
+// What the common-dialog control asks of the platform's colour dialog.
+struct ColourDialogRequest {
+    QRgb colour = 0;  // the colour the dialog starts from
+};
+
+class ColourDialogs {
+public:
+    virtual ~ColourDialogs() = default;
+    // The chosen colour, opaque, or nothing when the user cancelled.
+    virtual std::optional<QRgb> show(const ColourDialogRequest& request) = 0;
+};
+
 struct Services {
     MessageBoxes* messageBoxes = nullptr;
     Beeper* beeper = nullptr;
     Launcher* launcher = nullptr;
     Clock* clock = nullptr;
     FileDialogs* fileDialogs = nullptr;
+    ColourDialogs* colourDialogs = nullptr;
 };
 
 // The services in force; tests install fakes.
 Services& services();
 void installServices(const Services& replacement);
 
-// The desktop implementations of everything but the file dialogs (their code is the
+// The desktop implementations of everything but the file and colour dialogs (their code is the
 // comdlg32.ocx module); they live for the whole process.
 void installDesktopServices();
 

@@ -62,8 +62,16 @@ std::optional<QString> ScriptedFileDialogs::show(const FileDialogRequest& reques
     return answer;
 }
 
+std::optional<QRgb> ScriptedColourDialogs::show(const ColourDialogRequest& request) {
+    requests.push_back(request);
+    if (answers.empty()) throw std::logic_error("no scripted answer for a colour dialog");
+    auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
 FakeServices::FakeServices() : previous_(services()) {
-    installServices({&messageBoxes, &beeper, &launcher, &clock, &fileDialogs});
+    installServices({&messageBoxes, &beeper, &launcher, &clock, &fileDialogs, &colourDialogs});
 }
 
 FakeServices::~FakeServices() { installServices(previous_); }

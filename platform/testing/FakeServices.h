@@ -71,6 +71,14 @@ public:
     std::vector<FileDialogRequest> requests;
 };
 
+// Answers the colour dialogs from a queue the test fills; an empty answer is a cancel.
+class ScriptedColourDialogs final : public ColourDialogs {
+public:
+    std::optional<QRgb> show(const ColourDialogRequest& request) override;
+    std::deque<std::optional<QRgb>> answers;
+    std::vector<ColourDialogRequest> requests;
+};
+
 // Installs the fakes for its lifetime and restores the services that were there before.
 class FakeServices {
 public:
@@ -84,6 +92,7 @@ public:
     RecordingLauncher launcher;
     ManualClock clock;
     ScriptedFileDialogs fileDialogs;
+    ScriptedColourDialogs colourDialogs;
 
 private:
     Services previous_;

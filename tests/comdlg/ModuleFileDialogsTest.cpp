@@ -5,6 +5,7 @@
 #include "platform/core/Failure.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -23,11 +24,12 @@ namespace {
 const QString kModule = QStringLiteral(VANTREL_BIN_DIR "/comdlg32.ocx");
 
 // Acts on the module's dialog from inside its modal loop, once it is up.
-class DialogDriver {
+template <typename Dialog>
+class ModalDriver {
 public:
-    explicit DialogDriver(std::function<void(QFileDialog&)> act) : act_(std::move(act)) {
+    explicit ModalDriver(std::function<void(Dialog&)> act) : act_(std::move(act)) {
         QObject::connect(&poll_, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
             if (!dialog) return;
             poll_.stop();
             ran = true;
@@ -38,9 +40,11 @@ public:
     bool ran = false;
 
 private:
-    std::function<void(QFileDialog&)> act_;
+    std::function<void(Dialog&)> act_;
     QTimer poll_;
 };
+using DialogDriver = ModalDriver<QFileDialog>;
+using ColourDialogDriver = ModalDriver<QColorDialog>;
 
 QString nameField(QFileDialog& dialog) {
     return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
@@ -191,9 +195,39 @@ TEST_F(ModuleFileDialogsTest, AMissingOrForeignModuleIsANumberedFailure) {
     };
     for (const Case& c : cases) {
         platform::ModuleFileDialogs broken(c.module);
-        for (int attempt = 0; attempt < 2; ++attempt)
+        platform::ModuleColourDialogs brokenColours(c.module);
+        for (int attempt = 0; attempt < 2; ++attempt) {
             expectFailure([&] { broken.show({}); }, c.code, c.mentioned);
+            expectFailure([&] { brokenColours.show({}); }, c.code, c.mentioned);
+        }
     }
+}
+
+// Qt's own colour dialog, as the file dialogs are Qt's own, titled as on Windows.
+TEST_F(ModuleFileDialogsTest, TheColourDialogStartsOnTheControlsColorAndGivesTheChosenOne) {
+    platform::ModuleColourDialogs colours(kModule);
+    platform::services().colourDialogs = &colours;  // the fixture puts the fakes back afterwards
+    platform::CommonDialog control;
+    control.Color = qRgb(0x28, 0xaa, 0xff);
+    ColourDialogDriver chosen([](QColorDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Color");
+        EXPECT_TRUE(dialog.testOption(QColorDialog::DontUseNativeDialog));
+        EXPECT_EQ(dialog.currentColor(), QColor(0x28, 0xaa, 0xff));
+        dialog.setCurrentColor(QColor(0x80, 0x00, 0x20));
+        dialog.accept();
+    });
+    control.ShowColor();
+    EXPECT_EQ(control.Color, qRgb(0x80, 0x00, 0x20));
+
+    ColourDialogDriver cancelled([](QColorDialog& dialog) { dialog.reject(); });
+    control.ShowColor();
+    EXPECT_EQ(control.Color, qRgb(0x80, 0x00, 0x20)) << "a cancel keeps the colour";
+
+    control.CancelError = true;
+    ColourDialogDriver reported([](QColorDialog& dialog) { dialog.reject(); });
+    expectFailure([&] { control.ShowColor(); }, platform::FailureCode::CancelSelected,
+                  "Cancel was selected.");
+    EXPECT_TRUE(chosen.ran && cancelled.ran && reported.ran);
 }
 
 }  // namespace
