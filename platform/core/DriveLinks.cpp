@@ -5,6 +5,7 @@
 #include "Folders.h"
 #include "ImageVolume.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -49,6 +50,22 @@ DriveSurvey surveyDrive(const fs::path& target) {
     if (fs::is_directory(target, error)) return surveyFolder(target);
     if (fs::is_regular_file(target, error)) return surveyImage(target);
     throw Failure(FailureCode::FileNotFound, target.string(), "neither a folder nor a disk image");
+}
+
+bool holdsFolder(const fs::path& root, std::string_view below) {
+    fs::path folder = root;
+    std::error_code error;
+    for (std::size_t start = 0; start <= below.size();) {
+        const std::size_t end = std::min(below.find_first_of("\\/", start), below.size());
+        if (end > start) {
+            const std::string entry = files::entryIgnoringCase(folder, below.substr(start, end - start),
+                                                               files::EntryKind::Folder);
+            if (entry.empty()) return false;
+            folder /= entry;
+        }
+        start = end + 1;
+    }
+    return fs::is_directory(folder, error);
 }
 
 void linkDrive(char letter, const fs::path& target) {

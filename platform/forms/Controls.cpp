@@ -115,6 +115,11 @@ void Label::setUseMnemonic(bool use) {
     render();
 }
 
+void Label::setAccessKeyTarget(QWidget* control) {
+    setBuddy(control);
+    render();
+}
+
 void Label::showWholeLines() {
     wholeLines_ = true;
     setWordWrap(false);  // the lines are broken here
@@ -131,7 +136,12 @@ void Label::changeEvent(QEvent* event) {
     if (wholeLines_ && event->type() == QEvent::FontChange) render();
 }
 
+// With a target, QLabel itself reads the access marks: it underlines the letter and owns the key.
 void Label::render() {
+    if (buddy() && !wholeLines_) {
+        setText(useMnemonic_ ? caption_ : QString(caption_).replace(u'&', QStringLiteral("&&")));
+        return;
+    }
     const QString shown = useMnemonic_ ? withoutAccessMarks(caption_) : caption_;
     setText(wholeLines_ ? inWholeLines(shown, contentsRect().height()) : shown);
 }

@@ -42,6 +42,9 @@ public:
 
     bool useMnemonic() const { return useMnemonic_; }
     void setUseMnemonic(bool use);
+    // Its access key moves the focus to `control`, as a Windows 95 label's moves it to the
+    // control after it in the tab order.
+    void setAccessKeyTarget(QWidget* control);
 
     // For texts without blanks, such as paths: a word too long for a line breaks at any
     // character, and only the lines that fit whole are shown (the first one always).

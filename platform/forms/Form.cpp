@@ -55,6 +55,8 @@ bool isEnter(const QKeyEvent* event) {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
+bool isUsable(const QPushButton* button) { return button && button->isEnabled() && button->isVisible(); }
+
 }  // namespace
 
 Form::Form(const FormDesign& design) : QWidget(nullptr, flagsFor(design)), design_(design) {
@@ -124,8 +126,11 @@ void Form::centre() {
 void Form::closeBoxPressed() { unload(); }
 
 void Form::keyPressEvent(QKeyEvent* event) {
-    if (isEnter(event) && defaultButton_ && defaultButton_->isEnabled() && defaultButton_->isVisible()) {
-        defaultButton_->click();
+    QPushButton* pressed = isEnter(event)                   ? defaultButton_.data()
+                           : event->key() == Qt::Key_Escape ? cancelButton_.data()
+                                                            : nullptr;
+    if (isUsable(pressed)) {
+        pressed->click();
         return;
     }
     QWidget::keyPressEvent(event);

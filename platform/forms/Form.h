@@ -51,6 +51,8 @@ public:
     // Enter anywhere in the window presses it, unless the focused control uses Enter itself.
     void setDefaultButton(QPushButton* button);
     QPushButton* defaultButton() const { return defaultButton_; }
+    // Escape anywhere in the window presses it, as a dialog's Cancel.
+    void setCancelButton(QPushButton* button) { cancelButton_ = button; }
 
     // The load step: runs once, after the controls exist and before the window is visible.
     virtual void Form_Load();
@@ -79,6 +81,7 @@ private:
     QMenuBar* menuBar_ = nullptr;
     QWidget* client_ = nullptr;
     QPointer<QPushButton> defaultButton_;
+    QPointer<QPushButton> cancelButton_;
 };
 
 }  // namespace platform

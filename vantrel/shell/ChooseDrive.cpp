@@ -80,15 +80,17 @@ std::optional<QString> belowDriveC(const QString& directory) {
     return std::nullopt;
 }
 
-bool isImageFile(const QString& location) {
-    std::error_code error;
-    return fs::is_regular_file(location.toStdString(), error);
-}
-
-// The program directory has to move with C: only while C: is a folder that holds it.
+// The program directory has to move with C: while C: is a folder that holds it, unless the new
+// drive has one at the same place (another Windows 95 drive with Vantrel installed).
 std::optional<QString> programDirectoryToMove(const QString& location) {
-    if (!isImageFile(location) || platform::driveImage('c')) return std::nullopt;
-    return belowDriveC(platform::forms().load<Form1>()->programDirectory());
+    if (platform::driveImage('c')) return std::nullopt;
+    const std::optional<QString> below = belowDriveC(platform::forms().load<Form1>()->programDirectory());
+    if (!below) return std::nullopt;
+    std::error_code error;
+    if (fs::is_directory(location.toStdString(), error) &&
+        platform::holdsFolder(location.toStdString(), below->toStdString()))
+        return std::nullopt;
+    return below;
 }
 
 }  // namespace
@@ -99,14 +101,15 @@ ChooseDrive::ChooseDrive() : Form(design()) {
     Label2 = new platform::Label(client(), QStringLiteral("&New drive C:, a folder or a disk image file:"),
                                  {120, 960, 5775, 255});
     Location = platform::makeTextBox(client(), QString(), {120, 1200, 4455, 285});
-    Label2->setBuddy(Location);
+    Label2->setAccessKeyTarget(Location);
     Browse = platform::makeButton(client(), QStringLiteral("&Image File..."), {4680, 1200, 1215, 285});
-    Frame1 = platform::makeFrame(client(), QStringLiteral("What was found"), {120, 1620, 5775, 1335});
+    Frame1 = platform::makeFrame(client(), QStringLiteral("What was found"), {120, 1620, 5775, 2040});
     Found = new platform::Label(Frame1, QString(), {120, 240, 5535, 975});
-    Note = new platform::Label(client(), QString(), {120, 3060, 5775, 615});
+    Note = new platform::Label(Frame1, QString(), {120, 1320, 5535, 615});
     OK = platform::makeButton(client(), QStringLiteral("OK"), {3360, 3780, 1215, 375});
     Cancel = platform::makeButton(client(), QStringLiteral("Cancel"), {4680, 3780, 1215, 375});
     setDefaultButton(OK);
+    setCancelButton(Cancel);
     for (platform::Label* label : {Current, Found, Note}) label->setWordWrap(true);
     ImageDialog.Filter = QString::fromLatin1(kImageFilter);
     ImageDialog.DialogTitle = QStringLiteral("Disk Image for Drive C:");

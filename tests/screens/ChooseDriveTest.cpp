@@ -1,0 +1,108 @@
+#include "ScreensFixture.h"
+
+#include "platform/core/DosPath.h"
+#include "platform/core/DriveLinks.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/forms/Twips.h"
+#include "vantrel/shell/ChooseDrive.h"
+#include "vantrel/shell/MainSettings.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace fs = std::filesystem;
+using vantrel::shell::ChooseDrive;
+
+namespace {
+
+// Choose Drive C: over the main window; C: is the sandbox folder with c:\vantrel\ in it.
+class ChooseDriveTest : public ScreensFixture {
+protected:
+    ChooseDrive* openWindow() {
+        main->drivec->trigger();
+        auto* window = platform::forms().find<ChooseDrive>();
+        QApplication::setActiveWindow(window);
+        return window;
+    }
+
+    static void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+
+    std::string storedProgramDirectory() const {
+        using namespace vantrel::shell::settings;
+        return platform::SettingsStore::forUser().read(kApplication, kSection, kProgramDirectoryRead,
+                                                       "<absent>");
+    }
+};
+
+TEST_F(ChooseDriveTest, TheKeyboardAloneReachesTheFieldAfterThePickerAndEscapeCancels) {
+    ChooseDrive* window = openWindow();
+    fakes.fileDialogs.answers.push_back(std::nullopt);
+    key(Qt::Key_I, Qt::AltModifier);
+    ASSERT_EQ(fakes.fileDialogs.requests.size(), 1u);
+    ASSERT_EQ(QApplication::focusWidget(), window->Browse);
+
+    key(Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), window->Location);
+    EXPECT_TRUE(window->Location->text().isEmpty());  // the access key types nothing
+    QTest::keyClicks(window->Location, text(home()));
+    key(Qt::Key_Escape);
+    platform::testing::processDeferredDeletes();
+    EXPECT_FALSE(platform::forms().isOpen<ChooseDrive>());
+    EXPECT_EQ(fs::canonical(platform::driveFolder('c')), fs::canonical(driveC()));
+}
+
+// The note sits in the frame with what was found, so no empty band is left above the buttons
+// when there is none, and a long one is shown whole when there is.
+TEST_F(ChooseDriveTest, TheButtonsFollowTheFrameAndTheNoteFitsInIt) {
+    ChooseDrive* window = openWindow();
+    EXPECT_LE(window->OK->y() - window->Frame1->geometry().bottom(), platform::toPixels(150));
+    EXPECT_EQ(window->Note->parentWidget(), window->Frame1);
+
+    const fs::path deep = home() / std::string(60, 'n') / std::string(60, 'o');
+    fs::create_directories(deep);
+    window->Location->setText(text(deep));
+    ASSERT_FALSE(window->Note->caption().isEmpty());
+    EXPECT_LE(window->Note->heightForAllLines(window->Note->caption()), window->Note->height())
+        << window->Note->caption().toStdString();
+    EXPECT_LE(window->Note->geometry().bottom(), window->Frame1->contentsRect().bottom());
+}
+
+// A drive without the program directory keeps Vantrel's own files on the folder that was C:,
+// linked as a letter of its own, as for an image; one that has it (in any case) uses its own.
+TEST_F(ChooseDriveTest, MovingCToAnotherFolderKeepsTheProgramDirectoryWhereItIs) {
+    struct Case {
+        const char* programFolder;  // on the new drive, or none
+        const char* directory;      // the program directory afterwards
+        bool oldDriveLinked;
+    };
+    for (const Case& c : {Case{nullptr, "d:\\vantrel\\", true}, Case{"VANTREL", "c:\\vantrel\\", false}}) {
+        SCOPED_TRACE(c.programFolder ? c.programFolder : "none");
+        const fs::path drive = home() / (c.programFolder ? "with" : "without");
+        fs::create_directories(drive / "windows");
+        if (c.programFolder) fs::create_directories(drive / c.programFolder);
+        ChooseDrive* window = openWindow();
+        window->Location->setText(text(drive));
+        EXPECT_EQ(window->Note->caption().isEmpty(), !c.oldDriveLinked);
+        window->OK->click();
+        platform::testing::processDeferredDeletes();
+
+        EXPECT_EQ(fs::canonical(platform::driveFolder('c')), fs::canonical(drive));
+        EXPECT_EQ(main->programDirectory(), c.directory);
+        EXPECT_EQ(fs::exists(fs::symlink_status(platform::driveMapping('d'))), c.oldDriveLinked);
+        EXPECT_TRUE(messages().empty());
+        if (!c.oldDriveLinked) continue;
+        EXPECT_EQ(storedProgramDirectory(), c.directory);
+        EXPECT_EQ(fs::canonical(platform::driveFolder('d')), fs::canonical(driveC()));
+        main->Command3->click();  // the reference copy comes from the old drive
+        EXPECT_TRUE(holds(drive / "windows" / "logow.sys", logoBitmap(kReferenceShutdownColour)));
+        EXPECT_TRUE(messages().empty());
+        // Back to the sandbox for the next case: its program directory is d:\vantrel\ now.
+        platform::linkDrive('c', driveC());
+        fs::remove(platform::driveMapping('d'));
+        main->setProgramDirectory(QStringLiteral("c:\\vantrel\\"));
+    }
+}
+
+}  // namespace
