@@ -21,6 +21,8 @@ Failure::Failure(FailureCode code, std::string path, std::string detail)
 
 std::string Failure::classicDescription(FailureCode code) {
     switch (code) {
+    case FailureCode::OutOfMemory: return "Out of memory";
+    case FailureCode::InternalError: return "Internal error";
     case FailureCode::BadFileName: return "Bad file name or number";
     case FailureCode::FileNotFound: return "File not found";
     case FailureCode::DeviceIo: return "Device I/O error";

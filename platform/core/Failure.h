@@ -8,6 +8,8 @@ namespace platform {
 
 // The classic run-time error numbers that users of the Windows 95 programs know.
 enum class FailureCode : int {
+    OutOfMemory = 7,
+    InternalError = 51,
     BadFileName = 52,
     FileNotFound = 53,
     DeviceIo = 57,

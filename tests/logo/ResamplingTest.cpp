@@ -1,0 +1,94 @@
+#include "vantrel/logo/Resampling.h"
+
+#include <gtest/gtest.h>
+
+namespace vantrel::logo {
+namespace {
+
+// Cover crops what does not fit; the gravity says which side keeps its edge.
+TEST(Placing, ACoveringPictureIsCroppedWhereItsGravitySays) {
+    struct Case {
+        QSize source;
+        Gravity gravity;
+        double left, top;
+    };
+    // 1600 x 900 keeps 1200 x 900 of itself on the 4:3 screen; 900 x 1600 keeps 900 x 675.
+    const Case cases[] = {
+        {{1600, 900}, Gravity::Center, 200, 0},   {{1600, 900}, Gravity::Left, 0, 0},
+        {{1600, 900}, Gravity::Right, 400, 0},    {{1600, 900}, Gravity::Top, 200, 0},
+        {{900, 1600}, Gravity::Center, 0, 462.5}, {{900, 1600}, Gravity::Top, 0, 0},
+        {{900, 1600}, Gravity::Bottom, 0, 925},   {{900, 1600}, Gravity::Right, 0, 462.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.source.width() << " x " << c.source.height() << ", gravity " << int(c.gravity));
+        const Placement at = place(c.source, Fit::Cover, c.gravity, logoHeight);
+        EXPECT_DOUBLE_EQ(at.sourceLeft, c.left);
+        EXPECT_DOUBLE_EQ(at.sourceTop, c.top);
+        EXPECT_DOUBLE_EQ(at.sourceWidth / at.sourceHeight, 4.0 / 3);
+        EXPECT_EQ(QSize(at.width, at.height), QSize(logoWidth, logoHeight));
+    }
+}
+
+TEST(Placing, AContainedPictureIsCentredWithItsProportions) {
+    const Placement wide = place({1600, 900}, Fit::Contain, Gravity::Top, logoHeight);
+    EXPECT_EQ(QRect(wide.left, wide.top, wide.width, wide.height), QRect(0, 50, 320, 300));
+    const Placement band = place({800, 600}, Fit::Contain, Gravity::Center, logoHeight - 12);
+    EXPECT_EQ(QRect(band.left, band.top, band.width, band.height), QRect(5, 0, 310, 388));
+    const Placement stretched = place({7, 3}, Fit::Stretch, Gravity::Center, logoHeight);
+    EXPECT_EQ(QRect(stretched.left, stretched.top, stretched.width, stretched.height),
+              QRect(0, 0, 320, 400));
+}
+
+QImage filled(QSize size, QColor colour, QImage::Format format) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image.convertToFormat(format);
+}
+
+// Browsers, GIMP and ImageMagick show 50 % white over black as 128, not the 187 of linear light.
+TEST(Scaling, TransparencyIsFlattenedOverTheBackgroundInSrgbValues) {
+    struct Case {
+        QColor colour;
+        QRgb background;
+        QImage::Format format;
+        int red;
+    };
+    const Case cases[] = {
+        {QColor(255, 255, 255, 128), qRgb(0, 0, 0), QImage::Format_ARGB32, 128},
+        {QColor(255, 255, 255, 128), qRgb(0, 0, 0), QImage::Format_RGBA64, 128},
+        {QColor(0, 0, 0, 64), qRgb(200, 200, 200), QImage::Format_ARGB32, 150},
+        {QColor(255, 0, 0, 0), qRgb(10, 20, 30), QImage::Format_ARGB32, 10},
+    };
+    for (const Case& c : cases) {
+        const QImage source = filled({640, 480}, c.colour, c.format);
+        const ScaledPicture result =
+            scaled(source, place(source.size(), Fit::Stretch, Gravity::Center, logoHeight), c.background);
+        ASSERT_EQ(result.pixels.size(), logoPixelCount);
+        EXPECT_NEAR(rgbOf(result.pixels[logoPixelCount / 2]).red, c.red, 1)
+            << c.colour.name().toStdString();
+    }
+}
+
+TEST(Scaling, AUniformPictureStaysUniformAtEveryReduction) {
+    for (const QSize size : {QSize(200, 150), QSize(3000, 2000), QSize(7001, 13)}) {
+        const QImage source = filled(size, QColor(90, 140, 210), QImage::Format_RGB32);
+        const ScaledPicture result =
+            scaled(source, place(size, Fit::Contain, Gravity::Center, logoHeight), qRgb(0, 0, 0));
+        for (const Linear& pixel : result.pixels) {
+            ASSERT_EQ(rgbOf(pixel), (platform::bitmap::Rgb{90, 140, 210})) << size.width();
+        }
+    }
+}
+
+TEST(Scaling, StopsWhenCancelledAlsoOnItsHelperThreads) {
+    const QImage source = filled({4000, 3000}, Qt::red, QImage::Format_RGB32);
+    const Placement at = place(source.size(), Fit::Cover, Gravity::Center, logoHeight);
+    CancelFlag cancel{true};
+    EXPECT_THROW(scaled(source, at, qRgb(0, 0, 0), &cancel), ConversionCancelled);
+    cancel = false;
+    EXPECT_EQ(scaled(source, at, qRgb(0, 0, 0), &cancel).pixels.size(), logoPixelCount);
+}
+
+}  // namespace
+}  // namespace vantrel::logo

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/bitmap/Bitmap.h"
+
+#include <QRgb>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// sRGB values and light, which scaling averages: a reduction that averages sRGB values darkens
+// every fine bright detail.
+namespace vantrel::logo {
+
+struct Linear {
+    float red = 0, green = 0, blue = 0;
+};
+
+// The light of each byte value, and of each 16-bit sample.
+const std::array<float, 256>& linearOfByte();
+const std::vector<float>& linearOfWord();
+
+Linear linearOf(QRgb colour);
+std::uint8_t byteOfLinear(float value);
+platform::bitmap::Rgb rgbOf(const Linear& colour);
+platform::bitmap::Rgb rgbOf(QRgb colour);
+
+}  // namespace vantrel::logo

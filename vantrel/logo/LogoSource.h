@@ -1,0 +1,53 @@
+#pragma once
+
+#include "vantrel/logo/Cancellation.h"
+#include "vantrel/logo/LogoConversion.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace vantrel::logo {
+
+// A picture decoded once, for as many conversions as its options change: the scaled picture of
+// the last placement is kept, so that a new background, dithering, band colour, starting entry
+// or speed only makes the palette again.
+//
+// Not for two threads at once; it may move between threads. Every step may run off the GUI
+// thread. The flag, set from any thread, is checked between rows and steps: the call then throws
+// ConversionCancelled.
+class LogoSource {
+public:
+    // Decoded as finely as any fit needs, or with `onlyFit` only as finely as that one needs.
+    // Throws the numbered platform::Failure naming the path, or ConversionCancelled.
+    static LogoSource read(const QString& path, const CancelFlag* cancel = nullptr,
+                           std::optional<Fit> onlyFit = std::nullopt);
+    explicit LogoSource(QImage picture);
+
+    LogoPicture convert(const ConversionOptions& options, const CancelFlag* cancel = nullptr);
+
+    QSize decodedSize() const { return picture_.size(); }
+
+private:
+    // What the scaled picture depends on; the background only where the picture is transparent.
+    struct ScaledFor {
+        Fit fit;
+        Gravity gravity;
+        int frameHeight;
+        QRgb background;
+        bool operator==(const ScaledFor&) const = default;
+    };
+
+    bool keptAsItIs() const;
+    const ScaledPicture& scaledFor(const ConversionOptions& options, const CancelFlag* cancel);
+
+    QImage picture_;
+    std::uint8_t storedStartingEntry_ = 0;  // of a logo file read as it is
+    std::optional<ScaledFor> scaledFor_;
+    ScaledPicture scaled_{};
+};
+
+}  // namespace vantrel::logo

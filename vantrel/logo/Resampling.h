@@ -1,0 +1,50 @@
+#pragma once
+
+#include "vantrel/logo/Cancellation.h"
+#include "vantrel/logo/LinearLight.h"
+#include "vantrel/logo/LogoEncoding.h"
+
+#include <QImage>
+#include <QRgb>
+#include <QSize>
+
+#include <vector>
+
+// Placing a picture in the 4:3 screen that Windows 95 shows, where each of the 320 x 400 stored
+// pixels is 5:3 wider than tall, and scaling it there in linear light.
+namespace vantrel::logo {
+
+enum class Fit {
+    Contain,  // the whole picture, the rest of the screen in the background colour
+    Cover,    // the screen filled, the picture cropped
+    Stretch,  // the screen filled, proportions ignored
+};
+
+// The part of a covering picture that is kept.
+enum class Gravity { Center, Top, Bottom, Left, Right };
+
+struct Placement {
+    double sourceLeft, sourceTop, sourceWidth, sourceHeight;  // in source pixels
+    int left, top, width, height;                             // in stored pixels
+};
+
+// In the frame of 320 x `frameHeight` stored pixels.
+Placement place(QSize source, Fit fit, Gravity gravity, int frameHeight);
+
+// By how much a decoder may shrink the source for this fit and still leave the filter enough
+// pixels to shape the result.
+double spareReduction(QSize source, Fit fit, int frameHeight);
+
+// The placed part of the picture at its stored size, row by row, each pixel flattened over the
+// background in sRGB values (as browsers show transparency) before it is scaled.
+struct ScaledPicture {
+    Placement at;
+    std::vector<Linear> pixels;  // at.width x at.height
+};
+
+// Large sources are scaled in bands of rows on up to four threads, all joined before it returns;
+// the flag is checked between source rows (ConversionCancelled).
+ScaledPicture scaled(const QImage& source, const Placement& at, QRgb background,
+                     const CancelFlag* cancel = nullptr);
+
+}  // namespace vantrel::logo
