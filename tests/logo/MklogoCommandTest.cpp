@@ -49,6 +49,15 @@ TEST_F(MklogoCommand, WritesALogoAndSaysNothing) {
     EXPECT_EQ(namesIn(sandbox.work()), (std::vector<std::string>{"logo.sys", "photo.jpg"}));
 }
 
+// The same default as --help, the man page and the window: #000C30 to #28AAFF and back.
+TEST_F(MklogoCommand, TheBandsDefaultColoursAreTheOnesItsHelpNames) {
+    ASSERT_EQ(mklogo({"--animate", "236", "photo.jpg", "logo.sys"}).exitCode, 0);
+    const QImage logo(QStringLiteral("logo.sys"));
+    EXPECT_EQ(logo.color(236), qRgb(0x00, 0x0c, 0x30));
+    EXPECT_EQ(logo.color(236 + 10), qRgb(0x28, 0xaa, 0xff));
+    EXPECT_TRUE(mklogo({"--help"}).output.contains(QLatin1String("#000C30,#28AAFF")));
+}
+
 TEST_F(MklogoCommand, FailuresSayWhichFileInOneLineAndLeaveNothingBehind) {
     fs::create_directory("out");
     writeFile(sandbox.work() / "broken.png", "\x89PNG\r\n\x1a\n garbage");

@@ -21,9 +21,6 @@ namespace {
 
 constexpr int kCycleIntervalMs = 70;  // the test viewer's
 
-const QRgb kDefaultBandFirst = qRgb(0x00, 0x0c, 0x30);
-const QRgb kDefaultBandSecond = qRgb(0x28, 0xaa, 0xff);
-
 const QString kPicturesFilter = QStringLiteral(
     "Pictures (*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.webp;*.tif;*.tiff;*.sys)|"
     "*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.webp;*.tif;*.tiff;*.sys|All Files (*.*)|*.*");
@@ -110,11 +107,11 @@ void LogoForm::createControls() {
     Entry->setValue(logo::defaultStartingEntry);
     platform::place(Entry, {1500, 600, 735, 285});
     Label3 = accessLabel(AnimFrame, QStringLiteral("Starting &entry:"), Entry, {120, 630, 1335, 255});
-    Band1 = platform::makeTextBox(AnimFrame, logo::nameOf(kDefaultBandFirst), {1500, 960, 855, 285});
+    Band1 = platform::makeTextBox(AnimFrame, logo::nameOf(logo::defaultBandFirst), {1500, 960, 855, 285});
     Label4 = accessLabel(AnimFrame, QStringLiteral("Band co&lours:"), Band1, {120, 990, 1335, 255});
-    Band1Swatch = swatch(AnimFrame, kDefaultBandFirst, {2400, 960, 285, 285});
-    Band2 = platform::makeTextBox(AnimFrame, logo::nameOf(kDefaultBandSecond), {2760, 960, 855, 285});
-    Band2Swatch = swatch(AnimFrame, kDefaultBandSecond, {3660, 960, 285, 285});
+    Band1Swatch = swatch(AnimFrame, logo::defaultBandFirst, {2400, 960, 285, 285});
+    Band2 = platform::makeTextBox(AnimFrame, logo::nameOf(logo::defaultBandSecond), {2760, 960, 855, 285});
+    Band2Swatch = swatch(AnimFrame, logo::defaultBandSecond, {3660, 960, 285, 285});
     PreviewFrame = platform::makeFrame(area, QStringLiteral("Preview"), {4500, 60, 5040, 3930});
     Preview = new platform::Image(PreviewFrame, {120, 240, 4800, 3600});  // 4:3, as the screen shows it
     Save = platform::makeButton(area, QStringLiteral("&Save..."), {7080, 4080, 1155, 375});

@@ -98,9 +98,11 @@ void describe(QCommandLineParser& parser) {
                                      "the palette from entry S (1 to 255); the picture keeps entries "
                                      "below S."),
                       QStringLiteral("S")});
-    parser.addOption({QStringLiteral("band-colors"),
-                      QStringLiteral("The band's two colours (default #000C30,#28AAFF)."),
-                      QStringLiteral("#RRGGBB,#RRGGBB")});
+    parser.addOption(
+        {QStringLiteral("band-colors"),
+         QStringLiteral("The band's two colours (default %1,%2).")
+             .arg(logo::nameOf(logo::defaultBandFirst), logo::nameOf(logo::defaultBandSecond)),
+         QStringLiteral("#RRGGBB,#RRGGBB")});
     parser.addOption(
         {QStringLiteral("no-dither"), QStringLiteral("Maps each pixel to its nearest colour.")});
     parser.addPositionalArgument(QStringLiteral("INPUT"),
