@@ -1,8 +1,9 @@
 #pragma once
 
+#include "AtomicFile.h"
+
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,14 +11,7 @@
 // File operations on DOS paths (resolved by DosPath.h), on folder drives and on drives that are
 // disk images alike (ImageVolume.h). Every failure is thrown as a numbered platform::Failure
 // naming the path that the user gave.
-namespace platform {
-struct DosLocation;
-}
-
 namespace platform::files {
-
-class RegisteredPartialFile;
-struct ImageTarget;
 
 bool exists(std::string_view dosPath);
 // FileLen: the length in bytes of an existing regular file.
@@ -28,61 +22,6 @@ void remove(std::string_view dosPath);
 void makeDirectory(std::string_view dosPath);
 // FileCopy, made atomic: the target is replaced whole or not at all.
 void copy(std::string_view sourceDosPath, std::string_view targetDosPath);
-
-// The one writer of every file the programs write: a new content that replaces the target in
-// one step. It is written to a file without a name (O_TMPFILE) in the target's folder, or, where
-// the file system has none, to a temporary name that is removed on SIGTERM, SIGHUP and SIGINT and,
-// after any other end of its writer, by the next write into that folder. commit() flushes it and
-// puts it in place; dropped without commit() (a failure part-way) it leaves the old target whole.
-//
-// A target that the user may not write is left alone, as a read-only file is on Windows 95: for
-// root, whom permission bits do not stop, a file without any write bit counts as read-only. A
-// replaced file keeps its mode; a symlink stays, and the file that it names is replaced in its own
-// folder. On a disk image the content waits in memory; commit() locks the image and puts it in
-// under a temporary name that is then renamed over the target.
-class AtomicFile {
-public:
-    // A folder that takes no new file fails the write as a read-only folder does, or, for a
-    // writer whose steps overwrite the target (the logo transform), has a writable target
-    // rewritten in place on commit(): a kill during that rewrite leaves it part-written.
-    enum class ClosedFolder { Fail, RewriteInPlace };
-    // A new program is executable (less the umask), new data is not. A replaced file keeps its
-    // mode; a replaced program gains the execute bits that go with its read bits.
-    enum class Kind { Data, Program };
-
-    explicit AtomicFile(std::string_view targetDosPath, ClosedFolder closedFolder = ClosedFolder::Fail);
-    // For host paths, taken as they stand (no drive letters, "\" is no separator, case counts).
-    static AtomicFile atHostPath(const std::filesystem::path& target);
-    ~AtomicFile();
-    AtomicFile(const AtomicFile&) = delete;
-    AtomicFile& operator=(const AtomicFile&) = delete;
-
-    void write(std::span<const std::uint8_t> bytes);
-    // The descriptor that write() writes to, for a writer with a buffered stream of its own.
-    int fd() const noexcept { return fd_; }
-    void commit(Kind kind = Kind::Data);
-    // The file that is replaced: a symlink's own target.
-    const std::filesystem::path& target() const noexcept { return target_; }
-
-private:
-    enum class Staging { Unnamed, Named, InPlace, Image };
-    AtomicFile(std::string userPath, DosLocation location, ClosedFolder closedFolder);
-    void commitToImage();
-    void refuseProtectedTarget() const;
-    void openStaging(ClosedFolder closedFolder);
-    int openPartialFile();
-    void applyMode(Kind kind);
-    void putInPlace();
-    void rewriteInPlace(Kind kind);
-
-    std::string userPath_;
-    std::filesystem::path target_;
-    std::filesystem::path temporary_;  // a partial file's name, while it has one
-    std::unique_ptr<RegisteredPartialFile> registration_;
-    std::unique_ptr<ImageTarget> image_;
-    Staging staging_ = Staging::Unnamed;
-    int fd_ = -1;
-};
 
 // copy() for host paths, taken as they stand.
 void copyHostFile(const std::filesystem::path& source, const std::filesystem::path& target,

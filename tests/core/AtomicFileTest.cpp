@@ -4,10 +4,14 @@
 #include "platform/core/Files.h"
 #include "platform/core/WriterStaging.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,6 +202,55 @@ TEST_P(WriterTest, TheNextWriteIntoAFolderRemovesItsStalePartialFiles) {
     expected.insert(expected.end(), {"Vantrel", "logo.sys"});
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(namesIn(sandbox.driveC()), expected);
+}
+
+// A FIFO or a device is written into, as a shell's redirection writes into it: replacing it by a
+// regular file would leave its reader without the content.
+TEST_P(WriterTest, AFifoTargetIsWrittenIntoAndStaysAFifo) {
+    fs::remove(startup());
+    ASSERT_EQ(::mkfifo(startup().c_str(), 0644), 0);
+    // Open before the write, so that the writer finds its reader and nothing blocks.
+    const int reader = ::open(startup().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    copyToStartup();
+    std::string received(64, '\0');
+    const ssize_t count = ::read(reader, received.data(), received.size());
+    ::close(reader);
+    received.resize(static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+    EXPECT_EQ(received, "new shutdown");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(startup())));
+    EXPECT_EQ(namesIn(sandbox.driveC()), (std::vector<std::string>{"Vantrel", "logo.sys"}));
+}
+
+TEST_P(WriterTest, ADeviceTargetIsWrittenIntoAndNeverReplaced) {
+    struct Case {
+        const char* name;
+        unsigned minor;  // of the memory devices: 3 takes everything, 7 is always full
+        bool fails;
+    };
+    for (const Case& c : {Case{"null.sys", 3, false}, Case{"full.sys", 7, true}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path device = sandbox.driveC() / c.name;
+        if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, c.minor)) != 0)
+            GTEST_SKIP() << "device nodes cannot be made here: " << std::strerror(errno);
+        const int probe = ::open(device.c_str(), O_WRONLY | O_CLOEXEC);
+        if (probe < 0) GTEST_SKIP() << "device nodes cannot be opened here: " << std::strerror(errno);
+        ::close(probe);
+        const std::string dosPath = std::string("c:\\") + c.name;
+        if (c.fails) {
+            try {
+                files::copy("c:\\vantrel\\logow.sys", dosPath);
+                ADD_FAILURE() << "a write into a full device succeeded";
+            } catch (const Failure& failure) {
+                EXPECT_EQ(failure.code(), FailureCode::DiskFull) << failure.what();
+            }
+        } else {
+            files::copy("c:\\vantrel\\logow.sys", dosPath);
+        }
+        EXPECT_TRUE(fs::is_character_file(fs::symlink_status(device)));
+    }
+    EXPECT_EQ(namesIn(sandbox.driveC()),
+              (std::vector<std::string>{"Vantrel", "full.sys", "logo.sys", "null.sys"}));
 }
 
 // The child stops mid-write; the signal that ends it must take the partial file along.
