@@ -53,8 +53,8 @@ int exitStatus(int eventLoopStatus) { return endedByFailure ? 1 : eventLoopStatu
 void ignoringFailure(const std::function<void()>& step) {
     try {
         step();
-    } catch (const std::exception&) {
-        // Ignored by design of the caller: the next step runs.
+    } catch (const Failure&) {
+        // Ignored by design of the caller: the next step runs. A fault of the program is not.
     }
 }
 

@@ -20,7 +20,8 @@ void runHandlerOrEnd(const std::function<void()>& handler);
 // What main() returns after the event loop: never 0 once a failure has ended the program.
 int exitStatus(int eventLoopStatus);
 
-// Ignores failures step by step: a step that fails is skipped, and the next one runs.
+// Ignores the layer's failures step by step: a step that fails is skipped, and the next one runs.
+// Any other exception (a fault, memory exhausted) goes on to the handler's boundary.
 void ignoringFailure(const std::function<void()>& step);
 
 // Connects a control's event to a window's handler through the boundary.

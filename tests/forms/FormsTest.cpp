@@ -10,6 +10,8 @@
 #include <QApplication>
 
 #include <csignal>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -169,6 +171,12 @@ TEST_F(FormsTest, StepsThatIgnoreFailuresLetTheNextOneRun) {
     platform::ignoringFailure([&] { ++ran; });
     EXPECT_EQ(ran, 1);
     EXPECT_TRUE(fakes.messageBoxes.texts.empty());
+}
+
+// Only the layer's failures are the steps' to ignore: a fault in the program is reported.
+TEST_F(FormsTest, StepsIgnoreTheLayersFailuresOnly) {
+    EXPECT_THROW(platform::ignoringFailure([] { throw std::logic_error("a fault"); }), std::logic_error);
+    EXPECT_THROW(platform::ignoringFailure([] { throw std::bad_alloc(); }), std::bad_alloc);
 }
 
 TEST_F(FormsTest, TerminationSignalEndsTheProgramThroughTheEventLoop) {
