@@ -2,6 +2,7 @@
 #include "platform/core/Failure.h"
 #include "platform/core/LayerPrograms.h"
 #include "platform/forms/MessageBoxWindow.h"
+#include "platform/forms/EventLoopWaiting.h"
 #include "platform/forms/Services.h"
 
 #include <QApplication>
@@ -96,6 +97,7 @@ void installDesktopServices() {
     current.beeper = &beeper;
     current.launcher = &launcher;
     current.clock = &clock;
+    waitForChildrenInEventLoop();
 }
 
 }  // namespace platform

@@ -1,11 +1,10 @@
 #include "platform/startmenu/ExpandCommand.h"
 
-#include "platform/forms/Services.h"
+#include "platform/core/ChildProgram.h"
+#include "platform/core/Failure.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
-#include <QProcess>
 
 #include <string_view>
 
@@ -18,16 +17,10 @@ namespace {
 ExpandCommand* installed = nullptr;
 
 // The expand program says what went wrong in one line on its error output: "expand: <what>".
-std::string firstLine(const QByteArray& output) {
-    std::string text = output.toStdString();
+std::string firstLine(std::string text) {
     text = text.substr(0, text.find('\n'));
     constexpr std::string_view prefix = "expand: ";
     return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
-}
-
-std::string timeLimitText(int timeoutMs) {
-    return "expand did not finish within " + std::to_string((timeoutMs + 999) / 1000) +
-           " seconds and was stopped";
 }
 
 }  // namespace
@@ -35,32 +28,22 @@ std::string timeLimitText(int timeoutMs) {
 ExpandProgram::ExpandProgram(QString program, int timeoutMs)
     : program_(std::move(program)), timeoutMs_(timeoutMs) {}
 
+// Through the layer's child runner: the event loop turns while expand works, and a stalled
+// expand is killed when its time limit runs out.
 ExpandResult ExpandProgram::expand(const fs::path& compressed, const fs::path& destination) {
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program_, {QString::fromStdString(compressed.string()),
-                             QString::fromStdString(destination.string())});
-    if (!process.waitForStarted())
-        return {ExpandProblem::ProgramMissing,
-                program_.toStdString() + ": " + process.errorString().toStdString()};
-
-    // The event loop runs while expand does, so that windows repaint; a stalled expand is killed.
-    QEventLoop running;
-    QObject::connect(&process, &QProcess::finished, &running, &QEventLoop::quit);
-    bool timedOut = false;
-    const auto limit = services().clock->createTimer([&] {
-        timedOut = true;
-        process.kill();
-    });
-    limit->start(timeoutMs_);
-    if (process.state() != QProcess::NotRunning) running.exec();
-    limit->stop();
-
-    if (timedOut) return {ExpandProblem::TimedOut, timeLimitText(timeoutMs_)};
-    if (process.exitStatus() != QProcess::NormalExit)
-        return {ExpandProblem::Failed, "expand stopped unexpectedly"};
-    return {problemOfExitStatus(process.exitCode()), firstLine(process.readAllStandardError())};
+    const ChildRequest request{{program_.toStdString(), compressed.string(), destination.string()},
+                               {"LC_ALL=C.UTF-8"},
+                               {},
+                               std::chrono::milliseconds(timeoutMs_)};
+    ChildResult result;
+    try {
+        result = runChild(request);
+    } catch (const Failure& failure) {
+        return {ExpandProblem::ProgramMissing, failure.description()};
+    }
+    if (result.timedOut) return {ExpandProblem::TimedOut, timeLimitText(request)};
+    if (result.exitStatus < 0) return {ExpandProblem::Failed, "expand stopped unexpectedly"};
+    return {problemOfExitStatus(result.exitStatus), firstLine(result.errors)};
 }
 
 ExpandCommand& expandCommand() {

@@ -1,5 +1,7 @@
 #include "platform/testing/FakeServices.h"
 
+#include "platform/forms/EventLoopWaiting.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -72,9 +74,13 @@ std::optional<QRgb> ScriptedColourDialogs::show(const ColourDialogRequest& reque
 
 FakeServices::FakeServices() : previous_(services()) {
     installServices({&messageBoxes, &beeper, &launcher, &clock, &fileDialogs, &colourDialogs});
+    waitForChildrenInEventLoop();
 }
 
-FakeServices::~FakeServices() { installServices(previous_); }
+FakeServices::~FakeServices() {
+    installServices(previous_);
+    if (!previous_.clock) waitForChildrenBySleeping();
+}
 
 void processDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
