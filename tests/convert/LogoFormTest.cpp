@@ -6,12 +6,16 @@
 #include "vantrel/shell/Form1.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+using vantrel::convert::ConversionWorker;
 using vantrel::convert::LogoForm;
 using vantrel::shell::Form1;
 
@@ -30,18 +34,21 @@ protected:
 
     Form1* mainWindow() const { return platform::forms().find<Form1>(); }
 
-    // A 4:3 photo-like PNG on the sandbox drive, as a DOS path.
-    QString placePhoto(const char* name) const {
-        QImage photo(640, 480, QImage::Format_RGB32);
+    // A photo-like PNG on the sandbox drive, as a DOS path; 4:3 unless told.
+    QString placePhoto(const char* name, QSize size = {640, 480}, QColor disc = Qt::red) const {
+        QImage photo(size, QImage::Format_RGB32);
         QPainter painter(&photo);
-        painter.fillRect(photo.rect(), QLinearGradient(0, 0, 640, 480));
-        painter.setBrush(Qt::red);
-        painter.drawEllipse(QPoint(320, 240), 150, 150);
+        painter.fillRect(photo.rect(), QLinearGradient(0, 0, size.width(), size.height()));
+        painter.setBrush(disc);
+        painter.drawEllipse(QPoint(size.width() / 2, size.height() / 2), size.height() / 3,
+                            size.height() / 3);
         painter.end();
         fs::create_directories(driveC() / "pics");
         EXPECT_TRUE(photo.save(QString::fromStdString((driveC() / "pics" / name).string())));
         return QStringLiteral("c:\\pics\\") + QLatin1String(name);
     }
+
+    std::string hostPathOf(const char* name) const { return (driveC() / "pics" / name).string(); }
 
     // The selection steps' size warning and beep are the main window's, not the maker's.
     void select(const QString& path) {
@@ -55,10 +62,26 @@ protected:
         return platform::forms().find<LogoForm>();
     }
 
-    // The maker opened on a photo that the main window has selected.
+    // The maker opened on a photo that the main window has selected, its preview shown.
     LogoForm* openOnPhoto() {
         select(placePhoto("photo.png"));
-        return openFromToolsMenu();
+        LogoForm* form = openFromToolsMenu();
+        waitForPreview(form);
+        return form;
+    }
+
+    // The window's event loop runs until the worker has answered, as it does for a user.
+    static void waitForPreview(const LogoForm* form) {
+        while (form->isConverting()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+    // What the preview shows once the conversion of the source with the window's choices is in.
+    static QImage expectedPreview(const LogoForm* form) {
+        const QImage logo =
+            vantrel::logo::toImage(vantrel::logo::convertPicture(form->Src->text(), form->options()));
+        return QPixmap::fromImage(
+                   logo.scaled(form->Preview->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+            .toImage();
     }
 
     // Keys go to the control as they would in the active window.
@@ -69,6 +92,18 @@ protected:
 
     void answerDialog(std::optional<QString> answer) {
         fakes.fileDialogs.answers.push_back(std::move(answer));
+    }
+
+    // As a file manager's drag does it: the drop comes only after the target took the enter.
+    static bool dropOnto(QWidget* target, const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        return dropped.isAccepted();
     }
 
     static QImage previewOf(const LogoForm* form) { return form->Preview->picture().toImage(); }
@@ -111,9 +146,17 @@ TEST_F(LogoFormTest, ACancelledSaveOrTheSourceAsTargetWritesNothing) {
     const std::string photo = readFile(driveC() / "pics" / "photo.png");
     answerDialog(std::nullopt);
     form->Save->click();
+    // The source is refused with the reason, and the dialog asks again.
     answerDialog(QStringLiteral("C:\\PICS\\PHOTO.PNG"));
+    answerDialog(std::nullopt);
     form->Save->click();
-    EXPECT_EQ(fakes.beeper.count, 1);
+    EXPECT_EQ(fakes.fileDialogs.requests.size(), 3u);
+    EXPECT_EQ(fakes.beeper.count, 0);
+    ASSERT_EQ(fakes.messageBoxes.texts.size(), 1u);
+    EXPECT_EQ(fakes.messageBoxes.texts[0],
+              "C:\\PICS\\PHOTO.PNG is the picture that the logo is made from, and it is kept as it is."
+              "\n\nChoose another name for the logo.");
+    EXPECT_EQ(fakes.fileDialogs.requests[2].fileName, "C:\\PICS\\PHOTO.PNG");
     EXPECT_TRUE(platform::forms().isOpen<LogoForm>());
     EXPECT_EQ(readFile(driveC() / "pics" / "photo.png"), photo);
     EXPECT_EQ(fs::directory_iterator(driveC() / "pics")->path().filename(), "photo.png");
@@ -125,16 +168,20 @@ TEST_F(LogoFormTest, FailuresShowTheirNumberAndPath) {
     focusIn(form, form->Src);
     QTest::keyClicks(form->Src, "c:\\pics\\missing.png");
     QTest::keyClick(form->Src, Qt::Key_Tab);
+    waitForPreview(form);
     ASSERT_EQ(fakes.messageBoxes.texts.size(), 1u);
     EXPECT_EQ(fakes.messageBoxes.texts[0],
               "Run-time error '53':\n\nFile not found: c:\\pics\\missing.png");
     EXPECT_FALSE(form->Save->isEnabled());
+    EXPECT_FALSE(form->Busy->isVisibleTo(form));
 
-    // Enter reads the picture typed, then presses Save.
+    focusIn(form, form->Src);
     form->Src->selectAll();
     QTest::keyClicks(form->Src, photo);
+    QTest::keyClick(form->Src, Qt::Key_Tab);
+    waitForPreview(form);
     answerDialog(QStringLiteral("c:\\nowhere\\photo.sys"));
-    QTest::keyClick(form->Src, Qt::Key_Return);
+    form->Save->click();
     ASSERT_EQ(fakes.fileDialogs.requests.size(), 1u);
     ASSERT_EQ(fakes.messageBoxes.texts.size(), 2u);
     EXPECT_TRUE(fakes.messageBoxes.texts[1].startsWith("Run-time error '76':"))
@@ -143,12 +190,171 @@ TEST_F(LogoFormTest, FailuresShowTheirNumberAndPath) {
     EXPECT_TRUE(platform::forms().isOpen<LogoForm>());
 }
 
+// Enter belongs to the field: it reads the picture again, also under the same name, and the
+// default button stays unpressed.
+TEST_F(LogoFormTest, EnterInTheSourceFieldReadsThePictureAndPressesNoButton) {
+    const QString photo = placePhoto("photo.png");
+    LogoForm* form = openFromToolsMenu();
+    focusIn(form, form->Src);
+    QTest::keyClicks(form->Src, photo);
+    QTest::keyClick(form->Src, Qt::Key_Return);
+    EXPECT_TRUE(form->isConverting());
+    waitForPreview(form);
+    EXPECT_TRUE(form->Save->isEnabled());
+    const QImage first = previewOf(form);
+
+    placePhoto("photo.png", {640, 480}, Qt::blue);
+    QTest::keyClick(form->Src, Qt::Key_Enter);
+    waitForPreview(form);
+    EXPECT_NE(previewOf(form), first);
+    EXPECT_EQ(previewOf(form), expectedPreview(form));
+    EXPECT_TRUE(fakes.fileDialogs.requests.empty());
+    EXPECT_TRUE(fakes.messageBoxes.texts.empty());
+    EXPECT_TRUE(platform::forms().isOpen<LogoForm>());
+}
+
+// The window stays with the user while the worker converts: what it shows is marked busy and
+// cannot be saved, and a new name never shows the old picture.
+TEST_F(LogoFormTest, WhileAConversionRunsThePreviewIsBusyAndNeverShowsAnOldPicture) {
+    LogoForm* form = openOnPhoto();
+    const QImage contained = previewOf(form);
+    form->FitCover->click();
+    EXPECT_TRUE(form->isConverting());
+    EXPECT_TRUE(form->Busy->isVisibleTo(form));
+    EXPECT_FALSE(form->Save->isEnabled());
+    EXPECT_EQ(previewOf(form), contained) << "the same picture stays, marked busy";
+    waitForPreview(form);
+    EXPECT_FALSE(form->Busy->isVisibleTo(form));
+    EXPECT_TRUE(form->Save->isEnabled());
+
+    const QString wide = placePhoto("wide.png", {1280, 540}, Qt::green);
+    form->Src->setText(wide);
+    form->Src->setModified(true);
+    focusIn(form, form->Src);
+    QTest::keyClick(form->Src, Qt::Key_Tab);
+    EXPECT_TRUE(form->Preview->picture().isNull()) << "no old preview under the new name";
+    EXPECT_TRUE(form->Busy->isVisibleTo(form));
+    waitForPreview(form);
+    EXPECT_EQ(previewOf(form), expectedPreview(form));
+
+    QTest::keyClicks(form->Src, "x");  // a name being typed
+    EXPECT_TRUE(form->Preview->picture().isNull());
+    EXPECT_FALSE(form->Save->isEnabled());
+    EXPECT_FALSE(form->isConverting());
+}
+
+// Steps of the starting entry come faster than conversions: only the last one is shown.
+TEST_F(LogoFormTest, OnlyTheNewestChoiceIsEverShown) {
+    LogoForm* form = openOnPhoto();
+    form->Animate->click();
+    int shown = 0;
+    QObject::connect(form->Worker, &ConversionWorker::converted, [&] { ++shown; });
+    for (int entry = 200; entry <= 210; ++entry) form->Entry->setValue(entry);
+    waitForPreview(form);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(previewOf(form), expectedPreview(form));
+    EXPECT_EQ(form->options().band->startingEntry, 210);
+}
+
+TEST_F(LogoFormTest, APictureDroppedAnywhereOnTheWindowBecomesItsSource) {
+    LogoForm* form = openOnPhoto();
+    placePhoto("dropped.png", {800, 600}, Qt::yellow);
+    const QString dropped = QString::fromStdString(hostPathOf("dropped.png"));
+    for (QWidget* target : std::initializer_list<QWidget*>{form, form->Src, form->Back, form->Preview}) {
+        form->Src->setText("c:\\pics\\photo.png");
+        ASSERT_TRUE(dropOnto(target, {QUrl::fromLocalFile(dropped)})) << target->metaObject()->className();
+        EXPECT_EQ(form->Src->text(), dropped);
+        EXPECT_TRUE(form->Preview->picture().isNull());
+        waitForPreview(form);
+        EXPECT_EQ(previewOf(form), expectedPreview(form));
+    }
+    EXPECT_FALSE(dropOnto(form, {QUrl("https://example.org/picture.png")}));
+    EXPECT_EQ(form->Src->text(), dropped);
+    EXPECT_TRUE(fakes.messageBoxes.texts.empty());
+}
+
+TEST_F(LogoFormTest, TheSwatchesOpenTheColourDialogOnTheirColour) {
+    LogoForm* form = openOnPhoto();
+    form->Animate->click();
+    waitForPreview(form);
+    struct Case {
+        QPushButton* swatch;
+        QLineEdit* box;
+        QRgb before;
+    };
+    for (const Case& c : {Case{form->BackSwatch, form->Back, qRgb(0, 0, 0)},
+                          Case{form->Band2Swatch, form->Band2, qRgb(0x28, 0xaa, 0xff)}}) {
+        fakes.colourDialogs.answers = {std::nullopt, qRgb(0x12, 0x34, 0x56)};
+        const std::size_t asked = fakes.colourDialogs.requests.size();
+        c.swatch->click();
+        EXPECT_FALSE(form->isConverting()) << "a cancel changes nothing";
+        c.swatch->click();
+        ASSERT_EQ(fakes.colourDialogs.requests.size(), asked + 2);
+        EXPECT_EQ(fakes.colourDialogs.requests[asked].colour, c.before);
+        EXPECT_EQ(c.box->text(), "#123456");
+        EXPECT_TRUE(form->isConverting());
+        waitForPreview(form);
+    }
+    EXPECT_EQ(form->options().background, qRgb(0x12, 0x34, 0x56));
+    EXPECT_EQ(form->options().band->second, qRgb(0x12, 0x34, 0x56));
+    EXPECT_EQ(previewOf(form), expectedPreview(form));
+}
+
+TEST_F(LogoFormTest, TheChoicesOfTheLastUseComeBack) {
+    LogoForm* form = openOnPhoto();
+    form->FitStretch->click();
+    form->Dither->click();
+    form->Animate->click();
+    form->Entry->setValue(200);
+    fakes.colourDialogs.answers = {qRgb(0x40, 0, 0), qRgb(0, 0x40, 0)};
+    form->BackSwatch->click();
+    form->Band1Swatch->click();
+    form->Close->click();
+    advance(0);
+    form = openOnPhoto();
+    EXPECT_TRUE(form->FitStretch->isChecked());
+    EXPECT_EQ(form->Back->text(), "#400000");
+    EXPECT_EQ(form->Band1->text(), "#004000");
+    EXPECT_TRUE(form->Entry->isEnabled());
+    const vantrel::logo::ConversionOptions options = form->options();
+    EXPECT_EQ(options.fit, vantrel::logo::Fit::Stretch);
+    EXPECT_EQ(options.background, qRgb(0x40, 0, 0));
+    EXPECT_FALSE(options.dither);
+    ASSERT_TRUE(options.band);
+    EXPECT_EQ(options.band->startingEntry, 200);
+    EXPECT_EQ(options.band->first, qRgb(0, 0x40, 0));
+    EXPECT_EQ(options.band->second, qRgb(0x28, 0xaa, 0xff));
+    EXPECT_EQ(previewOf(form), expectedPreview(form));
+}
+
+// A value the window could not have written keeps the window's own.
+TEST_F(LogoFormTest, StoredChoicesThatMeanNothingKeepTheDefaults) {
+    platform::SettingsStore store = platform::SettingsStore::forUser();
+    for (const auto& [key, value] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"Fit", "sideways"},
+                                                                    {"Background", "#12345"},
+                                                                    {"Dither", "2"},
+                                                                    {"Animate", "yes"},
+                                                                    {"Starting Entry", "256"},
+                                                                    {"First Band Colour", "blue"}})
+        store.write("Zephalon Software", "Make Logo From Picture", key, value);
+    LogoForm* form = openOnPhoto();
+    EXPECT_TRUE(form->FitContain->isChecked());
+    EXPECT_EQ(form->Back->text(), "#000000");
+    EXPECT_EQ(platform::checkValue(form->Dither), 1);
+    EXPECT_EQ(platform::checkValue(form->Animate), 0);
+    EXPECT_EQ(form->Entry->value(), 236);
+    EXPECT_EQ(form->Band1->text(), "#000C30");
+}
+
 TEST_F(LogoFormTest, TheBandCyclesInThePreviewEvery70Milliseconds) {
     LogoForm* form = openOnPhoto();
     EXPECT_FALSE(form->Timer1->isEnabled());
     EXPECT_FALSE(form->Entry->isEnabled());
     form->Animate->click();
     form->Entry->setValue(246);  // a run of ten entries
+    EXPECT_FALSE(form->Timer1->isEnabled()) << "nothing cycles while the conversion runs";
+    waitForPreview(form);
     ASSERT_TRUE(form->Timer1->isEnabled());
     EXPECT_EQ(form->Timer1->interval(), 70);
     EXPECT_EQ(form->options().band->startingEntry, 246);
@@ -183,9 +389,11 @@ TEST_F(LogoFormTest, KeyboardWorksAsInAWindows95Dialog) {
     LogoForm* form = openOnPhoto();
     form->Animate->click();
     focusIn(form, form->Src);
-    const QWidget* expected[] = {form->Pick,    form->FitContain, form->Back,  form->Dither,
-                                 form->Animate, form->Entry,      form->Band1, form->Band2,
-                                 form->Save,    form->Close,      form->Src};
+    waitForPreview(form);
+    const QWidget* expected[] = {form->Pick,        form->FitContain, form->Back,        form->BackSwatch,
+                                 form->Dither,      form->Animate,    form->Entry,       form->Band1,
+                                 form->Band1Swatch, form->Band2,      form->Band2Swatch, form->Save,
+                                 form->Close,       form->Src};
     for (const QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), next) << next->metaObject()->className();

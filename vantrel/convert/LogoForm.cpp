@@ -9,8 +9,13 @@
 #include "vantrel/animation/PaletteRotation.h"
 #include "vantrel/shell/Form1.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QShortcut>
+#include <QUrl>
 
 #include <algorithm>
 #include <filesystem>
@@ -27,6 +32,9 @@ const QString kPicturesFilter = QStringLiteral(
 const QString kLogoFilter =
     QStringLiteral("Logo Files (*.SYS)|*.SYS|Bitmap Files (*.BMP)|*.BMP|All Files (*.*)|*.*");
 const QString kMainPrompt = QStringLiteral("Select A Bitmap &Or Drag It To The Space Above.");
+const QString kSavingOntoSource = QStringLiteral(
+    "%1 is the picture that the logo is made from, and it is kept as it is.\n\n"
+    "Choose another name for the logo.");
 
 platform::FormDesign design() {
     return {
@@ -46,16 +54,34 @@ QLabel* accessLabel(QWidget* parent, const QString& caption, QWidget* control,
     return label;
 }
 
-QLabel* swatch(QWidget* parent, QRgb colour, const platform::TwipsGeometry& geometry) {
-    auto* label = new QLabel(parent);
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label->setAutoFillBackground(true);
-    label->setPalette(QPalette(QColor(colour)));
-    platform::place(label, geometry);
-    return label;
+// A button that shows its colour and opens the colour dialog on it.
+QPushButton* swatch(QWidget* parent, QRgb colour, const platform::TwipsGeometry& geometry) {
+    auto* button = new QPushButton(parent);
+    button->setPalette(QPalette(QColor(colour)));
+    platform::place(button, geometry);
+    return button;
 }
 
-QRgb colourOf(const QLabel* swatchLabel) { return swatchLabel->palette().color(QPalette::Window).rgb(); }
+QRgb colourOf(const QPushButton* swatchButton) {
+    return swatchButton->palette().color(QPalette::Button).rgb();
+}
+
+void showColour(QPushButton* swatchButton, QRgb colour) {
+    swatchButton->setPalette(QPalette(QColor(colour)));
+}
+
+// The first local file of a drop; other things dropped are not pictures to read.
+std::optional<QString> droppedFile(const QMimeData* data) {
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return std::nullopt;
+}
+
+bool isEnter(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 // The source's name with ".sys" in place of its extension; DOS and host paths alike.
 QString suggestedTarget(const QString& source) {
@@ -114,27 +140,38 @@ void LogoForm::createControls() {
     Band2Swatch = swatch(AnimFrame, logo::defaultBandSecond, {3660, 960, 285, 285});
     PreviewFrame = platform::makeFrame(area, QStringLiteral("Preview"), {4500, 60, 5040, 3930});
     Preview = new platform::Image(PreviewFrame, {120, 240, 4800, 3600});  // 4:3, as the screen shows it
+    Busy = new QLabel(QStringLiteral("Converting..."), PreviewFrame);
+    Busy->setAlignment(Qt::AlignCenter);
+    Busy->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Busy->setAutoFillBackground(true);
+    platform::place(Busy, {1770, 1852, 1500, 375});
+    Busy->hide();
     Save = platform::makeButton(area, QStringLiteral("&Save..."), {7080, 4080, 1155, 375});
     Save->setEnabled(false);
     Close = platform::makeButton(area, QStringLiteral("&Close"), {8385, 4080, 1155, 375});
     setDefaultButton(Save);
     Timer1 = new platform::Timer(this, kCycleIntervalMs, false);
+    Worker = new ConversionWorker(
+        [conversion = SourceConversion()](const ConversionRequest& request,
+                                          const CancelFlag& cancel) mutable {
+            return conversion.convert(request, cancel);
+        },
+        this);
+    setAcceptDrops(true);
     enableAnimationControls();
 }
 
 void LogoForm::setTabOrder() {
-    QWidget* order[] = {Src,     Pick,  FitContain, FitCover, FitStretch, Back, Dither,
-                        Animate, Entry, Band1,      Band2,    Save,       Close};
+    QWidget* order[] = {Src,        Pick,        FitContain, FitCover, FitStretch, Back,
+                        BackSwatch, Dither,      Animate,    Entry,    Band1,      Band1Swatch,
+                        Band2,      Band2Swatch, Save,       Close};
     for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void LogoForm::connectHandlers() {
     using platform::connectHandler;
-    Src->installEventFilter(this);
-    connectHandler(Src, &QLineEdit::returnPressed, this, &LogoForm::Src_LostFocus);
-    Back->installEventFilter(this);
-    Band1->installEventFilter(this);
-    Band2->installEventFilter(this);
+    for (QLineEdit* box : {Src, Back, Band1, Band2}) box->installEventFilter(this);
+    connectHandler(Src, &QLineEdit::textEdited, this, &LogoForm::Src_Change);
     connectHandler(Pick, &QPushButton::clicked, this, &LogoForm::Pick_Click);
     for (QRadioButton* fit : {FitContain, FitCover, FitStretch})
         connect(fit, &QRadioButton::toggled, this, [this](bool checked) {
@@ -143,9 +180,12 @@ void LogoForm::connectHandlers() {
     connectHandler(Dither, &QCheckBox::toggled, this, &LogoForm::Option_Change);
     connectHandler(Animate, &QCheckBox::toggled, this, &LogoForm::Option_Change);
     connectHandler(Entry, &QSpinBox::valueChanged, this, &LogoForm::Option_Change);
-    const auto colourBox = [this](QLineEdit* box, QLabel* swatchLabel) {
-        connect(box, &QLineEdit::textEdited, this, [this, box, swatchLabel] {
-            platform::runHandler([&] { Colour_Change(box, swatchLabel); });
+    const auto colourBox = [this](QLineEdit* box, QPushButton* swatchButton) {
+        connect(box, &QLineEdit::textEdited, this, [this, box, swatchButton] {
+            platform::runHandler([&] { Colour_Change(box, swatchButton); });
+        });
+        connect(swatchButton, &QPushButton::clicked, this, [this, box, swatchButton] {
+            platform::runHandler([&] { Swatch_Click(box, swatchButton); });
         });
     };
     colourBox(Back, BackSwatch);
@@ -157,18 +197,36 @@ void LogoForm::connectHandlers() {
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, Close,
             &QPushButton::click);
     connectHandler(Timer1, &platform::Timer::tick, this, &LogoForm::Timer1_Timer);
+    connect(Worker, &ConversionWorker::converted, this, [this](const logo::LogoPicture& picture) {
+        platform::runHandler([&] { Worker_Converted(picture); });
+    });
+    connect(Worker, &ConversionWorker::failed, this, [this](const std::exception_ptr& failure) {
+        platform::runHandler([&] { Worker_Failed(failure); });
+    });
 }
 
-// The main window's selection is the picture to start from, when there is one.
+// The main window's selection is the picture to start from, when there is one; the choices are
+// those of the last use.
 void LogoForm::Form_Load() {
     centre();
+    platform::ignoringFailure([this] { applyChoices(rememberedChoices(choices())); });
     const QString selected = platform::forms().load<shell::Form1>()->selectedPath();
     if (selected == kMainPrompt) return;
     Src->setText(selected);
-    convertSource();
+    loadSource();
 }
 
 bool LogoForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Src && filterSourceEvent(event)) return true;
+    if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) &&
+        droppedFile(static_cast<QDragMoveEvent*>(event)->mimeData())) {
+        static_cast<QDragMoveEvent*>(event)->acceptProposedAction();
+        return true;
+    }
+    if (event->type() == QEvent::Drop && droppedFile(static_cast<QDropEvent*>(event)->mimeData())) {
+        dropEvent(static_cast<QDropEvent*>(event));
+        return true;
+    }
     if (event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
@@ -180,24 +238,89 @@ bool LogoForm::eventFilter(QObject* watched, QEvent* event) {
     return Form::eventFilter(watched, event);
 }
 
+// Enter in the source field is the field's own: it reads the picture and presses no button.
+bool LogoForm::filterSourceEvent(QEvent* event) {
+    if (!isEnter(event)) return false;
+    platform::runHandler([this] { Src_KeyEnter(); });
+    return true;
+}
+
+// Text boxes take dropped text of their own; a dropped file is the window's, wherever it lands.
+void LogoForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (droppedFile(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void LogoForm::dropEvent(QDropEvent* event) {
+    const std::optional<QString> file = droppedFile(event->mimeData());
+    if (!file) return;
+    event->acceptProposedAction();
+    platform::runHandler([&] { Form_DragDrop(*file); });
+}
+
+void LogoForm::closeBoxPressed() { Close_Click(); }
+
 logo::ConversionOptions LogoForm::options() const {
-    logo::ConversionOptions chosen;
+    const LogoChoices chosen = choices();
+    logo::ConversionOptions converted;
+    converted.fit = chosen.fit;
+    converted.background = chosen.background;
+    converted.dither = chosen.dither;
+    if (chosen.animate) converted.band = chosen.band;
+    return converted;
+}
+
+LogoChoices LogoForm::choices() const {
+    LogoChoices chosen;
     chosen.fit = FitCover->isChecked()     ? logo::Fit::Cover
                  : FitStretch->isChecked() ? logo::Fit::Stretch
                                            : logo::Fit::Contain;
     chosen.background = colourOf(BackSwatch);
     chosen.dither = platform::checkValue(Dither) == 1;
-    if (platform::checkValue(Animate) == 1)
-        chosen.band = logo::CycledBand{static_cast<std::uint8_t>(Entry->value()), colourOf(Band1Swatch),
-                                       colourOf(Band2Swatch)};
+    chosen.animate = platform::checkValue(Animate) == 1;
+    chosen.band = {static_cast<std::uint8_t>(Entry->value()), colourOf(Band1Swatch),
+                   colourOf(Band2Swatch)};
     return chosen;
+}
+
+void LogoForm::applyChoices(const LogoChoices& chosen) {
+    (chosen.fit == logo::Fit::Cover     ? FitCover
+     : chosen.fit == logo::Fit::Stretch ? FitStretch
+                                        : FitContain)
+        ->setChecked(true);
+    const auto colour = [](QLineEdit* box, QPushButton* swatchButton, QRgb value) {
+        box->setText(logo::nameOf(value));
+        showColour(swatchButton, value);
+    };
+    colour(Back, BackSwatch, chosen.background);
+    platform::setCheckValue(Dither, chosen.dither ? 1 : 0);
+    platform::setCheckValue(Animate, chosen.animate ? 1 : 0);
+    Entry->setValue(chosen.band.startingEntry);
+    colour(Band1, Band1Swatch, chosen.band.first);
+    colour(Band2, Band2Swatch, chosen.band.second);
+}
+
+// A name being typed is not yet the picture shown: the preview goes, and comes back with the
+// picture the finished name reads.
+void LogoForm::Src_Change() {
+    Worker->forget();
+    showBusy(false);
+    clearPreview();
+}
+
+// Enter reads the picture again, also under the same name: it may have changed on disk.
+void LogoForm::Src_KeyEnter() {
+    Src->setModified(false);
+    loadSource();
 }
 
 // A name typed and left is read at once, so that its failure is told while it is fresh.
 void LogoForm::Src_LostFocus() {
     if (Src->isModified()) {
         Src->setModified(false);
-        convertSource();
+        loadSource();
     }
 }
 
@@ -210,7 +333,13 @@ void LogoForm::Pick_Click() {
     if (!platform::fileChosen(Dlg, &platform::CommonDialog::ShowOpen)) return;
     Src->setText(Dlg.FileName);
     Src->setModified(false);
-    convertSource();
+    loadSource();
+}
+
+void LogoForm::Form_DragDrop(const QString& hostPath) {
+    Src->setText(hostPath);
+    Src->setModified(false);
+    loadSource();
 }
 
 void LogoForm::Option_Change() {
@@ -219,17 +348,26 @@ void LogoForm::Option_Change() {
 }
 
 // A valid colour shows in its swatch and the preview at once; the text box keeps what is typed.
-void LogoForm::Colour_Change(QLineEdit* box, QLabel* swatchLabel) {
+void LogoForm::Colour_Change(QLineEdit* box, QPushButton* swatchButton) {
     const std::optional<QRgb> colour = logo::colourNamed(box->text());
-    if (!colour || *colour == colourOf(swatchLabel)) return;
-    swatchLabel->setPalette(QPalette(QColor(*colour)));
+    if (!colour || *colour == colourOf(swatchButton)) return;
+    showColour(swatchButton, *colour);
     if (!Src->text().isEmpty()) convertSource();
 }
 
 // A text that names no colour gives way to the colour in force.
 void LogoForm::Colour_LostFocus(QLineEdit* box) {
-    const QLabel* swatchLabel = box == Back ? BackSwatch : box == Band1 ? Band1Swatch : Band2Swatch;
-    if (!logo::colourNamed(box->text())) box->setText(logo::nameOf(colourOf(swatchLabel)));
+    const QPushButton* swatchButton = box == Back ? BackSwatch : box == Band1 ? Band1Swatch : Band2Swatch;
+    if (!logo::colourNamed(box->text())) box->setText(logo::nameOf(colourOf(swatchButton)));
+}
+
+void LogoForm::Swatch_Click(QLineEdit* box, QPushButton* swatchButton) {
+    Dlg.Color = colourOf(swatchButton);
+    Dlg.CancelError = true;
+    if (!platform::colourChosen(Dlg) || Dlg.Color == colourOf(swatchButton)) return;
+    box->setText(logo::nameOf(Dlg.Color));
+    showColour(swatchButton, Dlg.Color);
+    if (!Src->text().isEmpty()) convertSource();
 }
 
 // Save asks for the target (the picture's name with .sys), never the picture itself, writes the
@@ -242,29 +380,32 @@ void LogoForm::Save_Click() {
     Dlg.FilterIndex = 1;
     Dlg.CancelError = true;
     Dlg.FileName = suggestedTarget(Src->text());
-    if (!platform::fileChosen(Dlg, &platform::CommonDialog::ShowSave)) return;
-    if (sameFile(Dlg.FileName, Src->text())) {
-        platform::beep();
-        return;
+    for (;;) {
+        if (!platform::fileChosen(Dlg, &platform::CommonDialog::ShowSave)) return;
+        if (!sameFile(Dlg.FileName, Src->text())) break;
+        platform::messageBox(kSavingOntoSource.arg(Dlg.FileName));
     }
     logo::writeLogoFile(*result_, Dlg.FileName.toStdString());
     platform::forms().load<shell::Form1>()->selectPath(Dlg.FileName);
     unload();
     platform::forms().show<shell::Form1>();
+    rememberChoices(choices());
 }
 
-void LogoForm::Close_Click() { unload(); }
+// The window goes first: a store that cannot be written is told, and closes nothing.
+void LogoForm::Close_Click() {
+    unload();
+    rememberChoices(choices());
+}
 
 void LogoForm::Timer1_Timer() {
     animation::rotateCycledRun(header_, result_->startingEntry, animation::CycleDirection::Forward);
     showFrame();
 }
 
-// A picture that cannot be read leaves an empty preview and nothing to save; the failure goes
-// to the boundary, which shows its number and the path.
-void LogoForm::convertSource() {
-    clearPreview();
-    result_ = logo::convertPicture(Src->text(), options());
+void LogoForm::Worker_Converted(const logo::LogoPicture& picture) {
+    showBusy(false);
+    result_ = picture;
     const std::vector<std::uint8_t> bytes = logo::encodeLogo(*result_);
     std::copy_n(bytes.begin(), header_.size(), header_.begin());
     frame_ = logo::toImage(*result_);
@@ -273,11 +414,48 @@ void LogoForm::convertSource() {
     Timer1->setEnabled(result_->startingEntry != 0 && options().band.has_value());
 }
 
+// A picture that cannot be read leaves an empty preview and nothing to save; the failure goes
+// to the boundary, which shows its number and the path.
+void LogoForm::Worker_Failed(const std::exception_ptr& failure) {
+    showBusy(false);
+    clearPreview();
+    std::rethrow_exception(failure);
+}
+
+// A source named anew: the old preview goes at once, so that it never stands under the new name.
+void LogoForm::loadSource() {
+    clearPreview();
+    if (Src->text().isEmpty()) {
+        Worker->forget();
+        showBusy(false);
+        return;
+    }
+    showBusy(true);
+    Worker->request({Src->text(), options(), true});
+}
+
+// The same source with other choices: the preview stays, marked busy, until the new one comes;
+// meanwhile there is nothing to save.
+void LogoForm::convertSource() {
+    Timer1->setEnabled(false);
+    Save->setEnabled(false);
+    showBusy(true);
+    Worker->request({Src->text(), options(), false});
+}
+
 void LogoForm::clearPreview() {
     result_.reset();
     Timer1->setEnabled(false);
     Save->setEnabled(false);
     Preview->setPicture(QPixmap());
+}
+
+void LogoForm::showBusy(bool busy) {
+    Busy->setVisible(busy);
+    if (busy)
+        PreviewFrame->setCursor(Qt::BusyCursor);
+    else
+        PreviewFrame->unsetCursor();
 }
 
 // The frame with the palette as the header holds it now, at the preview's 4:3 size.

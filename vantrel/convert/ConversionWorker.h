@@ -1,0 +1,78 @@
+#pragma once
+
+#include "vantrel/convert/SourceConversion.h"
+#include "vantrel/logo/LogoEncoding.h"
+
+#include <QObject>
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <thread>
+
+// The window's conversions, off its thread: a newer request cancels the one that runs, and only
+// the newest request is ever answered, on the window's thread.
+namespace vantrel::convert {
+
+class ConversionWorker final : public QObject {
+    Q_OBJECT
+
+public:
+    // Runs on the worker's thread, one request at a time; it may throw ConversionCancelled once
+    // its flag is set.
+    using Conversion = std::function<logo::LogoPicture(const ConversionRequest&, const CancelFlag&)>;
+
+    explicit ConversionWorker(Conversion conversion, QObject* parent = nullptr);
+    // Cancels what runs and waits for it to stop.
+    ~ConversionWorker() override;
+
+    // Takes the place of any request not yet started and cancels the one that runs.
+    void request(ConversionRequest request);
+    // No request in hand is answered any more.
+    void forget();
+    // A request has been made that is neither answered nor forgotten.
+    bool isBusy() const { return answered_ != requested_; }
+
+signals:
+    void converted(const vantrel::logo::LogoPicture& picture);
+    // The conversion's failure, to be rethrown where it can be reported.
+    void failed(const std::exception_ptr& failure);
+
+private slots:
+    // Called on the window's thread after the worker's thread left an answer.
+    void takeAnswer();
+
+private:
+    struct Job {
+        std::uint64_t serial = 0;
+        ConversionRequest request;
+    };
+    struct Answer {
+        std::uint64_t serial = 0;
+        std::optional<logo::LogoPicture> picture;  // or else
+        std::exception_ptr failure;
+    };
+
+    void run(const std::stop_token& stop);
+    std::optional<Answer> runJob(const Job& job);
+    void cancelRunning();
+
+    Conversion conversion_;
+    // The window's thread only.
+    std::uint64_t requested_ = 0;
+    std::uint64_t answered_ = 0;
+    // Shared with the worker's thread, under the mutex: the data crosses through std primitives
+    // only, and the queued call that follows an answer carries nothing.
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::optional<Job> pending_;
+    std::optional<Answer> answer_;
+    CancelFlag cancelRunning_{false};
+    std::jthread thread_;  // last, so that it starts when the rest exists
+};
+
+}  // namespace vantrel::convert
