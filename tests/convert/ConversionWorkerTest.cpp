@@ -11,10 +11,10 @@
 #include <mutex>
 #include <vector>
 
-using vantrel::convert::CancelFlag;
-using vantrel::convert::ConversionCancelled;
 using vantrel::convert::ConversionRequest;
 using vantrel::convert::ConversionWorker;
+using vantrel::logo::CancelFlag;
+using vantrel::logo::ConversionCancelled;
 using vantrel::logo::LogoPicture;
 
 namespace {

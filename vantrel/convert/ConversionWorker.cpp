@@ -59,7 +59,7 @@ void ConversionWorker::run(const std::stop_token& stop) {
 std::optional<ConversionWorker::Answer> ConversionWorker::runJob(const Job& job) {
     try {
         return Answer{job.serial, conversion_(job.request, cancelRunning_), nullptr};
-    } catch (const ConversionCancelled&) {
+    } catch (const logo::ConversionCancelled&) {
         return std::nullopt;
     } catch (...) {
         return Answer{job.serial, std::nullopt, std::current_exception()};

@@ -22,9 +22,9 @@ class ConversionWorker final : public QObject {
     Q_OBJECT
 
 public:
-    // Runs on the worker's thread, one request at a time; it may throw ConversionCancelled once
+    // Runs on the worker's thread, one request at a time; it may throw logo::ConversionCancelled once
     // its flag is set.
-    using Conversion = std::function<logo::LogoPicture(const ConversionRequest&, const CancelFlag&)>;
+    using Conversion = std::function<logo::LogoPicture(const ConversionRequest&, const logo::CancelFlag&)>;
 
     explicit ConversionWorker(Conversion conversion, QObject* parent = nullptr);
     // Cancels what runs and waits for it to stop.
@@ -71,7 +71,7 @@ private:
     std::condition_variable_any wake_;
     std::optional<Job> pending_;
     std::optional<Answer> answer_;
-    CancelFlag cancelRunning_{false};
+    logo::CancelFlag cancelRunning_{false};
     std::jthread thread_;  // last, so that it starts when the rest exists
 };
 

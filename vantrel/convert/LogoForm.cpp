@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 namespace vantrel::convert {
 
@@ -152,9 +153,9 @@ void LogoForm::createControls() {
     setDefaultButton(Save);
     Timer1 = new platform::Timer(this, kCycleIntervalMs, false);
     Worker = new ConversionWorker(
-        [conversion = SourceConversion()](const ConversionRequest& request,
-                                          const CancelFlag& cancel) mutable {
-            return conversion.convert(request, cancel);
+        [conversion = std::make_shared<SourceConversion>()](const ConversionRequest& request,
+                                                            const logo::CancelFlag& cancel) {
+            return conversion->convert(request, cancel);
         },
         this);
     setAcceptDrops(true);

@@ -2,19 +2,14 @@
 
 namespace vantrel::convert {
 
-namespace {
-
-void stopIfCancelled(const CancelFlag& cancel) {
-    if (cancel.load(std::memory_order_relaxed)) throw ConversionCancelled{};
-}
-
-}  // namespace
-
-logo::LogoPicture SourceConversion::convert(const ConversionRequest& request, const CancelFlag& cancel) {
-    stopIfCancelled(cancel);
-    logo::LogoPicture picture = logo::convertPicture(request.source, request.options);
-    stopIfCancelled(cancel);
-    return picture;
+logo::LogoPicture SourceConversion::convert(const ConversionRequest& request,
+                                            const logo::CancelFlag& cancel) {
+    if (request.reread || !source_ || request.source != path_) {
+        source_.reset();
+        source_ = logo::LogoSource::read(request.source, &cancel);
+        path_ = request.source;
+    }
+    return source_->convert(request.options, &cancel);
 }
 
 }  // namespace vantrel::convert

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "vantrel/logo/LogoConversion.h"
+#include "vantrel/logo/LogoSource.h"
 
 #include <QString>
 
-#include <atomic>
+#include <optional>
 
 // What the window's worker runs for each request: the window's source made into a logo.
 namespace vantrel::convert {
@@ -15,17 +15,17 @@ struct ConversionRequest {
     bool reread = false;  // the source was named again: read it afresh even under the same name
 };
 
-// Set by the window's thread when a newer request makes the running conversion useless.
-using CancelFlag = std::atomic<bool>;
-
-// Thrown by a conversion that found its flag set: the newer request answers instead.
-struct ConversionCancelled {};
-
-// One window's conversions, run on one thread at a time.
+// One window's conversions, on one thread at a time. The source is decoded once and kept with
+// its scaled picture, so that a changed choice costs the placing or only the palette.
 class SourceConversion {
 public:
-    // A numbered platform::Failure when the source cannot be read.
-    logo::LogoPicture convert(const ConversionRequest& request, const CancelFlag& cancel);
+    // A numbered platform::Failure when the source cannot be read; logo::ConversionCancelled
+    // once the flag is set.
+    logo::LogoPicture convert(const ConversionRequest& request, const logo::CancelFlag& cancel);
+
+private:
+    QString path_;
+    std::optional<logo::LogoSource> source_;  // the picture at path_, when it has been read
 };
 
 }  // namespace vantrel::convert
