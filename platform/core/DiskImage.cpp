@@ -75,7 +75,6 @@ std::uint32_t be32(const Sector& s, std::size_t at) {
 bool startsWith(const Sector& s, std::string_view magic, std::size_t at = 0) {
     return std::memcmp(s.data() + at, magic.data(), magic.size()) == 0;
 }
-bool isPowerOfTwo(unsigned value) { return value != 0 && (value & (value - 1)) == 0; }
 
 // The formats that need converting first, told apart by their signatures.
 std::optional<std::string> foreignFormat(const Sector& first, const Sector& last) {
@@ -89,28 +88,19 @@ std::optional<std::string> foreignFormat(const Sector& first, const Sector& last
     return std::nullopt;
 }
 
-// The classic count of clusters decides the FAT type; nullopt when the sector is no FAT boot
-// sector at all.
-std::optional<FatType> fatTypeOf(const Sector& boot) {
-    if (boot[0] != 0xEB && boot[0] != 0xE9) return std::nullopt;
-    const unsigned bytesPerSector = le16(boot, 11);
-    const unsigned sectorsPerCluster = boot[13];
-    const unsigned reserved = le16(boot, 14);
-    const unsigned fats = boot[16];
-    const unsigned media = boot[21];
-    if (bytesPerSector < 512 || bytesPerSector > 4096 || !isPowerOfTwo(bytesPerSector) ||
-        !isPowerOfTwo(sectorsPerCluster) || reserved == 0 || fats == 0 || fats > 2 ||
-        (media != 0xF0 && media < 0xF8))
-        return std::nullopt;
-    const std::uint64_t rootSectors = (le16(boot, 17) * 32ull + bytesPerSector - 1) / bytesPerSector;
-    const std::uint64_t fatSectors = le16(boot, 22) ? le16(boot, 22) : le32(boot, 36);
-    const std::uint64_t total = le16(boot, 19) ? le16(boot, 19) : le32(boot, 32);
-    const std::uint64_t overhead = reserved + fats * fatSectors + rootSectors;
-    if (fatSectors == 0 || total <= overhead) return std::nullopt;
-    const std::uint64_t clusters = (total - overhead) / sectorsPerCluster;
-    if (clusters < 4085) return FatType::Fat12;
-    if (clusters < 65525) return FatType::Fat16;
-    return FatType::Fat32;
+// nullopt when the sector at `offset` is no FAT boot sector at all; the volume may reach as
+// far as `end` (a VHD's footer is no part of it).
+std::optional<FatType> fatTypeOf(const ImageReader& reader, std::uint64_t offset, std::uint64_t end,
+                                 const std::string& where) {
+    const Sector boot = reader.sectorAt(offset);
+    const std::uint64_t available = end > offset ? end - offset : 0;
+    try {
+        const std::optional<FatGeometry> geometry = readBootSector(boot, available);
+        if (!geometry) return std::nullopt;
+        return geometry->type;
+    } catch (const VolumeFault& fault) {
+        throw reader.fail("has a damaged FAT volume" + where + ": " + fault.what());
+    }
 }
 
 bool isFatPartitionType(std::uint8_t type) {
@@ -158,7 +148,9 @@ VolumeLocation locateVolume(const std::filesystem::path& image, const std::strin
                           "with qemu-img convert -O raw " +
                           image.string() + " " + (image.parent_path() / image.stem()).string() + ".img");
     VolumeLocation location{image, startsWith(last, "conectix") ? ImageKind::FixedVhd : ImageKind::Raw};
-    if (const std::optional<FatType> bare = fatTypeOf(first)) {
+    const std::uint64_t end =
+        location.kind == ImageKind::FixedVhd ? reader.size() - kSector : reader.size();
+    if (const std::optional<FatType> bare = fatTypeOf(reader, 0, end, "")) {
         location.fatType = *bare;
         return location;
     }
@@ -166,8 +158,9 @@ VolumeLocation locateVolume(const std::filesystem::path& image, const std::strin
         throw reader.fail("has neither a FAT volume nor a partition table");
     const std::optional<Primary> partition = dosDriveC(first);
     if (!partition) throw reader.fail("has no primary FAT partition");
-    const std::optional<FatType> type = fatTypeOf(reader.sectorAt(partition->offset));
-    if (!type) throw reader.fail("has no FAT volume in partition " + std::to_string(partition->number));
+    const std::string where = " in partition " + std::to_string(partition->number);
+    const std::optional<FatType> type = fatTypeOf(reader, partition->offset, end, where);
+    if (!type) throw reader.fail("has no FAT volume" + where);
     location.offset = partition->offset;
     location.partition = partition->number;
     location.partitionType = partition->type;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FatGeometry.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -10,7 +12,6 @@
 namespace platform::disk {
 
 enum class ImageKind { Raw, FixedVhd };
-enum class FatType { Fat12 = 12, Fat16 = 16, Fat32 = 32 };  // valued by the bits of a FAT entry
 
 struct VolumeLocation {
     std::filesystem::path image;
@@ -24,7 +25,8 @@ struct VolumeLocation {
 // The active primary FAT partition (types 01, 04, 06, 0B, 0C, 0E), else the first primary FAT
 // partition, as DOS assigns C:. Throws Failure 57 (device I/O error) naming userPath, with a
 // detail that names the image: for images in other formats (dynamic VHD, qcow2, VDI, VMDK, VHDX)
-// it names the format and the conversion to a raw image.
+// it names the format and the conversion to a raw image; for a volume whose boot sector is not
+// consistent, what is wrong with it.
 VolumeLocation locateVolume(const std::filesystem::path& image, const std::string& userPath);
 
 std::string describe(ImageKind kind);  // "raw disk image", "fixed-size VHD"

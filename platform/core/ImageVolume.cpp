@@ -2,13 +2,17 @@
 
 #include "AsciiCase.h"
 #include "ChildProgram.h"
-#include "Failure.h"
+#include "FatNames.h"
 #include "ImageLock.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <random>
-#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace platform::disk {
@@ -17,18 +21,11 @@ namespace {
 
 // Only the variables named here reach mtools. HOME is Debian's home for users without one (it
 // never exists), so no ~/.mtoolsrc is read; MTOOLSRC is empty; the variables override whatever
-// /etc/mtools.conf sets, and fix the listing's format that parseListing reads.
+// /etc/mtools.conf sets.
 const std::vector<std::string>& mtoolsEnvironment() {
     static const std::vector<std::string> environment = {
-        "HOME=/nonexistent",
-        "MTOOLSRC=/dev/null",
-        "MTOOLS_SKIP_CHECK=1",
-        "MTOOLS_LOWER_CASE=0",
-        "MTOOLS_NO_VFAT=0",
-        "MTOOLS_DOTTED_DIR=0",
-        "MTOOLS_TWENTY_FOUR_HOUR_CLOCK=1",
-        "MTOOLS_DATE_STRING=yyyy-mm-dd",
-        "LC_ALL=C.UTF-8",
+        "HOME=/nonexistent",   "MTOOLSRC=/dev/null", "MTOOLS_SKIP_CHECK=1",
+        "MTOOLS_LOWER_CASE=0", "MTOOLS_NO_VFAT=0",   "LC_ALL=C.UTF-8",
     };
     return environment;
 }
@@ -56,48 +53,6 @@ Failure mtoolsFailure(const std::string& errors, const std::string& userPath) {
     return Failure(code, userPath, detail.empty() ? "mtools failed" : detail);
 }
 
-bool isDigits(const std::string& text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// One entry line: "LONGNA~1 TXT         3 2026-12-22   5:42  Long Name File.txt", the short
-// name and extension in columns, then the size or <DIR>, the date, the time and, when it
-// differs from the short name, the long name after two blanks.
-std::optional<Entry> parseEntry(const std::string& line) {
-    if (line.empty() || line.front() == ' ') return std::nullopt;
-    std::vector<std::pair<std::string, std::size_t>> tokens;  // with the end of each
-    std::istringstream words(line);
-    for (std::string word; words >> word;) {
-        const auto end = static_cast<std::size_t>(words.tellg() < 0 ? std::streamoff(line.size())
-                                                                    : std::streamoff(words.tellg()));
-        tokens.emplace_back(word, end);
-    }
-    for (std::size_t k = 1; k <= 2 && k + 2 < tokens.size(); ++k) {
-        const std::string& size = tokens[k].first;
-        if ((size != "<DIR>" && !isDigits(size)) || !contains(tokens[k + 1].first, "-") ||
-            !contains(tokens[k + 2].first, ":"))
-            continue;
-        Entry entry;
-        entry.shortName = tokens[0].first + (k == 2 ? "." + tokens[1].first : std::string());
-        entry.folder = size == "<DIR>";
-        entry.size = entry.folder ? 0 : std::stoull(size);
-        const std::size_t afterTime = tokens[k + 2].second;
-        entry.name = line.size() > afterTime + 2 ? line.substr(afterTime + 2) : entry.shortName;
-        if (entry.shortName == "." || entry.shortName == "..") return std::nullopt;
-        return entry;
-    }
-    return std::nullopt;
-}
-
-// Characters that no FAT name may hold.
-bool isValidName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return std::none_of(name.begin(), name.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 ||
-               std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos;
-    });
-}
-
 constexpr std::string_view kTemporaryStem = "~VT";
 constexpr std::string_view kTemporaryExtension = ".TMP";
 
@@ -115,23 +70,98 @@ std::string hexNumber(unsigned value, int digits) {
     return text;
 }
 
+// The volume's bytes in the image file: from its boot sector to the end of the file, a VHD's
+// footer left out.
+class ImageBytes : public VolumeBytes {
+public:
+    ImageBytes(const VolumeLocation& location, const std::string& userPath)
+        : image_(location.image), userPath_(userPath), offset_(location.offset) {
+        fd_ = ::open(image_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) throw fail(std::strerror(errno));
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0) {
+            ::close(fd_);
+            throw fail(std::strerror(errno));
+        }
+        const std::uint64_t footer = location.kind == ImageKind::FixedVhd ? 512 : 0;
+        const auto fileSize = static_cast<std::uint64_t>(info.st_size);
+        size_ = fileSize > offset_ + footer ? fileSize - offset_ - footer : 0;
+    }
+    ~ImageBytes() override { ::close(fd_); }
+    ImageBytes(const ImageBytes&) = delete;
+    ImageBytes& operator=(const ImageBytes&) = delete;
+
+    std::uint64_t size() const override { return size_; }
+
+    void read(std::uint64_t offset, std::span<std::uint8_t> into) const override {
+        std::size_t done = 0;
+        while (done < into.size()) {
+            const ssize_t got = ::pread(fd_, into.data() + done, into.size() - done,
+                                        static_cast<off_t>(offset_ + offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throw fail(std::strerror(errno));
+            if (got == 0) throw fail("ended while it was read");
+            done += static_cast<std::size_t>(got);
+        }
+    }
+
+private:
+    Failure fail(const std::string& reason) const {
+        return Failure(FailureCode::DeviceIo, userPath_,
+                       "the disk image " + image_.string() + ": " + reason);
+    }
+
+    std::filesystem::path image_;
+    std::string userPath_;
+    std::uint64_t offset_;
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+std::string childOf(const std::string& folder, const std::string& name) {
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+Entry publicEntry(const DirectoryEntry& entry) {
+    return {entry.name(), entry.shortName, entry.folder(), entry.size};
+}
+
 }  // namespace
 
-std::vector<Entry> parseListing(const std::string& text) {
-    std::vector<Entry> entries;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (std::optional<Entry> entry = parseEntry(line)) entries.push_back(std::move(*entry));
-    return entries;
-}
+struct ImageVolume::OpenVolume {
+    OpenVolume(const VolumeLocation& location, const std::string& userPath)
+        : bytes(location, userPath), reader(bytes) {}
+    ImageBytes bytes;
+    FatReader reader;
+};
 
 ImageVolume::ImageVolume(VolumeLocation location, std::string userPath)
     : location_(std::move(location)), userPath_(std::move(userPath)) {}
+
+Failure ImageVolume::damaged(const VolumeFault& fault) const {
+    return Failure(
+        FailureCode::DeviceIo, userPath_,
+        "the disk image " + location_.image.string() + " has a damaged FAT volume: " + fault.what());
+}
+
+const FatReader& ImageVolume::reader() {
+    if (!open_) {
+        try {
+            open_ = std::make_shared<OpenVolume>(location_, userPath_);
+        } catch (const VolumeFault& fault) {
+            throw damaged(fault);
+        }
+    }
+    return open_->reader;
+}
+
+void ImageVolume::forget() { open_.reset(); }
 
 ChildResult ImageVolume::runReporting(std::vector<std::string> arguments,
                                       std::span<const std::uint8_t> input) {
     const std::string image = location_.image.string() + "@@" + std::to_string(location_.offset);
     arguments.insert(arguments.begin() + 1, {"-i", image});
+    forget();
     ChildResult result = runChild({std::move(arguments), mtoolsEnvironment(), input});
     if (!result.succeeded()) throw mtoolsFailure(result.errors, userPath_);
     return result;
@@ -142,146 +172,161 @@ std::vector<std::uint8_t> ImageVolume::run(std::vector<std::string> arguments,
     return runReporting(std::move(arguments), input).output;
 }
 
-// mcopy ends a copy that fills the volume without failing, the file cut short: only its
-// length tells.
-void ImageVolume::copyIn(const std::string& folder, const std::string& name,
-                         std::span<const std::uint8_t> content) {
-    const ChildResult result = runReporting({"mcopy", "-D", "s", "-", childOf(folder, name)}, content);
-    listings_.erase(folder);
-    const std::vector<Entry>& entries = listing(folder);
-    const auto written = std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) {
-        return equalsIgnoringAsciiCase(entry.shortName, name);
-    });
-    if (written == entries.end() || written->size != content.size())
-        throw mtoolsFailure(result.errors.empty() ? "the copy was cut short" : result.errors, userPath_);
+ImageVolume::Folder ImageVolume::rootFolder() {
+    try {
+        return {"::/", reader().root().entries};
+    } catch (const VolumeFault& fault) {
+        throw damaged(fault);
+    }
 }
 
-// Without -f, mdir counts the free space too, which only details() needs.
-std::string ImageVolume::listingText(const std::string& folder, bool withFreeSpace) {
-    std::vector<std::string> arguments = {"mdir", "-a", folder};
-    if (!withFreeSpace) arguments.insert(arguments.begin() + 1, "-f");
-    const std::vector<std::uint8_t> text = run(std::move(arguments));
-    return {text.begin(), text.end()};
+ImageVolume::Folder ImageVolume::childFolder(const Folder& parent, const DirectoryEntry& entry) {
+    const std::string path = childOf(parent.path, handed(parent, entry));
+    try {
+        return {path, reader().folder(entry).entries};
+    } catch (const VolumeFault& fault) {
+        throw damaged(fault);
+    }
 }
 
-const std::vector<Entry>& ImageVolume::listing(const std::string& folder) {
-    auto it = listings_.find(folder);
-    if (it == listings_.end())
-        it = listings_.emplace(folder, parseListing(listingText(folder, false))).first;
-    return it->second;
+// How many entries of the folder, trusted or not, bear `name` as their long or short name.
+std::size_t ImageVolume::bearers(const Folder& folder, const std::string& name) const {
+    return static_cast<std::size_t>(
+        std::count_if(folder.entries.begin(), folder.entries.end(), [&](const DirectoryEntry& entry) {
+            return equalsIgnoringAsciiCase(entry.shortName, name) ||
+                   equalsIgnoringAsciiCase(entry.longName, name);
+        }));
 }
 
-std::string ImageVolume::childOf(const std::string& folder, const std::string& name) const {
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
+Failure ImageVolume::ambiguous(const Folder& folder, const std::string& name) const {
+    return damaged(VolumeFault(folder.path + " holds more than one entry named " + name));
 }
 
-std::string ImageVolume::folderOf(const VolumePath& path, std::size_t components) {
-    std::string folder = "::/";
-    for (std::size_t i = 0; i < components; ++i) {
-        const std::vector<Entry>& entries = listing(folder);
-        const auto match = std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) {
-            return equalsIgnoringAsciiCase(entry.name, path[i]) ||
-                   equalsIgnoringAsciiCase(entry.shortName, path[i]);
+// Two entries of one name are a damaged folder: which one mtools would take is not ours to guess.
+const DirectoryEntry* ImageVolume::match(const Folder& folder, const std::string& name) const {
+    const auto found =
+        std::find_if(folder.entries.begin(), folder.entries.end(), [&](const DirectoryEntry& entry) {
+            return entry.trusted && (equalsIgnoringAsciiCase(entry.shortName, name) ||
+                                     equalsIgnoringAsciiCase(entry.longName, name));
         });
-        if (match == entries.end() || !match->folder) throw Failure(FailureCode::PathNotFound, userPath_);
-        folder = childOf(folder, match->shortName);
+    if (found == folder.entries.end()) return nullptr;
+    if (bearers(folder, name) > 1) throw ambiguous(folder, name);
+    return &*found;
+}
+
+std::string ImageVolume::handed(const Folder& folder, const DirectoryEntry& entry) const {
+    if (!entry.trusted || bearers(folder, entry.shortName) != 1) throw ambiguous(folder, entry.shortName);
+    return entry.shortName;
+}
+
+// A new name that an entry which cannot be trusted bears would reach that entry through mtools.
+void ImageVolume::requireFreeName(const Folder& folder, const std::string& name) const {
+    if (bearers(folder, name) > 0)
+        throw damaged(
+            VolumeFault(folder.path + " holds an entry named " + name + " whose name is not valid"));
+}
+
+ImageVolume::Folder ImageVolume::folderAt(const VolumePath& path, std::size_t components) {
+    Folder folder = rootFolder();
+    for (std::size_t i = 0; i < components; ++i) {
+        const DirectoryEntry* entry = match(folder, path[i]);
+        if (!entry || !entry->folder()) throw Failure(FailureCode::PathNotFound, userPath_);
+        folder = childFolder(folder, *entry);
     }
     return folder;
 }
 
 ImageVolume::Located ImageVolume::locate(const VolumePath& path) {
-    if (path.empty()) return {"::/", Entry{"", "", true, 0}};
-    Located located{folderOf(path, path.size() - 1), std::nullopt};
-    const std::vector<Entry>& entries = listing(located.folder);
-    const auto match = std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) {
-        return equalsIgnoringAsciiCase(entry.name, path.back()) ||
-               equalsIgnoringAsciiCase(entry.shortName, path.back());
-    });
-    if (match != entries.end()) located.entry = *match;
+    if (path.empty()) return {rootFolder(), DirectoryEntry{"", "", DirectoryEntry::kFolder, 0, 0, true}};
+    Located located{folderAt(path, path.size() - 1), std::nullopt};
+    if (const DirectoryEntry* entry = match(located.folder, path.back())) located.entry = *entry;
     return located;
 }
 
-std::optional<Entry> ImageVolume::find(const VolumePath& path) { return locate(path).entry; }
-
-std::vector<Entry> ImageVolume::list(const VolumePath& folder) {
-    const Located located = locate(folder);
-    if (!located.entry || !located.entry->folder) throw Failure(FailureCode::PathNotFound, userPath_);
-    const std::string path =
-        folder.empty() ? std::string("::/") : childOf(located.folder, located.entry->shortName);
-    return listing(path);
+std::optional<Entry> ImageVolume::find(const VolumePath& path) {
+    const Located located = locate(path);
+    if (!located.entry) return std::nullopt;
+    return publicEntry(*located.entry);
 }
 
-Entry ImageVolume::existingFile(const Located& located) {
+std::vector<Entry> ImageVolume::list(const VolumePath& path) {
+    const Located located = locate(path);
+    if (!located.entry || !located.entry->folder()) throw Failure(FailureCode::PathNotFound, userPath_);
+    const Folder folder = path.empty() ? located.folder : childFolder(located.folder, *located.entry);
+    std::vector<Entry> entries;
+    for (const DirectoryEntry& entry : folder.entries)
+        if (entry.trusted) entries.push_back(publicEntry(entry));
+    return entries;
+}
+
+DirectoryEntry ImageVolume::existingFile(const Located& located) const {
     if (!located.entry) throw Failure(FailureCode::FileNotFound, userPath_);
-    if (located.entry->folder) throw Failure(FailureCode::PathFileAccess, userPath_, "not a regular file");
+    if (located.entry->folder())
+        throw Failure(FailureCode::PathFileAccess, userPath_, "not a regular file");
     return *located.entry;
 }
 
 std::vector<std::uint8_t> ImageVolume::read(const VolumePath& file) {
-    const Located located = locate(file);
-    const Entry entry = existingFile(located);
-    return run({"mtype", childOf(located.folder, entry.shortName)});
+    const DirectoryEntry entry = existingFile(locate(file));
+    try {
+        return reader().content(entry);
+    } catch (const VolumeFault& fault) {
+        throw damaged(fault);
+    }
 }
 
-// mattrib's flags stand before the name: "  A  SHR     ::/LOGO.SYS".
-std::string ImageVolume::attributesOf(const std::string& file) {
-    const std::vector<std::uint8_t> text = run({"mattrib", file});
-    const std::string line(text.begin(), text.end());
-    return line.substr(0, line.find("::"));
-}
-
-void ImageVolume::refuseReadOnly(const std::string& file) {
-    if (contains(attributesOf(file), "R"))
-        throw Failure(FailureCode::PermissionDenied, userPath_, "the file is read-only");
-}
-
-std::string ImageVolume::temporaryNameIn(const std::string& folder) {
-    const std::vector<Entry>& entries = listing(folder);
+std::string ImageVolume::temporaryNameIn(const Folder& folder) const {
     std::random_device random;
     for (;;) {
         std::string name = std::string(kTemporaryStem) + hexNumber(random() & 0xFFFFF, 5) +
                            std::string(kTemporaryExtension);
-        if (std::none_of(entries.begin(), entries.end(), [&](const Entry& entry) {
-                return equalsIgnoringAsciiCase(entry.shortName, name);
-            }))
-            return name;
+        if (bearers(folder, name) == 0) return name;
     }
 }
 
 // A write that was killed part-way leaves its temporary file; the lock keeps every other writer
 // out, so whatever temporary file is there now is such a leftover.
-void ImageVolume::removeLeftovers(const std::string& folder) {
+void ImageVolume::removeLeftovers(const VolumePath& file) {
+    const Folder folder = folderAt(file, file.size() - 1);
     std::vector<std::string> arguments = {"mdel"};
-    for (const Entry& entry : listing(folder))
-        if (!entry.folder && isTemporaryName(entry.shortName))
-            arguments.push_back(childOf(folder, entry.shortName));
-    if (arguments.size() == 1) return;
-    listings_.erase(folder);
-    run(std::move(arguments));
+    for (const DirectoryEntry& entry : folder.entries)
+        if (entry.trusted && !entry.folder() && isTemporaryName(entry.shortName))
+            arguments.push_back(childOf(folder.path, handed(folder, entry)));
+    if (arguments.size() > 1) run(std::move(arguments));
+}
+
+// mcopy ends a copy that fills the volume without failing, the file cut short: only its
+// length tells.
+void ImageVolume::copyIn(const VolumePath& file, const std::string& path, const std::string& name,
+                         std::span<const std::uint8_t> content) {
+    const ChildResult result = runReporting({"mcopy", "-D", "s", "-", path}, content);
+    const Folder folder = folderAt(file, file.size() - 1);
+    const DirectoryEntry* written = match(folder, name);
+    if (!written || written->size != content.size())
+        throw mtoolsFailure(result.errors.empty() ? "the copy was cut short" : result.errors, userPath_);
 }
 
 void ImageVolume::replace(const VolumePath& file, std::span<const std::uint8_t> content) {
     const ImageWriteLock lock(location_.image, userPath_);
-    removeLeftovers(locate(file).folder);
+    if (file.empty()) throw Failure(FailureCode::PathFileAccess, userPath_, "a folder is in the way");
+    removeLeftovers(file);
     const Located located = locate(file);
-    if (file.empty() || (located.entry && located.entry->folder))
+    if (located.entry && located.entry->folder())
         throw Failure(FailureCode::PathFileAccess, userPath_, "a folder is in the way");
-    if (!located.entry && !isValidName(file.back())) throw Failure(FailureCode::BadFileName, userPath_);
-    std::string attributes;
-    if (located.entry) {
-        attributes = attributesOf(childOf(located.folder, located.entry->shortName));
-        if (contains(attributes, "R"))
-            throw Failure(FailureCode::PermissionDenied, userPath_, "the file is read-only");
+    if (!located.entry) {
+        if (!isValidLongName(file.back())) throw Failure(FailureCode::BadFileName, userPath_);
+        requireFreeName(located.folder, file.back());
     }
+    if (located.entry && located.entry->has(DirectoryEntry::kReadOnly))
+        throw Failure(FailureCode::PermissionDenied, userPath_, "the file is read-only");
     const std::string temporaryName = temporaryNameIn(located.folder);
-    const std::string temporary = childOf(located.folder, temporaryName);
-    const std::string target = childOf(located.folder, located.entry ? located.entry->name : file.back());
+    const std::string temporary = childOf(located.folder.path, temporaryName);
+    const std::string target =
+        childOf(located.folder.path, located.entry ? located.entry->name() : file.back());
     try {
-        copyIn(located.folder, temporaryName, content);
-        listings_.clear();
+        copyIn(file, temporary, temporaryName, content);
         run({"mren", "-D", "o", temporary, target});
     } catch (const Failure&) {
-        listings_.clear();
         try {
             run({"mdel", temporary});
         } catch (const Failure&) {
@@ -289,44 +334,34 @@ void ImageVolume::replace(const VolumePath& file, std::span<const std::uint8_t> 
         }
         throw;
     }
-    if (contains(attributes, "H")) run({"mattrib", "+h", target});
-    if (contains(attributes, "S")) run({"mattrib", "+s", target});
+    if (located.entry && located.entry->has(DirectoryEntry::kHidden)) run({"mattrib", "+h", target});
+    if (located.entry && located.entry->has(DirectoryEntry::kSystem)) run({"mattrib", "+s", target});
 }
 
 void ImageVolume::remove(const VolumePath& file) {
     const ImageWriteLock lock(location_.image, userPath_);
     const Located located = locate(file);
-    const std::string path = childOf(located.folder, existingFile(located).shortName);
-    refuseReadOnly(path);
-    listings_.clear();
-    run({"mdel", path});
+    const DirectoryEntry entry = existingFile(located);
+    if (entry.has(DirectoryEntry::kReadOnly))
+        throw Failure(FailureCode::PermissionDenied, userPath_, "the file is read-only");
+    run({"mdel", childOf(located.folder.path, handed(located.folder, entry))});
 }
 
 void ImageVolume::makeDirectory(const VolumePath& folder) {
     const ImageWriteLock lock(location_.image, userPath_);
     const Located located = locate(folder);
     if (located.entry) throw Failure(FailureCode::PathFileAccess, userPath_, "it exists");
-    if (!isValidName(folder.back())) throw Failure(FailureCode::BadFileName, userPath_);
-    listings_.clear();
-    run({"mmd", childOf(located.folder, folder.back())});
+    if (!isValidLongName(folder.back())) throw Failure(FailureCode::BadFileName, userPath_);
+    requireFreeName(located.folder, folder.back());
+    run({"mmd", childOf(located.folder.path, folder.back())});
 }
 
-// The root listing's heading and end: " Volume in drive : is WIN95" and
-// "    66 959 360 bytes free".
 VolumeDetails ImageVolume::details() {
-    VolumeDetails details;
-    std::istringstream lines(listingText("::/", true));
-    const std::string labelIntro = " Volume in drive : is ";
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(labelIntro, 0) == 0) details.label = trimmed(line.substr(labelIntro.size()));
-        if (contains(line, "bytes free")) {
-            std::uint64_t bytes = 0;
-            for (char c : line.substr(0, line.find("bytes free")))
-                if (c >= '0' && c <= '9') bytes = bytes * 10 + static_cast<std::uint64_t>(c - '0');
-            details.freeBytes = bytes;
-        }
+    try {
+        return {reader().root().label, reader().freeBytes()};
+    } catch (const VolumeFault& fault) {
+        throw damaged(fault);
     }
-    return details;
 }
 
 }  // namespace platform::disk

@@ -2,21 +2,24 @@
 
 #include "ChildProgram.h"
 #include "DiskImage.h"
+#include "Failure.h"
+#include "FatDirectory.h"
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-// The file operations on the FAT volume inside a disk image, carried out by mtools (child
-// processes with argument lists, with a configuration of their own: nothing of the user's
-// ~/.mtoolsrc or environment counts). A path is a list of components below the volume's root,
-// each matched without regard to case against the long and the short names, as on FAT; mtools
-// is then given the short names, which no wildcard of its own can take apart. Every failure is
-// a numbered Failure naming userPath, mtools' own message as its detail. Each object is one
-// operation: its listings are read once.
+// The file operations on the FAT volume inside a disk image. Folders and files are read from
+// the volume's own bytes (FatDirectory.h); writes are carried out by mtools (child processes
+// with argument lists, with a configuration of their own: nothing of the user's ~/.mtoolsrc or
+// environment counts). A path is a list of components below the volume's root, each matched
+// without regard to case against the long and the short names, as on FAT; mtools is then given
+// only 8.3 names read from the volume, each borne by one entry of its folder alone. Every
+// failure is a numbered Failure naming userPath, mtools' own message as its detail; a volume
+// that does not read exactly is Failure 57. Each object is one operation.
 namespace platform::disk {
 
 struct Entry {
@@ -52,31 +55,40 @@ public:
     VolumeDetails details();
 
 private:
-    struct Located {
-        std::string folder;  // in mtools' terms: "::/WINDOWS"
-        std::optional<Entry> entry;
+    struct Folder {
+        std::string path;  // in mtools' terms: "::/WINDOWS"
+        std::vector<DirectoryEntry> entries;
     };
+    struct Located {
+        Folder folder;
+        std::optional<DirectoryEntry> entry;
+    };
+    struct OpenVolume;
+
+    const FatReader& reader();
+    void forget();
+    Failure damaged(const VolumeFault& fault) const;
+    Failure ambiguous(const Folder& folder, const std::string& name) const;
+    Folder rootFolder();
+    Folder childFolder(const Folder& parent, const DirectoryEntry& entry);
+    Folder folderAt(const VolumePath& path, std::size_t components);
     Located locate(const VolumePath& path);
-    std::string folderOf(const VolumePath& path, std::size_t components);
-    std::string childOf(const std::string& folder, const std::string& name) const;
-    const std::vector<Entry>& listing(const std::string& folder);
-    std::string listingText(const std::string& folder, bool withFreeSpace);
-    std::string attributesOf(const std::string& file);
-    std::string temporaryNameIn(const std::string& folder);
-    void removeLeftovers(const std::string& folder);
+    const DirectoryEntry* match(const Folder& folder, const std::string& name) const;
+    std::size_t bearers(const Folder& folder, const std::string& name) const;
+    std::string handed(const Folder& folder, const DirectoryEntry& entry) const;
+    void requireFreeName(const Folder& folder, const std::string& name) const;
+    std::string temporaryNameIn(const Folder& folder) const;
+    void removeLeftovers(const VolumePath& file);
+    void copyIn(const VolumePath& file, const std::string& path, const std::string& name,
+                std::span<const std::uint8_t> content);
     std::vector<std::uint8_t> run(std::vector<std::string> arguments,
                                   std::span<const std::uint8_t> input = {});
     ChildResult runReporting(std::vector<std::string> arguments, std::span<const std::uint8_t> input);
-    void copyIn(const std::string& folder, const std::string& name, std::span<const std::uint8_t> content);
-    void refuseReadOnly(const std::string& file);
-    Entry existingFile(const Located& located);
+    DirectoryEntry existingFile(const Located& located) const;
 
     VolumeLocation location_;
     std::string userPath_;
-    std::map<std::string, std::vector<Entry>> listings_;
+    std::shared_ptr<OpenVolume> open_;  // read again after every write
 };
-
-// The lines of an mdir listing that name entries ("." and ".." left out).
-std::vector<Entry> parseListing(const std::string& text);
 
 }  // namespace platform::disk
