@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <unordered_set>
 
 namespace platform::disk {
 
@@ -157,12 +158,12 @@ std::vector<std::uint32_t> FatReader::chain(std::uint32_t first, std::uint64_t l
                                   : geometry_.type == FatType::Fat16 ? 0xFFF8
                                                                      : 0x0FFFFFF8;
     std::vector<std::uint32_t> clusters;
+    std::unordered_set<std::uint32_t> seen;
     for (std::uint32_t cluster = first; clusters.size() < longest;) {
         if (!geometry_.isCluster(cluster))
             throw VolumeFault("the clusters of " + owner + " lead to cluster " + std::to_string(cluster) +
                               ", which is not on the volume");
-        if (clusters.size() == geometry_.clusters)
-            throw VolumeFault("the clusters of " + owner + " run in a loop");
+        if (!seen.insert(cluster).second) throw VolumeFault("the clusters of " + owner + " run in a loop");
         clusters.push_back(cluster);
         cluster = next(cluster);
         if (cluster >= endMark) break;

@@ -51,7 +51,8 @@ void appendPart(std::string& out, RawShortName raw, std::size_t from, std::size_
     }
 }
 
-bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+// In code page 850 the bytes from 0x80 up are letters and signs.
+bool isControlByte(std::uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
 
 }  // namespace
 
@@ -67,7 +68,7 @@ bool isValidShortName(RawShortName raw) {
     if (raw[0] == ' ') return false;
     for (std::size_t at = 0; at < raw.size(); ++at) {
         const std::uint8_t byte = storedByte(raw, at);
-        if (isControl(byte) ||
+        if (isControlByte(byte) ||
             std::string_view("\"*+,./:;<=>?[\\]|").find(static_cast<char>(byte)) != std::string_view::npos)
             return false;
     }
@@ -75,7 +76,7 @@ bool isValidShortName(RawShortName raw) {
 }
 
 std::string labelOf(RawShortName raw) {
-    if (std::any_of(raw.begin(), raw.end(), [](std::uint8_t byte) { return isControl(byte); })) return {};
+    if (std::any_of(raw.begin(), raw.end(), [](std::uint8_t byte) { return isControlByte(byte); })) return {};
     std::string label;
     appendPart(label, raw, 0, raw.size());
     return label;

@@ -1,0 +1,196 @@
+// Images whose folder entries and boot sectors were made by hand, as no tool makes them: the
+// names, chains and sizes inside an image are the image's own, and nothing in them may choose
+// which file an operation reaches.
+#include "DiskImages.h"
+#include "DriveFailures.h"
+#include "Sandbox.h"
+
+#include "platform/core/DiskImage.h"
+#include "platform/core/Failure.h"
+#include "platform/core/ImageVolume.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace fs = std::filesystem;
+namespace disk = platform::disk;
+using platform::Failure;
+using platform::FailureCode;
+using namespace test_images;
+
+namespace {
+
+constexpr std::uint8_t kArchive = 0x20;
+constexpr std::uint8_t kFolder = 0x10;
+
+std::vector<std::string> namesOf(const std::vector<disk::Entry>& entries) {
+    std::vector<std::string> names;
+    for (const disk::Entry& entry : entries) names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string contentOf(const fs::path& file) { return readAt(file, 0, fs::file_size(file)); }
+
+void expectDamaged(const std::function<void()>& operation, const std::string& reason) {
+    const Failure failure = failureOf(operation);
+    EXPECT_EQ(failure.code(), FailureCode::DeviceIo);
+    EXPECT_NE(failure.description().find("has a damaged FAT volume"), std::string::npos)
+        << failure.description();
+    EXPECT_NE(failure.description().find(reason), std::string::npos) << failure.description();
+}
+
+class HostileImageTest : public SandboxTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        image = sandbox.root() / "win95.img";
+        const int bits = GetParam();
+        offset = makePartitionedImage(image, bits, bits == 12 ? 2880 : bits == 16 ? 40960 : 80000);
+        putFile(image, offset, "COMMAND.COM", "real command");
+        mtools(image, offset, {"mmd", "::WINDOWS", "::WINDOWS/SYSTEM"});
+        putFile(image, offset, "WINDOWS/SYSTEM/KERNEL32.DLL", "real kernel");
+    }
+    disk::ImageVolume volume() {
+        return disk::ImageVolume(disk::locateVolume(image, "c:\\logo.sys"), "c:\\logo.sys");
+    }
+    void expectOthersUntouched() {
+        EXPECT_EQ(typeFile(image, offset, "COMMAND.COM"), "real command");
+        EXPECT_EQ(typeFile(image, offset, "WINDOWS/SYSTEM/KERNEL32.DLL"), "real kernel");
+    }
+    fs::path image;
+    std::uint64_t offset = 0;
+};
+
+// Each of these once passed for another entry, or named a file in another folder, when the
+// folder was read from mdir's text.
+TEST_P(HostileImageTest, NamesThatAreNotValidNeverMatchAndNeverReachMtools) {
+    const std::pair<const char*, std::string> forgeries[] = {
+        {"a long name that fakes a listing line",
+         longNameEntries(u"r\nCOMMAND  COM 7 2026-01-01 1:00  LOGO.SYS", "R          ") +
+             shortEntry("R          ", kArchive, 0, 0)},
+        {"a long name that fakes a line in another folder",
+         longNameEntries(u"r\nWINDOWS/SYSTEM/KERNEL32 DLL 7 2026-01-01 1:00  LOGO.SYS", "R          ") +
+             shortEntry("R          ", kArchive, 0, 0)},
+        {"an 8.3 name with a slash", shortEntry("WINDOWS/KER", kArchive, 0, 0)},
+        {"an 8.3 name with a backslash", shortEntry("WINDOWS\\KER", kArchive, 0, 0)},
+        {"an 8.3 name with a line break", shortEntry("X\nLOGO  SYS", kArchive, 0, 0)},
+        {"an 8.3 name with mtools' wildcard", shortEntry("*       *  ", kArchive, 0, 0)},
+    };
+    const std::string pristine = contentOf(image);
+    for (const auto& [what, entries] : forgeries) {
+        SCOPED_TRACE(what);
+        writeAt(image, 0, pristine);
+        appendRootEntries(image, offset, entries);
+        EXPECT_FALSE(volume().find({"LOGO.SYS"}));
+        EXPECT_EQ(failureOf([&] { volume().remove({"LOGO.SYS"}); }).code(), FailureCode::FileNotFound);
+        expectOthersUntouched();
+
+        // A real LOGO.SYS after the forged entry is the one replaced and listed.
+        putFile(image, offset, "LOGO.SYS", "old startup");
+        volume().replace({"LOGO.SYS"}, bytesOf("new startup"));
+        EXPECT_EQ(typeFile(image, offset, "LOGO.SYS"), "new startup");
+        expectOthersUntouched();
+        EXPECT_EQ(namesOf(volume().list({})),
+                  (std::vector<std::string>{"COMMAND.COM", "LOGO.SYS", "WINDOWS"}));
+        volume().remove({"LOGO.SYS"});
+        expectOthersUntouched();
+    }
+}
+
+TEST_P(HostileImageTest, ANameThatTwoEntriesBearIsRefusedAndNothingChanges) {
+    putFile(image, offset, "LOGO.SYS", "old startup");
+    const std::uint32_t command = firstClusterOf(image, offset, "COMMAND COM");
+    const std::pair<const char*, std::string> doubles[] = {
+        {"a second LOGO.SYS on COMMAND.COM's clusters", shortEntry("LOGO    SYS", kArchive, command, 12)},
+        {"a long name LOGO.SYS",
+         longNameEntries(u"logo.sys", "ABC     SYS") + shortEntry("ABC     SYS", kArchive, command, 12)},
+        {"a long name LOGO.SYS on an 8.3 name that is not valid",
+         longNameEntries(u"LOGO.SYS", "A/B     SYS") + shortEntry("A/B     SYS", kArchive, command, 12)},
+    };
+    const std::string pristine = contentOf(image);
+    for (const auto& [what, entries] : doubles) {
+        SCOPED_TRACE(what);
+        writeAt(image, 0, pristine);
+        appendRootEntries(image, offset, entries);
+        const std::string before = contentOf(image);
+        expectDamaged([&] { volume().remove({"LOGO.SYS"}); },
+                      "::/ holds more than one entry named LOGO.SYS");
+        expectDamaged([&] { volume().replace({"LOGO.SYS"}, bytesOf("new")); }, "LOGO.SYS");
+        EXPECT_EQ(contentOf(image), before);
+    }
+}
+
+TEST_P(HostileImageTest, ANewNameThatAnInvalidEntryBearsIsRefused) {
+    appendRootEntries(image, offset,
+                      longNameEntries(u"LOGO.SYS",
+                                      "A\x01"
+                                      "B     SYS") +
+                          shortEntry("A\x01"
+                                     "B     SYS",
+                                     kArchive, 0, 0));
+    const std::string before = contentOf(image);
+    EXPECT_FALSE(volume().find({"LOGO.SYS"}));
+    expectDamaged([&] { volume().replace({"LOGO.SYS"}, bytesOf("new")); },
+                  "holds an entry named LOGO.SYS whose name is not valid");
+    expectDamaged([&] { volume().makeDirectory({"logo.sys"}); }, "whose name is not valid");
+    EXPECT_EQ(contentOf(image), before);
+}
+
+TEST_P(HostileImageTest, ChainsAndSizesThatDoNotAddUpAreFailures) {
+    const std::uint32_t command = firstClusterOf(image, offset, "COMMAND COM");
+    const std::uint32_t windows = firstClusterOf(image, offset, "WINDOWS    ");
+    struct Case {
+        const char* what;
+        std::string entry;
+        disk::VolumePath path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a file longer than its clusters",
+         shortEntry("LONG    BIN", kArchive, command, 70000),
+         {"LONG.BIN"},
+         "the file LONG.BIN is 70000 bytes long, but its clusters hold"},
+        {"a file longer than the volume",
+         shortEntry("HUGE    BIN", kArchive, command, 0xFFFFFFFF),
+         {"HUGE.BIN"},
+         "more than the volume holds"},
+        {"a file off the volume",
+         shortEntry("OFF     BIN", kArchive, 0x0FFFFF00, 5),
+         {"OFF.BIN"},
+         "which is not on the volume"},
+        {"a folder without clusters",
+         shortEntry("EMPTY      ", kFolder, 0, 0),
+         {"EMPTY", "X"},
+         "lead to cluster 0"},
+        {"a folder on a file's clusters that loop",
+         shortEntry("LOOP       ", kFolder, windows, 0),
+         {"LOOP", "X"},
+         "run in a loop"},
+    };
+    setFatEntry(image, offset, windows, windows);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        appendRootEntries(image, offset, c.entry);
+        expectDamaged([&] { volume().read(c.path); }, c.reason);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FatTypes, HostileImageTest, testing::Values(12, 16, 32),
+                         [](const auto& fatType) { return "Fat" + std::to_string(fatType.param); });
+
+TEST_F(SandboxTest, ShortNamesAreReadInTheCodePageThatMtoolsWrites) {
+    const fs::path image = sandbox.root() / "floppy.img";
+    makeBareVolume(image, 12, 2880);
+    putFile(image, 0, "ÜBER.TXT", "umlaut");
+    // A long-name sequence whose checksum is another 8.3 name's belongs to no entry.
+    appendRootEntries(
+        image, 0,
+        longNameEntries(u"Stray.txt", "OTHER   TXT") + shortEntry("PLAIN   TXT", kArchive, 0, 0));
+    disk::ImageVolume volume(disk::locateVolume(image, "c:\\"), "c:\\");
+    EXPECT_EQ(namesOf(volume.list({})), (std::vector<std::string>{"PLAIN.TXT", "ÜBER.TXT"}));
+    EXPECT_EQ(textOf(volume.read({"ÜBER.TXT"})), "umlaut");
+    volume.remove({"ÜBER.TXT"});
+    EXPECT_EQ(namesOf(volume.list({})), std::vector<std::string>{"PLAIN.TXT"});
+}
+
+}  // namespace
