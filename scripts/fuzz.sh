@@ -23,10 +23,12 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" -j "$(nproc)" --target fuzzers
 
-# A logo is 129078 bytes and the transform's input carries two bytes before it.
+# A logo is 129078 bytes and the transform's input carries two bytes before it; a FAT16 volume's
+# first files lie some 20 KiB in.
 max_length() {
   case $1 in
     transform) echo 132000 ;;
+    fatdirectory) echo 65536 ;;
     *) echo 16384 ;;
   esac
 }

@@ -50,14 +50,12 @@ void checkClusters(const FatGeometry& g) {
                           kib(kLargestCluster) + " that Windows 95 reads");
 }
 
-// FAT32 keeps its root folder in clusters and its FAT size in the 32-bit field alone.
-void checkTypeFields(const FatGeometry& g, BootSector s) {
-    const bool fat32Fields = g.rootEntries == 0 && le16(s, 22) == 0;
-    if ((g.type == FatType::Fat32) != fat32Fields)
-        throw VolumeFault("its boot sector describes a " +
-                          std::string(fat32Fields ? "FAT32" : "FAT12 or FAT16") + " volume, but its " +
-                          std::to_string(g.clusters) + " clusters make it FAT" +
-                          std::to_string(static_cast<int>(g.type)));
+// FAT32 keeps its root folder in clusters, FAT12 and FAT16 in entries of their own.
+void checkTypeFields(const FatGeometry& g) {
+    if ((g.type == FatType::Fat32) != (g.rootEntries == 0))
+        throw VolumeFault("its " + std::to_string(g.clusters) + " clusters make it FAT" +
+                          std::to_string(static_cast<int>(g.type)) + ", but its root folder has " +
+                          std::to_string(g.rootEntries) + " entries");
     if (g.type != FatType::Fat32) return;
     if (!g.isCluster(g.rootCluster))
         throw VolumeFault("its root folder starts at cluster " + std::to_string(g.rootCluster) +
@@ -102,7 +100,7 @@ std::optional<FatGeometry> readBootSector(BootSector s, std::uint64_t bytesAvail
         const unsigned flags = le16(s, 40);
         if (flags & 0x80) g.activeFat = flags & 0x0F;
     }
-    checkTypeFields(g, s);
+    checkTypeFields(g);
     checkFatSize(g);
     const std::uint64_t volumeBytes = g.totalSectors * g.bytesPerSector;
     if (volumeBytes > bytesAvailable)

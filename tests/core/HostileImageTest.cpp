@@ -194,3 +194,48 @@ TEST_F(SandboxTest, ShortNamesAreReadInTheCodePageThatMtoolsWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SandboxTest, AVolumeWhoseBootSectorDisagreesIsRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        const char* what;
+        int bits;
+        std::function<void(const fs::path&, std::uint64_t)> damage;
+        const char* reason;
+    };
+    const auto poke = [](std::size_t at, std::string bytes) {
+        return [at, bytes](const fs::path& image, std::uint64_t offset) {
+            writeAt(image, offset + at, bytes);
+        };
+    };
+    const Case cases[] = {
+        {"3 sectors per cluster", 16, poke(13, "\x03"),
+         "its 3 sectors per cluster are not a power of two"},
+        {"64 KiB clusters on a floppy", 12, poke(13, "\x80"),
+         "its clusters of 64 KiB are larger than the 32 KiB that Windows 95 reads"},
+        {"a FAT too small for its clusters", 16, poke(22, std::string("\x01\x00", 2)),
+         "its FAT has room for 254 clusters"},
+        {"no root folder on FAT16", 16, poke(17, std::string("\x00\x00", 2)),
+         "but its root folder has 0 entries"},
+        {"a volume past the end of the file", 16,
+         [](const fs::path& image, std::uint64_t) { fs::resize_file(image, fs::file_size(image) / 2); },
+         "but the image holds only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path image = sandbox.root() / "damaged.img";
+        const std::uint64_t offset = makePartitionedImage(image, c.bits, c.bits == 12 ? 2880 : 40960);
+        putFile(image, offset, "LOGO.SYS", "old startup");
+        const disk::VolumeLocation before = disk::locateVolume(image, "c:\\logo.sys");
+        c.damage(image, offset);
+        const std::string damaged = contentOf(image);
+        expectDamaged([&] { disk::locateVolume(image, "c:\\logo.sys"); }, c.reason);
+        disk::ImageVolume volume(before, "c:\\logo.sys");
+        expectDamaged([&] { volume.replace({"LOGO.SYS"}, bytesOf("new startup")); }, c.reason);
+        expectDamaged([&] { volume.remove({"LOGO.SYS"}); }, c.reason);
+        EXPECT_EQ(contentOf(image), damaged);
+    }
+}
+
+}  // namespace
