@@ -76,7 +76,8 @@ bool isValidShortName(RawShortName raw) {
 }
 
 std::string labelOf(RawShortName raw) {
-    if (std::any_of(raw.begin(), raw.end(), [](std::uint8_t byte) { return isControlByte(byte); })) return {};
+    if (std::any_of(raw.begin(), raw.end(), [](std::uint8_t byte) { return isControlByte(byte); }))
+        return {};
     std::string label;
     appendPart(label, raw, 0, raw.size());
     return label;
