@@ -466,6 +466,27 @@ TEST_F(AniForm1Test, SettingsThatCannotBeStoredAreTheNumberedFailure) {
     EXPECT_EQ(fakes.messageBoxes.texts.size(), 2u);
 }
 
+// As the main window does: the failure is shown once per opening and the design values stand.
+TEST_F(AniForm1Test, AnUnreadableStoreIsReportedAndTheMakerOpensWithItsDesignValues) {
+    store("Target", "c:\\stored.sys");
+    const fs::path file = home() / "config/vantrel/settings";
+    fs::remove(file);
+    fs::create_directories(file);
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        AniForm1* maker = openMaker();
+        ASSERT_NE(maker, nullptr);
+        EXPECT_TRUE(failedWith(75, file.string()));
+        EXPECT_EQ(fakes.messageBoxes.texts.size(), std::size_t(opening));
+        EXPECT_EQ(maker->Src->text(), kMainPrompt);
+        EXPECT_EQ(maker->Targ->text(), "Target File");
+        EXPECT_EQ(maker->Spin->value(), 236);
+        EXPECT_EQ(platform::checkValue(maker->Check1), 0);
+        maker->Close->click();
+        platform::testing::processDeferredDeletes();
+    }
+}
+
 TEST_F(AniForm1Test, TargetTextIsUsedAsItStands) {
     const std::string source = placeLogo("logo.bmp");
     const fs::path before = fs::current_path();

@@ -138,9 +138,19 @@ bool AniForm1::eventFilter(QObject* watched, QEvent* event) {
     return Form::eventFilter(watched, event);
 }
 
+// As in the main window, a store that cannot be read is reported and the window goes on with
+// its design values.
 void AniForm1::Form_Load() {
     centre();
     Src->setText(platform::forms().load<shell::Form1>()->selectedPath());
+    try {
+        readSettings();
+    } catch (const platform::Failure&) {
+        platform::reportCurrentFailure();
+    }
+}
+
+void AniForm1::readSettings() {
     Targ->setText(QString::fromStdString(readSetting(kTargetKey, Targ->text().toStdString())));
     Spin->setValue(storedValue(kStartingEntryKey, Spin->value(), firstStartingEntry, lastStartingEntry));
     platform::setCheckValue(Check1, storedValue(kReversePaletteKey, platform::checkValue(Check1), 0, 2));

@@ -63,6 +63,7 @@ private:
     void Command4_Click();
     void Close_Click();
 
+    void readSettings();
     void writeSettings();
 };
 
