@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -116,11 +118,13 @@ void Form::centre() {
     const QSize outer = outerSizeTwips();
     const QPoint frameCorner(toPixels(centredOffset(screen.width(), outer.width())),
                              toPixels(centredOffset(screen.height(), outer.height())));
-    // A window that is not mapped yet is placed by its client area; the frame goes around it.
-    if (const std::optional<QMargins> frame = frameExtents(*this); frame && !isVisible())
+    // move() places the frame once Qt knows it; before that it places the client area, and the
+    // window manager's frame goes around it.
+    if (const std::optional<QMargins> frame = frameExtents(*this); frame && frameGeometry() == geometry())
         move(frameCorner + QPoint(frame->left(), frame->top()));
     else
         move(frameCorner);
+    if (!isVisible()) centreWhenShown_ = true;
 }
 
 void Form::closeBoxPressed() { unload(); }
@@ -140,6 +144,10 @@ void Form::showEvent(QShowEvent* event) {
     // Sent before the window is mapped; a spontaneous one (restored from the taskbar's icon) comes
     // after, when the state is the window manager's.
     if (!design_.showInTaskbar && !event->spontaneous()) keepOffTaskbar(*this);
+    // The load step's centring may be undone before the window shows: a window manager that is
+    // asked for the frame extents answers with a position of its own, which Qt takes while a
+    // message box of the load step runs. Centred then, it is centred as it shows.
+    if (!event->spontaneous() && std::exchange(centreWhenShown_, false)) centre();
     QWidget::showEvent(event);
 }
 

@@ -82,6 +82,7 @@ private:
     QWidget* client_ = nullptr;
     QPointer<QPushButton> defaultButton_;
     QPointer<QPushButton> cancelButton_;
+    bool centreWhenShown_ = false;
 };
 
 }  // namespace platform

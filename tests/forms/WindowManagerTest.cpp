@@ -42,6 +42,28 @@ TEST(WindowManager, WindowsAreCentredOnTheirRealFrame) {
     }
 }
 
+// A window centred in its load step but shown only later, after another window was mapped in
+// the meantime (a message box in the load step while a timer opens another window), is still
+// centred when it first shows.
+TEST(WindowManager, AWindowShownLongAfterItsLoadStepIsCentredWhenItShows) {
+    platform::Form late(design(platform::Border::FixedSingle));
+    late.centre();
+    platform::Form meantime(design(platform::Border::FixedDialog));
+    meantime.centre();
+    meantime.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&meantime));
+    framed(meantime);
+
+    late.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&late));
+    const QRect frame = framed(late);
+    const QSize screen = platform::screenTwips();
+    const QPoint expected(
+        platform::toPixels(platform::centredOffset(screen.width(), platform::toTwips(frame.width()))),
+        platform::toPixels(platform::centredOffset(screen.height(), platform::toTwips(frame.height()))));
+    EXPECT_EQ(frame.topLeft(), expected) << frame.width() << " x " << frame.height();
+}
+
 // A short text must not cut the caption: the box is as wide as its title bar needs.
 TEST(WindowManager, AMessageBoxIsWideEnoughForItsCaption) {
     QCoreApplication::setApplicationName(QStringLiteral("Zephalon Vantrel 32"));
