@@ -3,10 +3,17 @@
 # what a Windows 95 machine with Vantrel 32 installed holds, so every command of the main window
 # works. DATA_DIR holds the standard screens, the samples, the help file and the readme
 # (build/share/vantrel, or share/vantrel where the package put it); PROGRAM_DIR holds vantrel and
-# comdlg32.ocx. The sandbox appears whole or not at all.
-# Usage: prepare-drive.sh DATA_DIR PROGRAM_DIR
+# comdlg32.ocx. The sandbox appears whole or not at all. A sandbox prepared before gets the
+# program and its dialog module of PROGRAM_DIR when they differ (after an upgrade of the package);
+# the user's screens and settings stay as they are.
 set -euo pipefail
 
+if [ $# -ne 2 ]; then
+  echo "Usage: $(basename "$0") DATA_DIR PROGRAM_DIR" >&2
+  echo "Prepares the sandbox drive C: of Vantrel 32 from DATA_DIR (the standard screens, the samples," >&2
+  echo "the help file and the readme) and PROGRAM_DIR (vantrel and comdlg32.ocx)." >&2
+  exit 2
+fi
 data=$1
 programs=$2
 data_home=${XDG_DATA_HOME:-$HOME/.local/share}
@@ -17,7 +24,21 @@ if [ -e "$mapping" ]; then
   echo "Drive C: is mapped to $(readlink -f "$mapping")."
   exit 0
 fi
+# Replaces FILE by a copy of SOURCE in one step unless they are the same already.
+refresh() {
+  local source=$1 file=$2 mode=$3
+  cmp -s "$source" "$file" && return 0
+  local staged
+  staged=$(mktemp "$file.partial.XXXXXX")
+  install -m "$mode" "$source" "$staged" && mv -f "$staged" "$file" || { rm -f "$staged"; return 1; }
+  echo "Updated $file."
+}
+
 if [ -d "$sandbox" ]; then
+  if [ -d "$sandbox/vantrel" ]; then
+    refresh "$programs/vantrel" "$sandbox/vantrel/vantrel.exe" 755
+    refresh "$programs/comdlg32.ocx" "$sandbox/vantrel/comdlg32.ocx" 644
+  fi
   echo "Sandbox drive C: is $sandbox."
   exit 0
 fi

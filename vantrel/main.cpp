@@ -5,6 +5,7 @@
 #include "platform/forms/Services.h"
 #include "platform/forms/Style.h"
 #include "platform/forms/TerminationSignals.h"
+#include "vantrel/CommandLine.h"
 #include "vantrel/Windows.h"
 #include "vantrel/help/HelpCommands.h"
 #include "vantrel/resources/Identity.h"
@@ -13,8 +14,20 @@
 #include <QApplication>
 #include <QEvent>
 
-// The program takes no command-line arguments: everything follows from the splash window.
+namespace {
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index) arguments << QString::fromLocal8Bit(argv[index]);
+    return arguments;
+}
+
+}  // namespace
+
+// Everything follows from the splash window; a file named on the command line is opened after it.
 int main(int argc, char** argv) {
+    const vantrel::CommandLine command = vantrel::readCommandLine(argumentsOf(argc, argv));
+    if (command.exitStatus) return *command.exitStatus;
     QApplication app(argc, argv);
     platform::describeProgram(vantrel::identity::kVersionResource);
     platform::applyClassicLook(app);
@@ -23,6 +36,8 @@ int main(int argc, char** argv) {
     platform::endProgramOnTerminationSignals();
     platform::setHelpFile(QString::fromLatin1(vantrel::help::kBuiltInHelpFile));
     vantrel::registerWindows(platform::forms());
+    if (!command.file.isEmpty())
+        vantrel::shell::Form3::afterSplash([file = command.file] { vantrel::openFromCommandLine(file); });
     platform::runHandlerOrEnd([] { platform::forms().show<vantrel::shell::Form3>(); });
     const int status = platform::forms().openNames().empty() ? 0 : app.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

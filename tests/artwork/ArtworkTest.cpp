@@ -1,6 +1,8 @@
 // Checks the generated pictures byte by byte, the way Windows 95 and the animation maker read them.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -154,16 +156,54 @@ std::uint32_t bigEndian32(const Bytes& bytes, std::size_t offset) {
                                       bytes.at(offset + 2) << 8 | bytes.at(offset + 3));
 }
 
-// The desktop's copy of the program icon: the same 32 x 32 picture, its mask as alpha.
-TEST(DesktopIcon, IsA32By32PngWithAlpha) {
-    const Bytes bytes = readArtwork("vantrel.png");
+class DesktopIcon : public testing::TestWithParam<int> {};
+
+QImage desktopIcon(int size) {
+    return QImage(QString::fromStdString(std::string(VANTREL_ARTWORK_DIR) + "/vantrel-" +
+                                         std::to_string(size) + ".png"));
+}
+
+// The icon theme's copies of the program icon: truecolour PNG with alpha, transparent around the
+// monitor's stand and opaque on its screen.
+TEST_P(DesktopIcon, IsASquarePngWithAlphaOfItsSize) {
+    const int size = GetParam();
+    const Bytes bytes = readArtwork("vantrel-" + std::to_string(size) + ".png");
     const Bytes signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     ASSERT_GT(bytes.size(), 33u);
     EXPECT_TRUE(std::equal(signature.begin(), signature.end(), bytes.begin()));
     EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "IHDR");
-    EXPECT_EQ(bigEndian32(bytes, 16), 32u);
-    EXPECT_EQ(bigEndian32(bytes, 20), 32u);
+    EXPECT_EQ(bigEndian32(bytes, 16), static_cast<std::uint32_t>(size));
+    EXPECT_EQ(bigEndian32(bytes, 20), static_cast<std::uint32_t>(size));
     EXPECT_EQ(bytes[25], 6) << "truecolour with alpha";
+    const QImage icon = desktopIcon(size);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(qAlpha(icon.pixel(0, size - 1)), 0);
+    EXPECT_EQ(qAlpha(icon.pixel(size / 2, size / 3)), 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(Artwork, DesktopIcon, testing::Values(16, 24, 32, 48, 64, 128, 256));
+
+// An icon scaled up from 32 pixels repeats the 32-pixel sky's steps; drawn at its size, the sky's
+// gradient has a step for each row.
+TEST(DesktopIcon, LargeSizesAreDrawnAtTheirSizeNotScaledUp) {
+    const auto skySteps = [](const QImage& icon) {
+        const int column = icon.width() / 2;
+        std::set<QRgb> colours;
+        for (int y = icon.height() * 6 / 32; y < icon.height() * 19 / 32; ++y)
+            colours.insert(icon.pixel(column, y));
+        return colours.size();
+    };
+    const std::size_t small = skySteps(desktopIcon(32));
+    for (const int size : {64, 128, 256})
+        EXPECT_GT(skySteps(desktopIcon(size)), small * size / 48) << size;
+}
+
+TEST(DesktopIcon, ScalableCopyIsAnSvgOfTheSameDesign) {
+    const Bytes bytes = readArtwork("vantrel.svg");
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("<svg"), std::string::npos);
+    EXPECT_NE(text.find("viewBox=\"0 0 32 32\""), std::string::npos);
+    EXPECT_NE(text.find("<title>Vantrel 32</title>"), std::string::npos);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The installed program started as from the menu, by its desktop entry's command: a user whose drive C: is not mapped gets the
-# sandbox drive C: prepared from PREFIX/share/vantrel and sees the program's windows in turn; a
-# user whose C: is mapped keeps the mapping and gets no sandbox.
+# The installed program started as from the menu, by its desktop entry's command: a user whose
+# drive C: is not mapped gets the sandbox drive C: prepared from PREFIX/share/vantrel and sees the
+# program's windows in turn; a user whose C: is mapped keeps the mapping and gets no sandbox; a
+# picture opened with the program from a file manager opens in the logo maker.
 # Usage: installed.sh PREFIX   (run inside tests/support/x-server.sh; CI runs it on the package installed in /usr)
 set -euo pipefail
 
@@ -18,13 +19,19 @@ stop_program() {
   pid=
 }
 
-# The entry's command has no field codes and no quoting, so it splits on blanks.
-read -r -a menu_command < <(sed -n 's/^Exec=//p' "$prefix/share/applications/example.zephalon.Vantrel32.desktop")
+# The entry's command has no quoting, so it splits on blanks; its one field code, %f, is the file
+# that a file manager opens with it, and nothing from the menu.
+read -r -a entry_command < <(sed -n 's/^Exec=//p' "$prefix/share/applications/example.zephalon.Vantrel32.desktop")
 
+# Usage: start_as_user USER [FILE]
 start_as_user() {
   export XDG_DATA_HOME="$user_home/$1/data" XDG_CONFIG_HOME="$user_home/$1/config" TMPDIR="$user_home"
   mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
-  PATH="$prefix/bin:$PATH" "${menu_command[@]}" &
+  local command=()
+  for field in "${entry_command[@]}"; do
+    if [ "$field" = "%f" ]; then command+=("${@:2}"); else command+=("$field"); fi
+  done
+  PATH="$prefix/bin:$PATH" "${command[@]}" &
   pid=$!
 }
 
@@ -33,7 +40,7 @@ same() {
 }
 
 start_as_user new
-for title in "Vantrel 95" "Zephalon Vantrel 32-bit" "Message"; do wait_for "$title"; done
+wait_in_turn "Vantrel 95" "Zephalon Vantrel 32-bit" "Message"
 stop_program
 sandbox="$XDG_DATA_HOME/vantrel/drive_c"
 data="$prefix/share/vantrel"
@@ -41,8 +48,8 @@ for name in logow.sys logos.sys; do same "$data/$name" "$sandbox/windows/$name";
 for name in logow.sys logos.sys newoff.bmp 97st.bmp vantrel.hlp readme.txt; do
   same "$data/$name" "$sandbox/vantrel/$name"
 done
-same "$prefix/lib/vantrel/vantrel" "$sandbox/vantrel/vantrel.exe"
-same "$prefix/lib/vantrel/comdlg32.ocx" "$sandbox/vantrel/comdlg32.ocx"
+same "$prefix/libexec/vantrel/vantrel" "$sandbox/vantrel/vantrel.exe"
+same "$prefix/libexec/vantrel/comdlg32.ocx" "$sandbox/vantrel/comdlg32.ocx"
 [ ! -e "$sandbox/logo.sys" ] || { echo "FAIL: the sandbox has a startup screen"; exit 1; }
 echo "prepared: $sandbox"
 
@@ -54,4 +61,10 @@ wait_for "Zephalon Vantrel 32-bit"
 stop_program
 [ ! -e "$XDG_DATA_HOME/vantrel/drive_c" ] || { echo "FAIL: a sandbox beside the mapped C:"; exit 1; }
 [ -z "$(ls -A "$mapped")" ] || { echo "FAIL: the mapped C: was changed"; exit 1; }
+
+photo="$user_home/holiday photo.png"
+convert -size 64x48 xc:teal "$photo"
+start_as_user opening "$photo"
+wait_in_turn "Vantrel 95" "Zephalon Vantrel 32-bit" "Make Logo From Picture"
+stop_program
 echo "PASS"

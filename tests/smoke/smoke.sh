@@ -16,5 +16,5 @@ source "$(dirname "${BASH_SOURCE[0]}")/windows.sh"
 
 "$program" &
 pid=$!
-for title in "$@"; do wait_for "$title"; done
+wait_in_turn "$@"
 echo "PASS"

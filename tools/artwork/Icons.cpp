@@ -10,21 +10,20 @@ namespace {
 
 constexpr int iconSize = 32;
 
-QImage transparentIconCanvas() {
-    QImage canvas(iconSize, iconSize, QImage::Format_ARGB32);
+QImage transparentIconCanvas(int size = iconSize) {
+    QImage canvas(size, size, QImage::Format_ARGB32);
     canvas.fill(Qt::transparent);
     return canvas;
 }
 
 // The 3-D edge of the Windows 95 controls: light above and left, dark below and right; swapped,
-// the same lines make a sunken edge.
+// the same lines make a sunken edge. Lines are one-unit bands, so that they stay on the grid of
+// the 32-unit design at every size.
 void drawBevel(QPainter& painter, const QRect& box, const QColor& light, const QColor& dark) {
-    painter.setPen(light);
-    painter.drawLine(box.topLeft(), box.topRight());
-    painter.drawLine(box.topLeft(), box.bottomLeft());
-    painter.setPen(dark);
-    painter.drawLine(box.bottomLeft(), box.bottomRight());
-    painter.drawLine(box.topRight(), box.bottomRight());
+    painter.fillRect(QRect(box.left(), box.top(), box.width(), 1), light);
+    painter.fillRect(QRect(box.left(), box.top(), 1, box.height()), light);
+    painter.fillRect(QRect(box.left(), box.bottom(), box.width(), 1), dark);
+    painter.fillRect(QRect(box.right(), box.top(), 1, box.height()), dark);
 }
 
 void drawOutlinedBox(QPainter& painter, const QRect& box, const QColor& fill) {
@@ -36,9 +35,10 @@ void drawMonitorScreen(QPainter& painter, const QRect& screen) {
     fillVertical(painter, screen, QColor(0, 40, 160), QColor(110, 175, 245));
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(255, 230, 0));
+    const bool smooth = painter.testRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.drawEllipse(QRectF(screen.right() - 7, screen.top() + 2, 5, 5));
-    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::Antialiasing, smooth);
     painter.setBrush(Qt::white);
     painter.drawEllipse(QRect(screen.left() + 3, screen.bottom() - 5, 8, 3));
     painter.drawEllipse(QRect(screen.left() + 6, screen.bottom() - 7, 5, 3));
@@ -90,9 +90,7 @@ void drawFloppyDisk(QPainter& painter, const QRect& box, const QColor& body) {
         painter.drawLine(label.left() + 1, y, label.right() - 1, y);
 }
 
-QImage drawMonitorIcon() {
-    QImage icon = transparentIconCanvas();
-    QPainter painter(&icon);
+void paintMonitorIcon(QPainter& painter) {
     const QColor face(192, 192, 192);
     const QColor shade(128, 128, 128);
     drawOutlinedBox(painter, QRect(1, 1, 30, 24), face);
@@ -102,8 +100,16 @@ QImage drawMonitorIcon() {
     painter.fillRect(QRect(25, 22, 2, 1), QColor(0, 224, 0));
     drawOutlinedBox(painter, QRect(12, 24, 8, 4), shade);
     drawOutlinedBox(painter, QRect(6, 27, 20, 4), face);
-    painter.setPen(Qt::white);
-    painter.drawLine(7, 28, 24, 28);
+    painter.fillRect(QRect(7, 28, 18, 1), Qt::white);
+}
+
+QImage drawMonitorIcon(int size) {
+    QImage icon = transparentIconCanvas(size);
+    QPainter painter(&icon);
+    // Whole multiples of the design keep its hard pixel edges; other sizes are smoothed.
+    painter.setRenderHint(QPainter::Antialiasing, size % iconSize != 0);
+    painter.scale(size / double(iconSize), size / double(iconSize));
+    paintMonitorIcon(painter);
     painter.end();
     return icon;
 }

@@ -12,8 +12,10 @@ namespace artwork {
 // icon sit; icons written as plain bitmaps are filled with it.
 inline const QColor splashPaper(250, 250, 252);
 
-// The program icon as drawn, 32 x 32 on a transparent ground.
-QImage drawMonitorIcon();
+// The program icon in the 32 x 32 units of its design, on a transparent ground: painted into
+// any device (a vector file), or drawn as a picture of size x size pixels.
+void paintMonitorIcon(QPainter& painter);
+QImage drawMonitorIcon(int size = 32);
 void drawFloppyDisk(QPainter& painter, const QRect& box, const QColor& body);
 
 }  // namespace artwork

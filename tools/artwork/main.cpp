@@ -1,9 +1,11 @@
 // Draws the pictures of both programs into the folder named by the one argument.
+#include "PictureParts.h"
 #include "Pictures.h"
 #include "platform/bitmap/Bitmap.h"
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QSvgGenerator>
 
 #include <exception>
 #include <filesystem>
@@ -20,18 +22,27 @@ void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t
     if (!file) throw std::runtime_error("cannot write " + path.string());
 }
 
-// The desktop's icon themes take PNG with an alpha channel.
-void writePng(const std::filesystem::path& path, const artwork::IconPicture& icon) {
-    QImage image(icon.image.width, icon.image.height, QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const auto pixel = static_cast<std::size_t>(y * image.width() + x);
-            const artwork::Rgb colour = icon.image.palette[icon.image.pixels[pixel]];
-            image.setPixel(
-                x, y, qRgba(colour.red, colour.green, colour.blue, icon.transparent[pixel] ? 0 : 255));
-        }
-    if (!image.save(QString::fromStdString(path.string()), "PNG"))
-        throw std::runtime_error("cannot write " + path.string());
+// The sizes of the desktop's icon theme (hicolor); each is drawn at its size.
+constexpr int desktopIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+// The icon themes take PNG with an alpha channel, and SVG for any other size.
+void writeDesktopIcons(const std::filesystem::path& folder) {
+    for (const int size : desktopIconSizes) {
+        const std::filesystem::path path = folder / ("vantrel-" + std::to_string(size) + ".png");
+        if (!artwork::drawMonitorIcon(size).save(QString::fromStdString(path.string()), "PNG"))
+            throw std::runtime_error("cannot write " + path.string());
+    }
+    const std::filesystem::path path = folder / "vantrel.svg";
+    QSvgGenerator svg;
+    svg.setFileName(QString::fromStdString(path.string()));
+    svg.setSize(QSize(32, 32));
+    svg.setViewBox(QRect(0, 0, 32, 32));
+    svg.setTitle(QStringLiteral("Vantrel 32"));
+    QPainter painter;
+    if (!painter.begin(&svg)) throw std::runtime_error("cannot write " + path.string());
+    painter.setRenderHint(QPainter::Antialiasing);
+    artwork::paintMonitorIcon(painter);
+    if (!painter.end()) throw std::runtime_error("cannot write " + path.string());
 }
 
 void writeAll(const std::filesystem::path& folder) {
@@ -46,7 +57,7 @@ void writeAll(const std::filesystem::path& folder) {
     const auto program = programIcon();
     writeFile(folder / "vantrel.bmp", encodeBmp(program.image));
     writeFile(folder / "vantrel.ico", encodeIco(program.image, program.transparent));
-    writePng(folder / "vantrel.png", program);
+    writeDesktopIcons(folder);
     const auto installer = installerIcon();
     writeFile(folder / "install.bmp", encodeBmp(installer.image));
     writeFile(folder / "install.ico", encodeIco(installer.image, installer.transparent));

@@ -332,16 +332,16 @@ void LogoForm::Pick_Click() {
     Dlg.CancelError = true;
     if (Dlg.FileName.isEmpty()) Dlg.FileName = Src->text();
     if (!platform::fileChosen(Dlg, &platform::CommonDialog::ShowOpen)) return;
-    Src->setText(Dlg.FileName);
+    useSource(Dlg.FileName);
+}
+
+void LogoForm::useSource(const QString& path) {
+    Src->setText(path);
     Src->setModified(false);
     loadSource();
 }
 
-void LogoForm::Form_DragDrop(const QString& hostPath) {
-    Src->setText(hostPath);
-    Src->setModified(false);
-    loadSource();
-}
+void LogoForm::Form_DragDrop(const QString& hostPath) { useSource(hostPath); }
 
 void LogoForm::Option_Change() {
     enableAnimationControls();

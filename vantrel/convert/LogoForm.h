@@ -34,6 +34,8 @@ public:
     logo::ConversionOptions options() const;
     // A conversion has been asked for and its preview is not shown yet.
     bool isConverting() const { return Worker->isBusy(); }
+    // Takes the picture at PATH as the source, as a pick in the dialog does.
+    void useSource(const QString& path);
 
     QLabel* Label1;
     QLineEdit* Src;

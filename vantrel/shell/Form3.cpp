@@ -9,9 +9,13 @@
 
 #include <QPalette>
 
+#include <utility>
+
 namespace vantrel::shell {
 
 namespace {
+
+std::function<void()> stepAfterSplash;
 
 platform::FormDesign design() {
     return {
@@ -49,11 +53,14 @@ Form3::Form3() : Form(design()) {
 
 void Form3::Form_Load() { centre(); }
 
+void Form3::afterSplash(std::function<void()> step) { stepAfterSplash = std::move(step); }
+
 // A failure while the main window is being created still ends the program.
 void Form3::Timer1_Timer() {
     Timer1->setEnabled(false);
     unload();
     platform::runHandlerOrEnd([] { platform::forms().show<Form1>(); });
+    if (stepAfterSplash && platform::forms().isOpen<Form1>()) std::exchange(stepAfterSplash, {})();
 }
 
 }  // namespace vantrel::shell

@@ -4,6 +4,8 @@
 #include "platform/forms/Form.h"
 #include "vantrel/names/FormNames.h"
 
+#include <functional>
+
 // The splash window: the splash picture, the version label and the icon, closed by its timer.
 namespace vantrel::shell {
 
@@ -14,6 +16,10 @@ public:
     static constexpr platform::FormName formName = names::Form3;
     Form3();
     void Form_Load() override;
+
+    // A step for once the main window has replaced the splash (opening the file that the
+    // program was started with); it runs one time.
+    static void afterSplash(std::function<void()> step);
 
     platform::Label* Label2;
     platform::Image* Image1;

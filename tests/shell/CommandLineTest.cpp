@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ProgramFixture.h"
+#include "SamplePictures.h"
+
+#include "vantrel/CommandLine.h"
+#include "vantrel/Windows.h"
+#include "vantrel/convert/LogoForm.h"
+#include "vantrel/shell/Form1.h"
+#include "vantrel/shell/Form3.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+
+#include <fstream>
+
+using vantrel::convert::LogoForm;
+using vantrel::shell::Form1;
+using vantrel::shell::Form3;
+
+namespace {
+
+class CommandLineTest : public ProgramFixture {
+protected:
+    CommandLineTest() { vantrel::registerWindows(platform::forms()); }
+
+    QString write(const std::string& name, const std::string& bytes) const {
+        const std::filesystem::path path = home() / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return QString::fromStdString(path.string());
+    }
+
+    // As main() starts the program with FILE: the splash, then the file once it has gone.
+    void startWith(const QString& file) {
+        Form3::afterSplash([file] { vantrel::openFromCommandLine(file); });
+        platform::forms().show<Form3>();
+        advance(3999);
+        ASSERT_FALSE(platform::forms().isOpen<Form1>()) << "nothing is opened before the splash goes";
+        advance(1);
+    }
+};
+
+TEST_F(CommandLineTest, ALogoBitmapBecomesTheMainWindowsSelectionAfterTheSplash) {
+    const QString logo = write("logo.sys", logoBitmap(0xFF2050A0));
+    startWith(logo);
+    Form1* main = platform::forms().find<Form1>();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->selectedPath(), logo);
+    EXPECT_TRUE(main->chstart->isEnabled());
+    EXPECT_FALSE(platform::forms().isOpen<LogoForm>());
+    EXPECT_TRUE(fakes.messageBoxes.texts.empty());
+}
+
+TEST_F(CommandLineTest, AnyOtherPictureOpensTheLogoMakerWithItAsTheSource) {
+    QImage photo(64, 48, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    const QString path = QString::fromStdString((home() / "holiday photo.png").string());
+    ASSERT_TRUE(photo.save(path));
+    startWith(path);
+    ASSERT_TRUE(platform::forms().isOpen<Form1>());
+    EXPECT_NE(platform::forms().find<Form1>()->selectedPath(), path);
+    LogoForm* maker = platform::forms().find<LogoForm>();
+    ASSERT_NE(maker, nullptr);
+    EXPECT_TRUE(platform::forms().isOpen<LogoForm>());
+    EXPECT_EQ(maker->Src->text(), path);
+    while (maker->isConverting()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_TRUE(maker->Save->isEnabled()) << "the picture was converted";
+}
+
+TEST_F(CommandLineTest, TheStepAfterTheSplashRunsOnce) {
+    int runs = 0;
+    Form3::afterSplash([&] { ++runs; });
+    platform::forms().show<Form3>();
+    advance(4000);
+    platform::forms().show<Form3>();
+    advance(4000);
+    EXPECT_EQ(runs, 1);
+}
+
+struct Arguments {
+    QStringList given;
+    QString file;  // relative to the current folder
+    std::optional<int> exitStatus;
+};
+
+TEST_F(CommandLineTest, ArgumentsAreReadBeforeAnyWindowOpens) {
+    const Arguments cases[] = {
+        {{"vantrel"}, {}, std::nullopt},
+        {{"vantrel", "photo.bmp"}, "photo.bmp", std::nullopt},
+        {{"vantrel", "--", "-dash.bmp"}, "-dash.bmp", std::nullopt},
+        {{"vantrel", "--version"}, {}, 0},
+        {{"vantrel", "-h"}, {}, 0},
+        {{"vantrel", "one.bmp", "two.bmp"}, {}, 2},
+        {{"vantrel", "--bogus"}, {}, 2},
+    };
+    for (const Arguments& given : cases) {
+        const vantrel::CommandLine read = vantrel::readCommandLine(given.given);
+        const QString expected =
+            given.file.isEmpty() ? QString() : QDir::current().absoluteFilePath(given.file);
+        EXPECT_EQ(read.file, expected) << given.given.join(' ').toStdString();
+        EXPECT_EQ(read.exitStatus, given.exitStatus) << given.given.join(' ').toStdString();
+    }
+    EXPECT_TRUE(platform::forms().openNames().empty());
+}
+
+}  // namespace
