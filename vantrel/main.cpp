@@ -41,5 +41,6 @@ int main(int argc, char** argv) {
     platform::runHandlerOrEnd([] { platform::forms().show<vantrel::shell::Form3>(); });
     const int status = platform::forms().openNames().empty() ? 0 : app.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    platform::endBySignalThatEndedTheProgram();
     return platform::exitStatus(status);
 }

@@ -14,10 +14,11 @@ namespace platform {
 namespace {
 
 int wakeUp[2] = {-1, -1};
+int endingSignal = 0;  // the first signal that ended the program, read in the event loop
 
 // Only async-signal-safe work here: the event loop does the rest.
-extern "C" void onTerminationSignal(int) {
-    const char byte = 1;
+extern "C" void onTerminationSignal(int signal) {
+    const auto byte = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(wakeUp[1], &byte, 1);
 }
 
@@ -27,9 +28,9 @@ void endProgramOnTerminationSignals() {
     if (::pipe2(wakeUp, O_CLOEXEC | O_NONBLOCK) != 0) return;
     auto* notifier = new QSocketNotifier(wakeUp[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
-        char byte = 0;
-        while (::read(wakeUp[0], &byte, 1) > 0) {
-        }
+        unsigned char byte = 0;
+        while (::read(wakeUp[0], &byte, 1) > 0)
+            if (endingSignal == 0) endingSignal = byte;
         forms().end();
     });
     struct sigaction action = {};
@@ -37,6 +38,12 @@ void endProgramOnTerminationSignals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
+}
+
+void endBySignalThatEndedTheProgram() {
+    if (endingSignal == 0) return;
+    std::signal(endingSignal, SIG_DFL);
+    std::raise(endingSignal);
 }
 
 }  // namespace platform

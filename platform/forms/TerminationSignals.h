@@ -6,4 +6,8 @@ namespace platform {
 
 void endProgramOnTerminationSignals();
 
+// Call last, after the clean-up: a program that such a signal ended ends by that signal again, so
+// that its parent (a session manager, a shell, systemd) sees why it ended. Otherwise returns.
+void endBySignalThatEndedTheProgram();
+
 }  // namespace platform

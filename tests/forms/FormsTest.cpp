@@ -10,6 +10,8 @@
 #include <QApplication>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
 
@@ -187,6 +189,25 @@ TEST_F(FormsTest, TerminationSignalEndsTheProgramThroughTheEventLoop) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(platform::forms().openNames().empty());
     EXPECT_EQ(Probe::closeHandlings, 0);
+}
+
+// The parent sees the signal, once the windows have cleaned up after themselves.
+TEST_F(FormsTest, AProgramEndedByASignalEndsByItAfterItsCleanUp) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        EXPECT_EXIT(
+            {
+                platform::endProgramOnTerminationSignals();
+                platform::forms().show<Probe>();
+                std::raise(signal);
+                QCoreApplication::processEvents();
+                if (platform::forms().openNames().empty()) std::fputs("cleaned up\n", stderr);
+                platform::endBySignalThatEndedTheProgram();
+                std::exit(0);
+            },
+            testing::KilledBySignal(signal), "cleaned up")
+            << signal;
+    }
 }
 
 }  // namespace
