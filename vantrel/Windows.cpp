@@ -6,6 +6,7 @@
 #include "vantrel/convert/LogoForm.h"
 #include "vantrel/help/Form4.h"
 #include "vantrel/help/info.h"
+#include "vantrel/preview/BootPreview.h"
 #include "vantrel/shell/ChooseDrive.h"
 #include "vantrel/shell/Form1.h"
 #include "vantrel/shell/Form2.h"
@@ -27,6 +28,7 @@ void registerWindows(platform::Forms& forms) {
     forms.registerForm<help::info>();
     forms.registerForm<shell::ChooseDrive>();
     forms.registerForm<convert::LogoForm>();
+    forms.registerForm<preview::BootPreview>();
 }
 
 }  // namespace vantrel

@@ -64,6 +64,17 @@ bool openForWritingElsewhere(const fs::path& image) {
     return false;
 }
 
+bool inUseByMachine(const fs::path& image) {
+    const int fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
+    ::close(fd);
+    return locked || openForWritingElsewhere(image);
+}
+
 ImageWriteLock::ImageWriteLock(const fs::path& image, const std::string& userPath) {
     fd_ = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
     if (fd_ < 0) throw Failure::fromErrno(errno, userPath);

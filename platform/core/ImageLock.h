@@ -28,4 +28,8 @@ std::string inUseMessage(const std::filesystem::path& image);
 // Whether a process other than this one has `image` open for writing.
 bool openForWritingElsewhere(const std::filesystem::path& image);
 
+// Whether a machine runs on `image`: a QEMU's locks are on it, or another process of the user has
+// it open for writing. Nothing is locked by asking.
+bool inUseByMachine(const std::filesystem::path& image);
+
 }  // namespace platform::disk

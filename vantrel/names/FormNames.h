@@ -18,5 +18,6 @@ inline constexpr platform::FormName Form4{"Form4"};
 inline constexpr platform::FormName info{"info"};
 inline constexpr platform::FormName ChooseDrive{"ChooseDrive"};
 inline constexpr platform::FormName LogoForm{"LogoForm"};
+inline constexpr platform::FormName BootPreview{"BootPreview"};
 
 }  // namespace vantrel::names

@@ -1,5 +1,6 @@
 #include "vantrel/shell/Form1.h"
 
+#include "platform/core/DosPath.h"
 #include "platform/core/Failure.h"
 #include "platform/core/Files.h"
 #include "platform/core/SettingsStore.h"
@@ -147,6 +148,8 @@ void Form1::createMenus() {
     vstart = view->addAction(QStringLiteral("Start&up"));
     Vshut = view->addAction(QStringLiteral("Shut&down"));
     Voff = view->addAction(QStringLiteral("Switch &off"));
+    vboot = view->addAction(QStringLiteral("Boot &Preview"));
+    view->setToolTipsVisible(true);
 
     Help = bar->addMenu(QStringLiteral("&Help"));
     contents = Help->addAction(QStringLiteral("Contents"));
@@ -202,6 +205,8 @@ void Form1::connectHandlers() {
     connectHandler(vstart, &QAction::triggered, this, &Form1::vstart_Click);
     connectHandler(Vshut, &QAction::triggered, this, &Form1::Vshut_Click);
     connectHandler(Voff, &QAction::triggered, this, &Form1::Voff_Click);
+    connectHandler(vboot, &QAction::triggered, this, &Form1::vboot_Click);
+    connectHandler(view, &QMenu::aboutToShow, this, &Form1::enableBootPreview);
     connectHandler(ebitmap, &QAction::triggered, this, &Form1::ebitmap_Click);
     connectHandler(open, &platform::Image::Click, this, &Form1::open_Click);
     connectHandler(open, &platform::Image::RightButtonDown, this, &Form1::open_MouseDown);
@@ -226,6 +231,7 @@ void Form1::Form_Load() {
     Label2->setCaption(QString::fromStdString(windowsDirectory));
     Label4->setCaption(QString::fromStdString(programDirectory));
     first->setCaption(QString::fromStdString(firstRun));
+    enableBootPreview();
 }
 
 // The first-run check runs once in the life of the window.
@@ -385,6 +391,19 @@ void Form1::viewScreen(Slot slot) {
 
 void Form1::Vshut_Click() { viewScreen(Slot::Shutdown); }
 void Form1::Voff_Click() { viewScreen(Slot::TurnOff); }
+
+// Drive C: can change while the window is open (Choose Drive C:), so the entry follows it each
+// time the menu opens.
+void Form1::enableBootPreview() {
+    const bool onImage = platform::driveImage('c').has_value();
+    vboot->setEnabled(onImage);
+    vboot->setToolTip(onImage ? QStringLiteral("Boots drive C:'s disk image in QEMU and shows its screen; "
+                                               "nothing is written to the image.")
+                              : QStringLiteral("Drive C: is a folder: Boot Preview starts a disk image. "
+                                               "Choose one with Tools > Choose Drive C:..."));
+}
+
+void Form1::vboot_Click() { platform::forms().show(names::BootPreview); }
 
 // The selected path goes to "start" as one argument, whatever the preview shows.
 void Form1::editSelectedPicture() { platform::services().launcher->start(selectedPath()); }

@@ -72,6 +72,7 @@ public:
     QAction* vstart;
     QAction* Vshut;
     QAction* Voff;
+    QAction* vboot;
     QMenu* Help;
     QAction* contents;
     QAction* instructions;
@@ -131,6 +132,8 @@ private:
     void vstart_Click();
     void Vshut_Click();
     void Voff_Click();
+    void vboot_Click();
+    void enableBootPreview();
     void ebitmap_Click();
     void open_Click();
     void open_MouseDown();

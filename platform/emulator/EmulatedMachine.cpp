@@ -1,0 +1,132 @@
+#include "platform/emulator/EmulatedMachine.h"
+
+#include "platform/core/TempFile.h"
+#include "platform/emulator/QmpChannel.h"
+
+#include <QStandardPaths>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace platform::emulator {
+
+namespace {
+
+constexpr int kQuitWaitMs = 2000;   // QEMU quits in milliseconds; a hung one is killed after this
+constexpr int kKillWaitMs = 10000;  // for the kernel to reap it, however loaded the machine
+
+QString missingQemuMessage() {
+    return QStringLiteral("QEMU (%1) is not installed. Install the package %2, then try again.")
+        .arg(QLatin1String(kQemuProgram), QLatin1String(kQemuPackage));
+}
+
+}  // namespace
+
+EmulatedMachine::EmulatedMachine(QObject* parent) : QObject(parent) {
+    connect(&process_, &QProcess::errorOccurred, this, &EmulatedMachine::processErrorOccurred);
+    connect(&process_, &QProcess::finished, this, &EmulatedMachine::processFinished);
+}
+
+EmulatedMachine::~EmulatedMachine() { end(); }
+
+void EmulatedMachine::start(const MachineOptions& options, const BootDisk& disk) {
+    accelerator_ = resolvedAccelerator(options.accelerator);
+    const QString program = QStandardPaths::findExecutable(QLatin1String(kQemuProgram));
+    if (program.isEmpty()) {
+        emit failed(missingQemuMessage());
+        return;
+    }
+    const QString pattern = QString::fromStdString((tempDirectory() / "vantrel-qemu-XXXXXX").string());
+    folder_ = std::make_unique<QTemporaryDir>(pattern);
+    if (!folder_->isValid()) {
+        emit failed(QStringLiteral("The temporary folder %1 cannot be made: %2")
+                        .arg(pattern, folder_->errorString()));
+        return;
+    }
+    process_.setProgram(program);
+    startProcess(qemuArguments(options, accelerator_, disk));
+}
+
+void EmulatedMachine::startProcess(const QStringList& arguments) {
+    // QEMU's overlay of the guest's writes goes to its TMPDIR: the private folder, removed with it.
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TMPDIR"), folder_->path());
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process_.setProcessEnvironment(environment);
+    process_.setArguments(arguments);
+    const pid_t parent = ::getpid();
+    process_.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);  // the parent died before the signal was set
+    });
+    qmp_ = new QmpChannel(&process_, this);
+    connect(qmp_, &QmpChannel::ready, this, [this] {
+        if (!ending_) emit running();
+    });
+    process_.start(QIODevice::ReadWrite);
+}
+
+bool EmulatedMachine::requestFrame() {
+    if (ending_ || frameRequested_ || !qmp_ || !qmp_->isReady()) return false;
+    QJsonObject arguments{{QStringLiteral("filename"), framePath()}};
+    if (pngFrames_) arguments.insert(QStringLiteral("format"), QStringLiteral("png"));
+    frameRequested_ = true;
+    qmp_->execute(QStringLiteral("screendump"), arguments,
+                  [this](const QJsonObject&, const QString& error) { frameWritten(error); });
+    return true;
+}
+
+QString EmulatedMachine::framePath() const {
+    return folder_->filePath(pngFrames_ ? QStringLiteral("screen.png") : QStringLiteral("screen.ppm"));
+}
+
+// A QEMU older than 7.1 knows no "format" and writes PPM only.
+void EmulatedMachine::frameWritten(const QString& error) {
+    frameRequested_ = false;
+    if (ending_) return;
+    if (!error.isEmpty() && pngFrames_ && error.contains(QLatin1String("format"))) {
+        pngFrames_ = false;
+        requestFrame();
+        return;
+    }
+    if (!error.isEmpty()) {
+        emit failed(QStringLiteral("QEMU cannot show its screen: %1").arg(error));
+        end();
+        return;
+    }
+    const QImage frame(framePath());
+    if (!frame.isNull()) emit frameReady(frame);
+}
+
+void EmulatedMachine::end() {
+    if (process_.state() == QProcess::NotRunning) return;
+    ending_ = true;
+    if (qmp_ && qmp_->isReady())
+        qmp_->execute(QStringLiteral("quit"), {}, [](const QJsonObject&, const QString&) {});
+    else
+        process_.terminate();
+    if (process_.waitForFinished(kQuitWaitMs)) return;
+    process_.kill();
+    process_.waitForFinished(kKillWaitMs);
+}
+
+void EmulatedMachine::processErrorOccurred(QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart || ending_) return;
+    emit failed(QStringLiteral("QEMU (%1) could not be started: %2")
+                    .arg(process_.program(), process_.errorString()));
+}
+
+void EmulatedMachine::processFinished(int exitCode, QProcess::ExitStatus status) {
+    if (ending_) return;
+    ending_ = true;  // nothing more to ask of it
+    const QString message = QString::fromLocal8Bit(process_.readAllStandardError()).trimmed();
+    if (!message.isEmpty())
+        emit failed(message);
+    else if (status == QProcess::CrashExit)
+        emit failed(QStringLiteral("QEMU ended on a signal."));
+    else
+        emit failed(QStringLiteral("QEMU ended with exit status %1.").arg(exitCode));
+}
+
+}  // namespace platform::emulator

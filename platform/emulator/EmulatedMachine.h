@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/emulator/MachineOptions.h"
+#include "platform/emulator/QemuArguments.h"
+
+#include <QImage>
+#include <QObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A QEMU (qemu-system-i386) that boots a disk image in a throwaway snapshot and hands out its
+// screen on request (QMP screendump into a private folder). It ends with its owner: the object's
+// end or destruction quits it (a kill after a short wait), and a killed program takes it along
+// (the parent-death signal).
+namespace platform::emulator {
+
+class QmpChannel;
+
+inline constexpr const char* kQemuProgram = "qemu-system-i386";
+inline constexpr const char* kQemuPackage = "qemu-system-x86";
+
+class EmulatedMachine : public QObject {
+    Q_OBJECT
+
+public:
+    explicit EmulatedMachine(QObject* parent = nullptr);
+    ~EmulatedMachine() override;
+
+    // Starts QEMU; failed() follows when it cannot start.
+    void start(const MachineOptions& options, const BootDisk& disk);
+    // Asks for the screen as it is now; false while a frame is on its way or nothing runs.
+    bool requestFrame();
+    // Quits QEMU and waits for it; no failure is reported for its end.
+    void end();
+
+    bool isRunning() const { return process_.state() != QProcess::NotRunning; }
+    bool usesKvm() const { return accelerator_ == Accelerator::Kvm; }
+    qint64 processId() const { return process_.processId(); }
+
+signals:
+    // QMP answers: frames may be asked for.
+    void running();
+    void frameReady(const QImage& frame);
+    // QEMU could not start, or ended on its own; with QEMU's own message.
+    void failed(const QString& message);
+
+private:
+    void startProcess(const QStringList& arguments);
+    void processErrorOccurred(QProcess::ProcessError error);
+    void processFinished(int exitCode, QProcess::ExitStatus status);
+    void frameWritten(const QString& error);
+    QString framePath() const;
+
+    QProcess process_;
+    QmpChannel* qmp_ = nullptr;
+    std::unique_ptr<QTemporaryDir> folder_;
+    Accelerator accelerator_ = Accelerator::Tcg;
+    bool ending_ = false;
+    bool frameRequested_ = false;
+    bool pngFrames_ = true;  // until this QEMU says that its screendump has no format
+};
+
+}  // namespace platform::emulator

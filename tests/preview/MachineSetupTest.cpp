@@ -1,0 +1,120 @@
+#include "Sandbox.h"
+
+#include "platform/core/SettingsStore.h"
+#include "platform/emulator/QemuArguments.h"
+#include "vantrel/preview/PreviewSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using namespace platform::emulator;
+using vantrel::preview::readMachineOptions;
+using vantrel::preview::SettingRefused;
+
+namespace {
+
+// The value that follows `option` in the arguments.
+QString after(const QStringList& arguments, const char* option) {
+    const qsizetype at = arguments.indexOf(QLatin1String(option));
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QStringLiteral("<none>");
+}
+
+TEST(QemuArguments, BootTheDiskAsIdeMasterInASnapshotWithNoNetworkSoundOrWindow) {
+    const QStringList arguments =
+        qemuArguments(MachineOptions{}, Accelerator::Tcg, {"/images/win95.img", "raw"});
+    EXPECT_EQ(after(arguments, "-M"), "pc");
+    EXPECT_EQ(after(arguments, "-cpu"), "pentium");
+    EXPECT_EQ(after(arguments, "-m"), "64");
+    EXPECT_EQ(after(arguments, "-vga"), "std");
+    EXPECT_EQ(after(arguments, "-accel"), "tcg");
+    EXPECT_EQ(after(arguments, "-display"), "none");
+    EXPECT_EQ(after(arguments, "-nic"), "none");
+    EXPECT_EQ(after(arguments, "-audiodev"), "none,id=nosound");
+    EXPECT_TRUE(arguments.contains("-nodefaults"));
+    EXPECT_EQ(after(arguments, "-drive"),
+              "file=/images/win95.img,format=raw,if=ide,index=0,media=disk,snapshot=on,file.locking=off");
+    EXPECT_EQ(after(arguments, "-accel"), "tcg");
+    EXPECT_EQ(after(qemuArguments(MachineOptions{}, Accelerator::Kvm, {"/a.img", "raw"}), "-accel"),
+              "kvm");
+}
+
+// A path is one value whatever it holds: commas doubled, a relative one made absolute, so that
+// neither an option nor a "protocol:" prefix can come out of it.
+TEST(QemuArguments, AnImagePathStaysOneAbsoluteValue) {
+    struct Case {
+        fs::path image;
+        QString file;
+    };
+    const QString here = QString::fromStdString(fs::current_path().string());
+    const std::vector<Case> cases = {
+        {"/disks/a,format=qcow2,b.img", "file=/disks/a,,format=qcow2,,b.img,format=vpc,"},
+        {"nbd:host:10809", "file=" + here + "/nbd:host:10809,format=vpc,"},
+        {"/disks/win 95.vhd", "file=/disks/win 95.vhd,format=vpc,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image.string());
+        EXPECT_TRUE(after(qemuArguments(MachineOptions{}, Accelerator::Tcg, {c.image, "vpc"}), "-drive")
+                        .startsWith(c.file));
+    }
+}
+
+class MachineSettings : public ::testing::Test {
+protected:
+    static void store(const char* key, const char* value) {
+        platform::SettingsStore::forUser().write("Zephalon Software", "Boot Preview", key, value);
+    }
+    Sandbox sandbox_;
+};
+
+TEST_F(MachineSettings, AbsentKeysGiveTheMachineThatWindows95Likes) {
+    const MachineOptions options = readMachineOptions();
+    EXPECT_EQ(options.machine, "pc");
+    EXPECT_EQ(options.cpu, "pentium");
+    EXPECT_EQ(options.memoryMiB, 64);
+    EXPECT_EQ(options.vga, "std");
+    EXPECT_EQ(options.accelerator, Accelerator::Automatic);
+}
+
+TEST_F(MachineSettings, StoredValuesAreTaken) {
+    store("machine", "isapc");
+    store("CPU", "pentium3");
+    store("Memory", "128");
+    store("VGA", "cirrus");
+    store("Accelerator", "TCG");
+    const MachineOptions options = readMachineOptions();
+    EXPECT_EQ(options.machine, "isapc");
+    EXPECT_EQ(options.cpu, "pentium3");
+    EXPECT_EQ(options.memoryMiB, 128);
+    EXPECT_EQ(options.vga, "cirrus");
+    EXPECT_EQ(options.accelerator, Accelerator::Tcg);
+}
+
+// A value that would add options to QEMU's command line, or is no size, is refused by name.
+TEST_F(MachineSettings, ValuesThatAreNoQemuNamesAreRefusedWithTheKey) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"CPU", "pentium,+sse2"},
+        {"Machine", "pc -hda /etc/shadow"},
+        {"VGA", ""},
+        {"Machine", "-pc"},
+        {"Memory", "64M"},
+        {"Memory", "0"},
+        {"Memory", "4096"},
+        {"Accelerator", "hax"},
+    };
+    for (const auto& [key, value] : cases) {
+        SCOPED_TRACE(std::string(key) + "=" + value);
+        Sandbox fresh;
+        store(key, value);
+        try {
+            readMachineOptions();
+            ADD_FAILURE() << "taken";
+        } catch (const SettingRefused& refused) {
+            EXPECT_NE(
+                std::string(refused.what()).find(std::string("setting ") + key + " is \"" + value + "\""),
+                std::string::npos)
+                << refused.what();
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+// A raw disk image that boots: its MBR's code switches the VGA card to mode 13h and fills the
+// screen with one entry of the standard palette, then halts; a FAT16 partition lies behind it.
+namespace test_images {
+
+// The standard palette's red, as QEMU shows it (6-bit 42 widened to 8 bits).
+inline constexpr std::uint8_t kRedEntry = 4;
+inline constexpr std::uint32_t kShownRed = 0xffa80000;
+
+void makeColourBootDisk(const std::filesystem::path& image, std::uint8_t paletteEntry = kRedEntry);
+
+}  // namespace test_images
