@@ -76,15 +76,28 @@ bool startsWith(const Sector& s, std::string_view magic, std::size_t at = 0) {
     return std::memcmp(s.data() + at, magic.data(), magic.size()) == 0;
 }
 
+// A VHD footer's disk type: 2 fixed, 3 dynamic, 4 differencing (its blocks partly in a parent).
+std::string vhdKind(const Sector& footer) {
+    return be32(footer, 60) == 4 ? "differencing VHD" : "dynamic VHD";
+}
+
+// The raw image that a conversion makes: beside the input, never the input itself.
+std::filesystem::path convertedName(const std::filesystem::path& image) {
+    std::filesystem::path output = image;
+    output.replace_extension(".img");
+    if (output == image) output.replace_filename(image.stem().string() + "-raw.img");
+    return output;
+}
+
 // The formats that need converting first, told apart by their signatures.
 std::optional<std::string> foreignFormat(const Sector& first, const Sector& last) {
     if (startsWith(first, "QFI\xfb")) return "qcow2";
     if (startsWith(first, std::string_view("QED\0", 4))) return "QED";
     if (startsWith(first, "vhdxfile")) return "VHDX";
-    if (startsWith(first, "conectix")) return "dynamic VHD";
+    if (startsWith(first, "conectix")) return vhdKind(startsWith(last, "conectix") ? last : first);
     if (startsWith(first, "KDMV") || startsWith(first, "# Disk DescriptorFile")) return "VMDK";
     if (le32(first, 64) == 0xbeda107f) return "VDI";
-    if (startsWith(last, "conectix") && be32(last, 60) != 2) return "dynamic VHD";
+    if (startsWith(last, "conectix") && be32(last, 60) != 2) return vhdKind(last);
     return std::nullopt;
 }
 
@@ -146,7 +159,7 @@ VolumeLocation locateVolume(const std::filesystem::path& image, const std::strin
         throw reader.fail("is a " + *format +
                           " image; only raw images and fixed-size VHDs can be drives: convert it "
                           "with qemu-img convert -O raw " +
-                          image.string() + " " + (image.parent_path() / image.stem()).string() + ".img");
+                          image.string() + " " + convertedName(image).string());
     VolumeLocation location{image, startsWith(last, "conectix") ? ImageKind::FixedVhd : ImageKind::Raw};
     const std::uint64_t end =
         location.kind == ImageKind::FixedVhd ? reader.size() - kSector : reader.size();

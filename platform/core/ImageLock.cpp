@@ -33,12 +33,22 @@ bool openedForWriting(const fs::path& fdinfo) {
     return false;
 }
 
+Failure readOnly(const fs::path& image, const std::string& userPath, const std::string& why) {
+    return Failure(FailureCode::PermissionDenied, userPath,
+                   "the disk image " + image.string() + " is read-only" + why);
+}
+
+// The same file under any name: a hard link of the image is the image.
+bool isSameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // Processes of other users, and those that end meanwhile, are not readable: they are skipped.
-bool holdsForWriting(const fs::path& process, const fs::path& image) {
+bool holdsForWriting(const fs::path& process, const struct stat& image) {
     std::error_code error;
     for (fs::directory_iterator it(process / "fd", error), end; !error && it != end; it.increment(error)) {
-        std::error_code unreadable;
-        if (fs::read_symlink(it->path(), unreadable) == image && !unreadable &&
+        struct stat open {};
+        if (::stat(it->path().c_str(), &open) == 0 && isSameFile(open, image) &&
             openedForWriting(process / "fdinfo" / it->path().filename()))
             return true;
     }
@@ -53,13 +63,13 @@ std::string inUseMessage(const fs::path& image) {
 }
 
 bool openForWritingElsewhere(const fs::path& image) {
-    std::error_code error;
-    const fs::path canonical = fs::canonical(image, error);
-    if (error) return false;
+    struct stat identity {};
+    if (::stat(image.c_str(), &identity) != 0) return false;
     const std::string self = std::to_string(::getpid());
+    std::error_code error;
     for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error))
         if (it->path().filename() != self && isUsersProcess(it->path()) &&
-            holdsForWriting(it->path(), canonical))
+            holdsForWriting(it->path(), identity))
             return true;
     return false;
 }
@@ -76,7 +86,14 @@ bool inUseByMachine(const fs::path& image) {
 }
 
 ImageWriteLock::ImageWriteLock(const fs::path& image, const std::string& userPath) {
+    // As for files: root may write anything, but an image that nobody may write is read-only.
+    struct stat info {};
+    if (::geteuid() == 0 && ::stat(image.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        (info.st_mode & 0222) == 0)
+        throw readOnly(image, userPath, "");
     fd_ = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0 && (errno == EACCES || errno == EPERM)) throw readOnly(image, userPath, "");
+    if (fd_ < 0 && errno == EROFS) throw readOnly(image, userPath, ": it lies on a read-only file system");
     if (fd_ < 0) throw Failure::fromErrno(errno, userPath);
     struct flock whole {};
     whole.l_type = F_WRLCK;

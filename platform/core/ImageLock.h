@@ -13,7 +13,8 @@ namespace platform::disk {
 class ImageWriteLock {
 public:
     // Throws Failure 70 (permission denied) naming userPath: "The disk image <image> is in use by
-    // another program. ..." when it is in use, or the reason the image cannot be written.
+    // another program. ..." when it is in use, "the disk image <image> is read-only" when it may
+    // not be written (for root: when it has no write bit), or the reason it cannot be written.
     ImageWriteLock(const std::filesystem::path& image, const std::string& userPath);
     ~ImageWriteLock();
     ImageWriteLock(const ImageWriteLock&) = delete;
@@ -25,7 +26,7 @@ private:
 
 std::string inUseMessage(const std::filesystem::path& image);
 
-// Whether a process other than this one has `image` open for writing.
+// Whether a process other than this one has `image` open for writing, under any of its names.
 bool openForWritingElsewhere(const std::filesystem::path& image);
 
 // Whether a machine runs on `image`: a QEMU's locks are on it, or another process of the user has

@@ -306,6 +306,24 @@ void ImageVolume::copyIn(const VolumePath& file, const std::string& path, const 
         throw mtoolsFailure(result.errors.empty() ? "the copy was cut short" : result.errors, userPath_);
 }
 
+// The new content goes in before the old one goes: both need their clusters at once.
+void ImageVolume::requireRoomFor(std::uint64_t bytes) {
+    std::uint64_t freeBytes = 0;
+    std::uint64_t clusterBytes = 0;
+    try {
+        freeBytes = reader().freeBytes();
+        clusterBytes = reader().geometry().clusterBytes();
+    } catch (const VolumeFault& fault) {
+        throw damaged(fault);
+    }
+    const std::uint64_t needed = (bytes + clusterBytes - 1) / clusterBytes * clusterBytes;
+    if (needed > freeBytes)
+        throw Failure(
+            FailureCode::DiskFull, userPath_,
+            "the new file goes in beside the old one before it replaces it, so the volume needs " +
+                std::to_string(needed) + " bytes free, and it has " + std::to_string(freeBytes));
+}
+
 void ImageVolume::replace(const VolumePath& file, std::span<const std::uint8_t> content) {
     const ImageWriteLock lock(location_.image, userPath_);
     if (file.empty()) throw Failure(FailureCode::PathFileAccess, userPath_, "a folder is in the way");
@@ -319,6 +337,7 @@ void ImageVolume::replace(const VolumePath& file, std::span<const std::uint8_t> 
     }
     if (located.entry && located.entry->has(DirectoryEntry::kReadOnly))
         throw Failure(FailureCode::PermissionDenied, userPath_, "the file is read-only");
+    requireRoomFor(content.size());
     const std::string temporaryName = temporaryNameIn(located.folder);
     const std::string temporary = childOf(located.folder.path, temporaryName);
     const std::string target =

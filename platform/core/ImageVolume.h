@@ -78,6 +78,7 @@ private:
     std::string handed(const Folder& folder, const DirectoryEntry& entry) const;
     void requireFreeName(const Folder& folder, const std::string& name) const;
     std::string temporaryNameIn(const Folder& folder) const;
+    void requireRoomFor(std::uint64_t bytes);
     void removeLeftovers(const VolumePath& file);
     void copyIn(const VolumePath& file, const std::string& path, const std::string& name,
                 std::span<const std::uint8_t> content);

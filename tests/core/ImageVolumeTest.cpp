@@ -88,14 +88,18 @@ TEST_F(SandboxTest, ImagesInOtherFormatsAreRefusedWithTheWayToConvertThem) {
         std::string header;
         std::uint32_t vhdFooterType;  // 0: none
         const char* format;
+        const char* output;  // of the conversion, never the input
     };
     const Case cases[] = {
-        {"win95.qcow2", std::string("QFI\xfb\0\0\0\3", 8), 0, "qcow2"},
-        {"win95.vhd", "conectix", 3, "dynamic VHD"},
-        {"win95.vmdk", "KDMV", 0, "VMDK"},
-        {"win95.vhdx", "vhdxfile", 0, "VHDX"},
+        {"win95.qcow2", std::string("QFI\xfb\0\0\0\3", 8), 0, "qcow2", "win95.img"},
+        {"win95.img", std::string("QFI\xfb\0\0\0\3", 8), 0, "qcow2", "win95-raw.img"},
+        {"win95.vhd", "conectix", 3, "dynamic VHD", "win95.img"},
+        {"child.vhd", "conectix", 4, "differencing VHD", "child.img"},
+        {"win95.vmdk", "KDMV", 0, "VMDK", "win95.img"},
+        {"win95.vhdx", "vhdxfile", 0, "VHDX", "win95.img"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         const fs::path image = sandbox.root() / c.name;
         makeBlank(image, 64 * 1024);
         std::fstream(image, std::ios::in | std::ios::out | std::ios::binary) << c.header;
@@ -105,7 +109,10 @@ TEST_F(SandboxTest, ImagesInOtherFormatsAreRefusedWithTheWayToConvertThem) {
         EXPECT_EQ(failure.path(), "c:\\logo.sys");
         const std::string text = failure.description();
         EXPECT_NE(text.find(std::string("is a ") + c.format + " image"), std::string::npos) << text;
-        EXPECT_NE(text.find("qemu-img convert -O raw " + image.string()), std::string::npos) << text;
+        const fs::path output = sandbox.root() / c.output;
+        EXPECT_NE(text.find("qemu-img convert -O raw " + image.string() + " " + output.string() + ")"),
+                  std::string::npos)
+            << text;
     }
     const fs::path unformatted = sandbox.root() / "blank.img";
     makeBlank(unformatted, 1024 * 1024);
@@ -220,6 +227,14 @@ TEST_F(SandboxTest, AFullVolumeFailsAndKeepsTheOldFileWhole) {
     const Failure failure =
         failureOf([&] { volume.replace({"LOGO.SYS"}, std::vector<std::uint8_t>(400 * 1024, 7)); });
     EXPECT_EQ(failure.code(), FailureCode::DiskFull) << failure.what();
+    // Says why a file smaller than the volume does not fit, and by how much.
+    const std::string free = std::to_string(volume.details().freeBytes);
+    EXPECT_NE(
+        failure.description().find("the new file goes in beside the old one before it replaces it, so the "
+                                   "volume needs 409600 bytes free, and it has " +
+                                   free + ")"),
+        std::string::npos)
+        << failure.description();
     EXPECT_TRUE(typeFile(image, 0, "LOGO.SYS") == "old startup");
     EXPECT_EQ(namesOf(volume.list({})), std::vector<std::string>{"LOGO.SYS"});
 }
@@ -247,6 +262,24 @@ protected:
     std::uint64_t offset = 0;
 };
 
+// Root too: an image that nobody may write is read-only, as a file is.
+TEST_F(LockedImageTest, AReadOnlyImageIsRefusedByName) {
+    fs::permissions(image, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string before = readAt(image, 0, fs::file_size(image));
+    disk::ImageVolume volume(disk::locateVolume(image, "c:\\logo.sys"), "c:\\logo.sys");
+    for (const auto& operation : std::vector<std::function<void()>>{
+             [&] { volume.replace({"LOGO.SYS"}, bytesOf("new")); }, [&] { volume.remove({"LOGO.SYS"}); },
+             [&] { volume.makeDirectory({"WINDOWS"}); }}) {
+        const Failure failure = failureOf(operation);
+        EXPECT_EQ(failure.code(), FailureCode::PermissionDenied);
+        EXPECT_NE(failure.description().find("the disk image " + image.string() + " is read-only"),
+                  std::string::npos)
+            << failure.description();
+    }
+    EXPECT_EQ(readAt(image, 0, fs::file_size(image)), before);
+    EXPECT_EQ(textOf(volume.read({"LOGO.SYS"})), "old startup");
+}
+
 // QEMU takes shared OFD locks on single bytes of its images (100 and up).
 TEST_F(LockedImageTest, AnotherOpenFilesLockRefusesWrites) {
     const int fd = lockAsQemuDoes(image);
@@ -257,27 +290,33 @@ TEST_F(LockedImageTest, AnotherOpenFilesLockRefusesWrites) {
     EXPECT_EQ(typeFile(image, offset, "LOGO.SYS"), "new");
 }
 
+// The emulator may have opened the image under another name: a hard link is the same file.
 TEST_F(LockedImageTest, AnotherProcessWritingTheImageRefusesWrites) {
-    int ready[2], done[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t emulator = ::fork();
-    if (emulator == 0) {
-        const int fd = ::open(image.c_str(), O_RDWR);
-        char signal = fd >= 0 ? 'y' : 'n';
-        (void)!::write(ready[1], &signal, 1);
-        (void)!::read(done[0], &signal, 1);
-        ::_exit(0);
+    const fs::path hardLink = sandbox.root() / "linked.img";
+    fs::create_hard_link(image, hardLink);
+    for (const fs::path& opened : {image, hardLink}) {
+        SCOPED_TRACE(opened);
+        int ready[2], done[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        const pid_t emulator = ::fork();
+        if (emulator == 0) {
+            const int fd = ::open(opened.c_str(), O_RDWR);
+            char signal = fd >= 0 ? 'y' : 'n';
+            (void)!::write(ready[1], &signal, 1);
+            (void)!::read(done[0], &signal, 1);
+            ::_exit(0);
+        }
+        char answer = 0;
+        ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+        ASSERT_EQ(answer, 'y');
+        EXPECT_TRUE(disk::openForWritingElsewhere(image));
+        expectRefusedButReadable();
+        (void)!::write(done[1], &answer, 1);
+        ::waitpid(emulator, nullptr, 0);
+        for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+        EXPECT_FALSE(disk::openForWritingElsewhere(image));
     }
-    char answer = 0;
-    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
-    ASSERT_EQ(answer, 'y');
-    EXPECT_TRUE(disk::openForWritingElsewhere(image));
-    expectRefusedButReadable();
-    (void)!::write(done[1], &answer, 1);
-    ::waitpid(emulator, nullptr, 0);
-    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
-    EXPECT_FALSE(disk::openForWritingElsewhere(image));
 }
 
 }  // namespace
