@@ -6,16 +6,11 @@
 #include "platform/forms/Handlers.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/Style.h"
-#include "vantrel/animation/PaletteRotation.h"
 #include "vantrel/shell/Form1.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QShortcut>
-#include <QUrl>
 
 #include <algorithm>
 #include <filesystem>
@@ -53,29 +48,6 @@ QLabel* accessLabel(QWidget* parent, const QString& caption, QWidget* control,
     label->setBuddy(control);
     platform::place(label, geometry);
     return label;
-}
-
-// A button that shows its colour and opens the colour dialog on it.
-QPushButton* swatch(QWidget* parent, QRgb colour, const platform::TwipsGeometry& geometry) {
-    auto* button = new QPushButton(parent);
-    button->setPalette(QPalette(QColor(colour)));
-    platform::place(button, geometry);
-    return button;
-}
-
-QRgb colourOf(const QPushButton* swatchButton) {
-    return swatchButton->palette().color(QPalette::Button).rgb();
-}
-
-void showColour(QPushButton* swatchButton, QRgb colour) {
-    swatchButton->setPalette(QPalette(QColor(colour)));
-}
-
-// The first local file of a drop; other things dropped are not pictures to read.
-std::optional<QString> droppedFile(const QMimeData* data) {
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) return url.toLocalFile();
-    return std::nullopt;
 }
 
 bool isEnter(const QEvent* event) {
@@ -123,7 +95,7 @@ void LogoForm::createControls() {
     FitContain->setChecked(true);
     Back = platform::makeTextBox(area, logo::nameOf(qRgb(0, 0, 0)), {1500, 1290, 855, 285});
     Label2 = accessLabel(area, QStringLiteral("&Background:"), Back, {120, 1320, 1335, 255});
-    BackSwatch = swatch(area, qRgb(0, 0, 0), {2400, 1290, 285, 285});
+    BackSwatch = new ColourButton(area, qRgb(0, 0, 0), {2400, 1290, 285, 285});
     Dither = platform::makeCheckBox(area, QStringLiteral("&Dither colours"), {120, 1740, 2775, 255});
     platform::setCheckValue(Dither, 1);
     AnimFrame = platform::makeFrame(area, QStringLiteral("Animation"), {120, 2160, 4215, 1335});
@@ -136,11 +108,12 @@ void LogoForm::createControls() {
     Label3 = accessLabel(AnimFrame, QStringLiteral("Starting &entry:"), Entry, {120, 630, 1335, 255});
     Band1 = platform::makeTextBox(AnimFrame, logo::nameOf(logo::defaultBandFirst), {1500, 960, 855, 285});
     Label4 = accessLabel(AnimFrame, QStringLiteral("Band co&lours:"), Band1, {120, 990, 1335, 255});
-    Band1Swatch = swatch(AnimFrame, logo::defaultBandFirst, {2400, 960, 285, 285});
+    Band1Swatch = new ColourButton(AnimFrame, logo::defaultBandFirst, {2400, 960, 285, 285});
     Band2 = platform::makeTextBox(AnimFrame, logo::nameOf(logo::defaultBandSecond), {2760, 960, 855, 285});
-    Band2Swatch = swatch(AnimFrame, logo::defaultBandSecond, {3660, 960, 285, 285});
+    Band2Swatch = new ColourButton(AnimFrame, logo::defaultBandSecond, {3660, 960, 285, 285});
     PreviewFrame = platform::makeFrame(area, QStringLiteral("Preview"), {4500, 60, 5040, 3930});
     Preview = new platform::Image(PreviewFrame, {120, 240, 4800, 3600});  // 4:3, as the screen shows it
+    preview_.emplace(Preview);
     Busy = new QLabel(QStringLiteral("Converting..."), PreviewFrame);
     Busy->setAlignment(Qt::AlignCenter);
     Busy->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -158,7 +131,7 @@ void LogoForm::createControls() {
             return conversion->convert(request, cancel);
         },
         this);
-    setAcceptDrops(true);
+    Drops = new FileDrops(this, {Src, Back, Band1, Band2});
     enableAnimationControls();
 }
 
@@ -181,7 +154,7 @@ void LogoForm::connectHandlers() {
     connectHandler(Dither, &QCheckBox::toggled, this, &LogoForm::Option_Change);
     connectHandler(Animate, &QCheckBox::toggled, this, &LogoForm::Option_Change);
     connectHandler(Entry, &QSpinBox::valueChanged, this, &LogoForm::Option_Change);
-    const auto colourBox = [this](QLineEdit* box, QPushButton* swatchButton) {
+    const auto colourBox = [this](QLineEdit* box, ColourButton* swatchButton) {
         connect(box, &QLineEdit::textEdited, this, [this, box, swatchButton] {
             platform::runHandler([&] { Colour_Change(box, swatchButton); });
         });
@@ -198,6 +171,8 @@ void LogoForm::connectHandlers() {
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, Close,
             &QPushButton::click);
     connectHandler(Timer1, &platform::Timer::tick, this, &LogoForm::Timer1_Timer);
+    connect(Drops, &FileDrops::dropped, this,
+            [this](const QString& hostPath) { platform::runHandler([&] { useSource(hostPath); }); });
     connect(Worker, &ConversionWorker::converted, this, [this](const logo::LogoPicture& picture) {
         platform::runHandler([&] { Worker_Converted(picture); });
     });
@@ -218,14 +193,9 @@ void LogoForm::Form_Load() {
 }
 
 bool LogoForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Src && filterSourceEvent(event)) return true;
-    if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) &&
-        droppedFile(static_cast<QDragMoveEvent*>(event)->mimeData())) {
-        static_cast<QDragMoveEvent*>(event)->acceptProposedAction();
-        return true;
-    }
-    if (event->type() == QEvent::Drop && droppedFile(static_cast<QDropEvent*>(event)->mimeData())) {
-        dropEvent(static_cast<QDropEvent*>(event));
+    // Enter in the source field is the field's own: it reads the picture and presses no button.
+    if (watched == Src && isEnter(event)) {
+        platform::runHandler([this] { Src_KeyEnter(); });
         return true;
     }
     if (event->type() == QEvent::FocusOut) {
@@ -239,50 +209,20 @@ bool LogoForm::eventFilter(QObject* watched, QEvent* event) {
     return Form::eventFilter(watched, event);
 }
 
-// Enter in the source field is the field's own: it reads the picture and presses no button.
-bool LogoForm::filterSourceEvent(QEvent* event) {
-    if (!isEnter(event)) return false;
-    platform::runHandler([this] { Src_KeyEnter(); });
-    return true;
-}
-
-// Text boxes take dropped text of their own; a dropped file is the window's, wherever it lands.
-void LogoForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (droppedFile(event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void LogoForm::dropEvent(QDropEvent* event) {
-    const std::optional<QString> file = droppedFile(event->mimeData());
-    if (!file) return;
-    event->acceptProposedAction();
-    platform::runHandler([&] { Form_DragDrop(*file); });
-}
-
 void LogoForm::closeBoxPressed() { Close_Click(); }
 
-logo::ConversionOptions LogoForm::options() const {
-    const LogoChoices chosen = choices();
-    logo::ConversionOptions converted;
-    converted.fit = chosen.fit;
-    converted.background = chosen.background;
-    converted.dither = chosen.dither;
-    if (chosen.animate) converted.band = chosen.band;
-    return converted;
-}
+logo::ConversionOptions LogoForm::options() const { return optionsFor(choices()); }
 
 LogoChoices LogoForm::choices() const {
     LogoChoices chosen;
     chosen.fit = FitCover->isChecked()     ? logo::Fit::Cover
                  : FitStretch->isChecked() ? logo::Fit::Stretch
                                            : logo::Fit::Contain;
-    chosen.background = colourOf(BackSwatch);
+    chosen.background = BackSwatch->colour();
     chosen.dither = platform::checkValue(Dither) == 1;
     chosen.animate = platform::checkValue(Animate) == 1;
-    chosen.band = {static_cast<std::uint8_t>(Entry->value()), colourOf(Band1Swatch),
-                   colourOf(Band2Swatch)};
+    chosen.band = {static_cast<std::uint8_t>(Entry->value()), Band1Swatch->colour(),
+                   Band2Swatch->colour()};
     return chosen;
 }
 
@@ -291,9 +231,9 @@ void LogoForm::applyChoices(const LogoChoices& chosen) {
      : chosen.fit == logo::Fit::Stretch ? FitStretch
                                         : FitContain)
         ->setChecked(true);
-    const auto colour = [](QLineEdit* box, QPushButton* swatchButton, QRgb value) {
+    const auto colour = [](QLineEdit* box, ColourButton* swatchButton, QRgb value) {
         box->setText(logo::nameOf(value));
-        showColour(swatchButton, value);
+        swatchButton->setColour(value);
     };
     colour(Back, BackSwatch, chosen.background);
     platform::setCheckValue(Dither, chosen.dither ? 1 : 0);
@@ -331,8 +271,7 @@ void LogoForm::Pick_Click() {
     Dlg.FilterIndex = 1;
     Dlg.CancelError = true;
     if (Dlg.FileName.isEmpty()) Dlg.FileName = Src->text();
-    if (!platform::fileChosen(Dlg, &platform::CommonDialog::ShowOpen)) return;
-    useSource(Dlg.FileName);
+    if (platform::fileChosen(Dlg, &platform::CommonDialog::ShowOpen)) useSource(Dlg.FileName);
 }
 
 void LogoForm::useSource(const QString& path) {
@@ -341,33 +280,31 @@ void LogoForm::useSource(const QString& path) {
     loadSource();
 }
 
-void LogoForm::Form_DragDrop(const QString& hostPath) { useSource(hostPath); }
-
 void LogoForm::Option_Change() {
     enableAnimationControls();
     if (!Src->text().isEmpty()) convertSource();
 }
 
 // A valid colour shows in its swatch and the preview at once; the text box keeps what is typed.
-void LogoForm::Colour_Change(QLineEdit* box, QPushButton* swatchButton) {
+void LogoForm::Colour_Change(QLineEdit* box, ColourButton* swatchButton) {
     const std::optional<QRgb> colour = logo::colourNamed(box->text());
-    if (!colour || *colour == colourOf(swatchButton)) return;
-    showColour(swatchButton, *colour);
+    if (!colour || *colour == swatchButton->colour()) return;
+    swatchButton->setColour(*colour);
     if (!Src->text().isEmpty()) convertSource();
 }
 
 // A text that names no colour gives way to the colour in force.
 void LogoForm::Colour_LostFocus(QLineEdit* box) {
-    const QPushButton* swatchButton = box == Back ? BackSwatch : box == Band1 ? Band1Swatch : Band2Swatch;
-    if (!logo::colourNamed(box->text())) box->setText(logo::nameOf(colourOf(swatchButton)));
+    const ColourButton* swatchButton = box == Back ? BackSwatch : box == Band1 ? Band1Swatch : Band2Swatch;
+    if (!logo::colourNamed(box->text())) box->setText(logo::nameOf(swatchButton->colour()));
 }
 
-void LogoForm::Swatch_Click(QLineEdit* box, QPushButton* swatchButton) {
-    Dlg.Color = colourOf(swatchButton);
+void LogoForm::Swatch_Click(QLineEdit* box, ColourButton* swatchButton) {
+    Dlg.Color = swatchButton->colour();
     Dlg.CancelError = true;
-    if (!platform::colourChosen(Dlg) || Dlg.Color == colourOf(swatchButton)) return;
+    if (!platform::colourChosen(Dlg) || Dlg.Color == swatchButton->colour()) return;
     box->setText(logo::nameOf(Dlg.Color));
-    showColour(swatchButton, Dlg.Color);
+    swatchButton->setColour(Dlg.Color);
     if (!Src->text().isEmpty()) convertSource();
 }
 
@@ -375,7 +312,7 @@ void LogoForm::Swatch_Click(QLineEdit* box, QPushButton* swatchButton) {
 // logo in one step and hands it to the main window, ready for Change.
 void LogoForm::Save_Click() {
     Src_LostFocus();
-    if (!result_) return;
+    if (!preview_->logo()) return;
     Dlg.DialogTitle = QStringLiteral("Save Logo As");
     Dlg.Filter = kLogoFilter;
     Dlg.FilterIndex = 1;
@@ -386,7 +323,7 @@ void LogoForm::Save_Click() {
         if (!sameFile(Dlg.FileName, Src->text())) break;
         platform::messageBox(kSavingOntoSource.arg(Dlg.FileName));
     }
-    logo::writeLogoFile(*result_, Dlg.FileName.toStdString());
+    logo::writeLogoFile(*preview_->logo(), Dlg.FileName.toStdString());
     platform::forms().load<shell::Form1>()->selectPath(Dlg.FileName);
     unload();
     platform::forms().show<shell::Form1>();
@@ -399,20 +336,13 @@ void LogoForm::Close_Click() {
     rememberChoices(choices());
 }
 
-void LogoForm::Timer1_Timer() {
-    animation::rotateCycledRun(header_, result_->startingEntry, animation::CycleDirection::Forward);
-    showFrame();
-}
+void LogoForm::Timer1_Timer() { preview_->cycle(); }
 
 void LogoForm::Worker_Converted(const logo::LogoPicture& picture) {
     showBusy(false);
-    result_ = picture;
-    const std::vector<std::uint8_t> bytes = logo::encodeLogo(*result_);
-    std::copy_n(bytes.begin(), header_.size(), header_.begin());
-    frame_ = logo::toImage(*result_);
-    showFrame();
+    preview_->show(picture);
     Save->setEnabled(true);
-    Timer1->setEnabled(result_->startingEntry != 0 && options().band.has_value());
+    Timer1->setEnabled(preview_->hasCycledRun() && options().band.has_value());
 }
 
 // A picture that cannot be read leaves an empty preview and nothing to save; the failure goes
@@ -445,10 +375,9 @@ void LogoForm::convertSource() {
 }
 
 void LogoForm::clearPreview() {
-    result_.reset();
+    preview_->clear();
     Timer1->setEnabled(false);
     Save->setEnabled(false);
-    Preview->setPicture(QPixmap());
 }
 
 void LogoForm::showBusy(bool busy) {
@@ -457,19 +386,6 @@ void LogoForm::showBusy(bool busy) {
         PreviewFrame->setCursor(Qt::BusyCursor);
     else
         PreviewFrame->unsetCursor();
-}
-
-// The frame with the palette as the header holds it now, at the preview's 4:3 size.
-void LogoForm::showFrame() {
-    QList<QRgb> table;
-    table.reserve(256);
-    for (int entry = 0; entry < 256; ++entry) {
-        const std::size_t at = logo::paletteEntryOffset(static_cast<std::uint8_t>(entry));
-        table.push_back(qRgb(header_[at + 2], header_[at + 1], header_[at]));
-    }
-    frame_.setColorTable(table);
-    Preview->setPicture(QPixmap::fromImage(
-        frame_.scaled(Preview->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
 void LogoForm::enableAnimationControls() {

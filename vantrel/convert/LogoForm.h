@@ -3,16 +3,17 @@
 #include "platform/comdlg/CommonDialog.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
+#include "vantrel/convert/ColourButton.h"
 #include "vantrel/convert/ConversionWorker.h"
+#include "vantrel/convert/FileDrops.h"
+#include "vantrel/convert/LogoPreview.h"
 #include "vantrel/convert/LogoSettings.h"
 #include "vantrel/logo/LogoConversion.h"
 #include "vantrel/names/FormNames.h"
 
-#include <QImage>
 #include <QRadioButton>
 #include <QSpinBox>
 
-#include <array>
 #include <exception>
 #include <optional>
 
@@ -46,7 +47,7 @@ public:
     QRadioButton* FitStretch;
     QLabel* Label2;
     QLineEdit* Back;
-    QPushButton* BackSwatch;
+    ColourButton* BackSwatch;
     QCheckBox* Dither;
     QGroupBox* AnimFrame;
     QCheckBox* Animate;
@@ -54,9 +55,9 @@ public:
     QSpinBox* Entry;
     QLabel* Label4;
     QLineEdit* Band1;
-    QPushButton* Band1Swatch;
+    ColourButton* Band1Swatch;
     QLineEdit* Band2;
-    QPushButton* Band2Swatch;
+    ColourButton* Band2Swatch;
     QGroupBox* PreviewFrame;
     platform::Image* Preview;
     QLabel* Busy;
@@ -65,12 +66,11 @@ public:
     platform::Timer* Timer1;
     platform::CommonDialog Dlg;
     ConversionWorker* Worker;
+    FileDrops* Drops;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeBoxPressed() override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     void createControls();
@@ -82,29 +82,24 @@ private:
     void Src_LostFocus();
     void Pick_Click();
     void Option_Change();
-    void Colour_Change(QLineEdit* box, QPushButton* swatch);
+    void Colour_Change(QLineEdit* box, ColourButton* swatch);
     void Colour_LostFocus(QLineEdit* box);
-    void Swatch_Click(QLineEdit* box, QPushButton* swatch);
+    void Swatch_Click(QLineEdit* box, ColourButton* swatch);
     void Save_Click();
     void Close_Click();
     void Timer1_Timer();
-    void Form_DragDrop(const QString& hostPath);
     void Worker_Converted(const logo::LogoPicture& picture);
     void Worker_Failed(const std::exception_ptr& failure);
 
-    bool filterSourceEvent(QEvent* event);
     void loadSource();
     void convertSource();
     void clearPreview();
     void showBusy(bool busy);
-    void showFrame();
     void enableAnimationControls();
     LogoChoices choices() const;
     void applyChoices(const LogoChoices& choices);
 
-    std::optional<logo::LogoPicture> result_;
-    std::array<std::uint8_t, logo::headerBlockLength> header_{};  // the preview's cycled palette
-    QImage frame_;
+    std::optional<LogoPreview> preview_;  // made with the controls
 };
 
 }  // namespace vantrel::convert

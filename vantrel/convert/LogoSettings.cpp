@@ -47,6 +47,15 @@ QString number(int value) { return QString::number(value); }
 
 }  // namespace
 
+logo::ConversionOptions optionsFor(const LogoChoices& choices) {
+    logo::ConversionOptions options;
+    options.fit = choices.fit;
+    options.background = choices.background;
+    options.dither = choices.dither;
+    if (choices.animate) options.band = choices.band;
+    return options;
+}
+
 LogoChoices rememberedChoices(const LogoChoices& current) {
     const StoredChoices stored;
     const auto colour = [&](const char* key, QRgb kept) {

@@ -14,6 +14,9 @@ struct LogoChoices {
     logo::CycledBand band;
 };
 
+// What the converter is asked for: no band while animation is off.
+logo::ConversionOptions optionsFor(const LogoChoices& choices);
+
 // The stored choices; a key that is absent or holds no valid value keeps the one given. A store
 // that cannot be read is a numbered platform::Failure.
 LogoChoices rememberedChoices(const LogoChoices& current);

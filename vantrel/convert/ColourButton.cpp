@@ -1,0 +1,18 @@
+#include "vantrel/convert/ColourButton.h"
+
+#include <QPalette>
+
+namespace vantrel::convert {
+
+ColourButton::ColourButton(QWidget* parent, QRgb colour, const platform::TwipsGeometry& geometry)
+    : QPushButton(parent) {
+    setColour(colour);
+    platform::place(this, geometry);
+}
+
+void ColourButton::setColour(QRgb colour) {
+    colour_ = colour;
+    setPalette(QPalette(QColor(colour)));
+}
+
+}  // namespace vantrel::convert
