@@ -30,13 +30,20 @@ std::optional<QString> probedFormat(const std::filesystem::path& image, const st
 }  // namespace
 
 QString qemuFormatOf(const std::filesystem::path& image, const std::string& userPath) {
+    disk::VolumeLocation volume;
     try {
-        const disk::VolumeLocation volume = disk::locateVolume(image, userPath);
-        return volume.kind == disk::ImageKind::FixedVhd ? QStringLiteral("vpc") : QStringLiteral("raw");
+        volume = disk::locateVolume(image, userPath);
     } catch (const Failure&) {
         if (std::optional<QString> format = probedFormat(image, userPath)) return *format;
         throw;
     }
+    switch (volume.kind) {
+    case disk::ImageKind::Raw: return QStringLiteral("raw");
+    case disk::ImageKind::FixedVhd: return QStringLiteral("vpc");
+    }
+    // A kind that the layer reads through QEMU's tools: theirs is the name.
+    if (std::optional<QString> format = probedFormat(image, userPath)) return *format;
+    throw Failure(FailureCode::DeviceIo, userPath, "QEMU cannot tell the format of " + image.string());
 }
 
 }  // namespace platform::emulator

@@ -135,6 +135,31 @@ TEST_F(BootPreviewTest, ShowsTheScreenOfTheBootedDiskWritesNothingAndEndsQemuOnC
     EXPECT_EQ(checksumOf(image), before);
 }
 
+// QEMU reads the other formats itself; each boots as the raw disk does and stays unchanged.
+TEST_F(BootPreviewTest, ImagesInOtherFormatsBootUnchanged) {
+    const fs::path raw = bootDiskAsDriveC();
+    const std::vector<std::pair<const char*, std::vector<std::string>>> formats = {
+        {"win95.vhd", {"-O", "vpc", "-o", "subformat=fixed"}},
+        {"win95.qcow2", {"-O", "qcow2"}},
+    };
+    for (const auto& [name, convertTo] : formats) {
+        SCOPED_TRACE(name);
+        const fs::path image = home() / name;
+        std::vector<std::string> arguments = {"convert", "-q", "-f", "raw"};
+        arguments.insert(arguments.end(), convertTo.begin(), convertTo.end());
+        arguments.insert(arguments.end(), {raw.string(), image.string()});
+        ASSERT_EQ(runChild(ChildRun("qemu-img", arguments)).exitCode, 0);
+        platform::linkDrive('c', image);
+        const QByteArray before = checksumOf(image);
+        BootPreview* preview = openPreview();
+        EXPECT_TRUE(runUntil([&] { return showsRed(preview) || !fakes.messageBoxes.texts.empty(); }));
+        EXPECT_TRUE(fakes.messageBoxes.texts.empty());
+        preview->unload();
+        platform::testing::processDeferredDeletes();
+        EXPECT_EQ(checksumOf(image), before);
+    }
+}
+
 TEST_F(BootPreviewTest, SaveFrameWritesTheFrameShownAsAPng) {
     bootDiskAsDriveC();
     BootPreview* preview = openPreview();

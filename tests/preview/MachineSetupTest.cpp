@@ -1,10 +1,17 @@
+#include "BootDisks.h"
+#include "ChildProcess.h"
 #include "Sandbox.h"
+
+#include "platform/core/Failure.h"
+#include "platform/emulator/ImageFormat.h"
 
 #include "platform/core/SettingsStore.h"
 #include "platform/emulator/QemuArguments.h"
 #include "vantrel/preview/PreviewSettings.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace fs = std::filesystem;
 using namespace platform::emulator;
@@ -56,6 +63,45 @@ TEST(QemuArguments, AnImagePathStaysOneAbsoluteValue) {
         EXPECT_TRUE(after(qemuArguments(MachineOptions{}, Accelerator::Tcg, {c.image, "vpc"}), "-drive")
                         .startsWith(c.file));
     }
+}
+
+void convertImage(const fs::path& from, const fs::path& to, const std::vector<std::string>& format) {
+    std::vector<std::string> arguments = {"convert", "-q", "-f", "raw"};
+    arguments.insert(arguments.end(), format.begin(), format.end());
+    arguments.insert(arguments.end(), {from.string(), to.string()});
+    ASSERT_EQ(runChild(ChildRun("qemu-img", arguments)).exitCode, 0);
+}
+
+// Raw is named only by the layer's own reading of the image; every other format is what
+// qemu-img finds, and an image that is neither is refused rather than handed to QEMU as raw.
+TEST(ImageFormat, RawOnlyByTheLayersReadingAndOtherFormatsByQemuImg) {
+    Sandbox sandbox;
+    const fs::path raw = sandbox.root() / "win95.img";
+    test_images::makeColourBootDisk(raw);
+    struct Case {
+        const char* name;
+        std::vector<std::string> convertTo;
+        QString format;
+    };
+    const std::vector<Case> cases = {
+        {"win95.img", {}, "raw"},
+        {"fixed.vhd", {"-O", "vpc", "-o", "subformat=fixed"}, "vpc"},
+        {"dynamic.vhd", {"-O", "vpc"}, "vpc"},
+        {"win95.qcow2", {"-O", "qcow2"}, "qcow2"},
+        {"win95.vdi", {"-O", "vdi"}, "vdi"},
+        {"win95.vmdk", {"-O", "vmdk"}, "vmdk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path image = sandbox.root() / c.name;
+        if (!c.convertTo.empty()) convertImage(raw, image, c.convertTo);
+        EXPECT_EQ(qemuFormatOf(image, "c:\\"), c.format);
+    }
+
+    const fs::path blank = sandbox.root() / "blank.img";
+    std::ofstream{blank}.close();
+    fs::resize_file(blank, 1 << 20);
+    EXPECT_THROW(qemuFormatOf(blank, "c:\\"), platform::Failure);
 }
 
 class MachineSettings : public ::testing::Test {
