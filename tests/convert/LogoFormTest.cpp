@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using vantrel::convert::ConversionWorker;
 using vantrel::convert::LogoForm;
 using vantrel::shell::Form1;
@@ -325,6 +327,30 @@ TEST_F(LogoFormTest, TheChoicesOfTheLastUseComeBack) {
     EXPECT_EQ(options.band->first, qRgb(0, 0x40, 0));
     EXPECT_EQ(options.band->second, qRgb(0x28, 0xaa, 0xff));
     EXPECT_EQ(previewOf(form), expectedPreview(form));
+}
+
+// The close box, and the program ending from its main window, keep the choices as Close does.
+TEST_F(LogoFormTest, TheChoicesAreKeptHoweverTheWindowGoes) {
+    const std::function<void(LogoForm*)> ways[] = {
+        [](LogoForm* form) { form->close(); },
+        [this](LogoForm*) {
+            platform::forms().end();
+            platform::testing::processDeferredDeletes();
+            platform::forms().show<Form1>();
+        },
+    };
+    int entry = 100;
+    for (const auto& leave : ways) {
+        LogoForm* form = openOnPhoto();
+        form->Animate->setChecked(true);
+        form->Entry->setValue(++entry);
+        leave(form);
+        advance(0);
+        form = openOnPhoto();
+        EXPECT_EQ(form->Entry->value(), entry);
+        form->Close->click();
+        advance(0);
+    }
 }
 
 // A value the window could not have written keeps the window's own.

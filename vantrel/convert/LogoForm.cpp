@@ -9,6 +9,7 @@
 #include "vantrel/shell/Form1.h"
 
 #include <QFocusEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QShortcut>
 
@@ -209,7 +210,12 @@ bool LogoForm::eventFilter(QObject* watched, QEvent* event) {
     return Form::eventFilter(watched, event);
 }
 
-void LogoForm::closeBoxPressed() { Close_Click(); }
+// However the window goes (Close, its close box, Save, or with the program) its choices stay. A
+// store that cannot be written is told; the window goes all the same.
+void LogoForm::hideEvent(QHideEvent* event) {
+    Form::hideEvent(event);
+    if (!event->spontaneous()) platform::runHandler([this] { rememberChoices(choices()); });
+}
 
 logo::ConversionOptions LogoForm::options() const { return optionsFor(choices()); }
 
@@ -327,14 +333,9 @@ void LogoForm::Save_Click() {
     platform::forms().load<shell::Form1>()->selectPath(Dlg.FileName);
     unload();
     platform::forms().show<shell::Form1>();
-    rememberChoices(choices());
 }
 
-// The window goes first: a store that cannot be written is told, and closes nothing.
-void LogoForm::Close_Click() {
-    unload();
-    rememberChoices(choices());
-}
+void LogoForm::Close_Click() { unload(); }
 
 void LogoForm::Timer1_Timer() { preview_->cycle(); }
 

@@ -70,7 +70,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeBoxPressed() override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void createControls();
