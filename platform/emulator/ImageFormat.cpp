@@ -16,7 +16,15 @@ std::optional<QString> probedFormat(const std::filesystem::path& image, const st
     ChildRequest request;
     request.arguments = {"qemu-img", "info", "--output=json", std::filesystem::absolute(image).string()};
     request.environment = {"LC_ALL=C.UTF-8"};
-    const ChildResult result = runChild(request);
+    ChildResult result;
+    try {
+        result = runChild(request);
+    } catch (const Failure& failure) {
+        if (failure.code() != FailureCode::FileNotFound) throw;
+        throw Failure(FailureCode::FileNotFound, "qemu-img",
+                      "not installed: install the package qemu-utils, then try again");
+    }
+    if (result.timedOut) throw Failure(FailureCode::DeviceIo, userPath, timeLimitText(request));
     if (!result.succeeded())
         throw Failure(FailureCode::DeviceIo, userPath,
                       QString::fromStdString(result.errors).trimmed().toStdString());

@@ -214,6 +214,17 @@ TEST_F(BootPreviewTest, AQemuThatCannotStartIsReportedWithItsOwnMessageAndLeaves
     const std::vector<Case> cases = {
         {"QEMU missing", [](const fs::path& home) { qputenv("PATH", (home / "empty").c_str()); },
          "Install the package qemu-system-x86"},
+        {"qemu-img missing for an image in another format",
+         [](const fs::path& home) {
+             const fs::path image = home / "win95.qcow2";
+             ASSERT_EQ(runChild(ChildRun("qemu-img", {"convert", "-q", "-O", "qcow2",
+                                                      (home / "win95.img").string(), image.string()}))
+                           .exitCode,
+                       0);
+             platform::linkDrive('c', image);
+             qputenv("PATH", (home / "empty").c_str());
+         },
+         "install the package qemu-utils"},
         {"a CPU that QEMU does not know",
          [](const fs::path&) { store().write("Zephalon Software", "Boot Preview", "CPU", "pentium9"); },
          "unable to find CPU model 'pentium9'"},
