@@ -85,9 +85,34 @@ std::optional<fs::path> imageBehind(const fs::path& mapping) {
     return error ? mapping : image;
 }
 
+bool hasImageExtension(const fs::path& file) {
+    static constexpr std::string_view extensions[] = {".img", ".ima",  ".raw",   ".hdd", ".dsk",
+                                                      ".vhd", ".vhdx", ".qcow2", ".vdi", ".vmdk"};
+    const std::string extension = file.extension().string();
+    return std::any_of(std::begin(extensions), std::end(extensions),
+                       [&](std::string_view known) { return equalsIgnoringAsciiCase(extension, known); });
+}
+
+// A link that leads nowhere: the drive's image or folder was moved or deleted, which says
+// nothing of the files on it.
+void refuseBrokenLink(char letter, const fs::path& mapping, const std::string& typed) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(mapping, error)) ||
+        fs::status(mapping, error).type() != fs::file_type::not_found)
+        return;
+    const fs::path target = mapping.parent_path() / fs::read_symlink(mapping, error);
+    const std::string drive = "drive " + std::string{char(asciiLower(letter) - 'a' + 'A'), ':'};
+    throw Failure(
+        FailureCode::DeviceIo, typed,
+        hasImageExtension(target)
+            ? "the disk image " + target.lexically_normal().string() + " of " + drive + " is not there"
+            : drive + " is linked to " + target.lexically_normal().string() + ", which is not there");
+}
+
 DosLocation locateOnDrive(char letter, std::string_view rest, const std::string& typed) {
     fs::path folder = mappedFolder(letter);
     if (folder.empty()) throw Failure(FailureCode::PathNotFound, typed, "no such drive");
+    refuseBrokenLink(letter, folder, typed);
     if (const std::optional<fs::path> image = imageBehind(folder))
         return {{}, disk::locateVolume(*image, typed), components(rest, true)};
     return {appendMatched(std::move(folder), components(rest, true)), std::nullopt, {}};

@@ -70,6 +70,20 @@ std::string hexNumber(unsigned value, int digits) {
     return text;
 }
 
+// A missing mtools is no missing file: it says what to install.
+ChildResult runMtools(const ChildRequest& request, const std::string& userPath) {
+    try {
+        return runChild(request);
+    } catch (const Failure& failure) {
+        if (failure.code() != FailureCode::FileNotFound || failure.path() != request.arguments.front())
+            throw;
+        throw Failure(FailureCode::DeviceIo, userPath,
+                      request.arguments.front() +
+                          " cannot be started: disk images are written with mtools; install the package "
+                          "mtools");
+    }
+}
+
 // The volume's bytes in the image file: from its boot sector to the end of the file, a VHD's
 // footer left out.
 class ImageBytes : public VolumeBytes {
@@ -162,7 +176,7 @@ ChildResult ImageVolume::runReporting(std::vector<std::string> arguments,
     const std::string image = location_.image.string() + "@@" + std::to_string(location_.offset);
     arguments.insert(arguments.begin() + 1, {"-i", image});
     forget();
-    ChildResult result = runChild({std::move(arguments), mtoolsEnvironment(), input});
+    ChildResult result = runMtools({std::move(arguments), mtoolsEnvironment(), input}, userPath_);
     if (!result.succeeded()) throw mtoolsFailure(result.errors, userPath_);
     return result;
 }

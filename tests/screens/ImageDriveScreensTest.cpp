@@ -126,4 +126,41 @@ TEST_F(ImageDriveScreensTest, ChangeWhileAMachineRunsChangesNothingAndSaysWhy) {
         << messages()[0].toStdString();
 }
 
+// Only a file that the volume shows to be absent gives the default messages.
+TEST_F(ImageDriveScreensTest, AMissingToolOrImageIsNeverTakenForADefaultScreen) {
+    chooseImage()->OK->click();
+    putFile(image, offset, "LOGO.SYS", logoBitmap(kStartupColour));
+    chooseInDialog(text(writeSelection("my logo.bmp", logoBitmap(kSelectedColour))));
+    const auto expectOneMessage = [this](const QString& part) {
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_TRUE(messages()[0].contains(part)) << messages()[0].toStdString();
+        EXPECT_FALSE(messages()[0].contains("default")) << messages()[0].toStdString();
+        fakes.messageBoxes.texts.clear();
+    };
+
+    const std::string path = std::getenv("PATH");
+    const fs::path noTools = home() / "no-tools";
+    fs::create_directories(noTools);
+    ::setenv("PATH", noTools.c_str(), 1);
+    main->Command2->click();
+    expectOneMessage("disk images are written with mtools; install the package mtools");
+    main->vstart->trigger();  // reading needs no mtools
+    EXPECT_EQ(previewColour(), kStartupColour);
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_TRUE(startupOnImage() == logoBitmap(kStartupColour));
+
+    const fs::path moved = image.string() + ".moved";
+    fs::rename(image, moved);
+    const QString missing = QStringLiteral("the disk image %1 of drive C: is not there")
+                                .arg(text(fs::canonical(image.parent_path()) / image.filename()));
+    main->Command2->click();
+    expectOneMessage(missing);
+    main->vstart->trigger();
+    expectOneMessage(missing);
+    main->chstart->click();
+    expectOneMessage(missing);
+    fs::rename(moved, image);
+    EXPECT_TRUE(startupOnImage() == logoBitmap(kStartupColour));
+}
+
 }  // namespace
