@@ -3,55 +3,18 @@
 #include "AsciiCase.h"
 #include "ChildProgram.h"
 #include "FatNames.h"
+#include "ImageBytes.h"
 #include "ImageLock.h"
+#include "Mtools.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <random>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace platform::disk {
 
 namespace {
-
-// Only the variables named here reach mtools. HOME is Debian's home for users without one (it
-// never exists), so no ~/.mtoolsrc is read; MTOOLSRC is empty; the variables override whatever
-// /etc/mtools.conf sets.
-const std::vector<std::string>& mtoolsEnvironment() {
-    static const std::vector<std::string> environment = {
-        "HOME=/nonexistent",   "MTOOLSRC=/dev/null", "MTOOLS_SKIP_CHECK=1",
-        "MTOOLS_LOWER_CASE=0", "MTOOLS_NO_VFAT=0",   "LC_ALL=C.UTF-8",
-    };
-    return environment;
-}
-
-std::string trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    return text;
-}
-
-bool contains(const std::string& text, std::string_view part) {
-    return text.find(part) != std::string::npos;
-}
-
-Failure mtoolsFailure(const std::string& errors, const std::string& userPath) {
-    const std::string detail = trimmed(errors);
-    FailureCode code = FailureCode::DeviceIo;
-    if (contains(detail, "Disk full") || contains(detail, "No space left") ||
-        contains(detail, "No free cluster"))
-        code = FailureCode::DiskFull;
-    else if (contains(detail, "Permission denied") || contains(detail, "Read-only file system"))
-        code = FailureCode::PermissionDenied;
-    else if (contains(detail, "not found"))
-        code = FailureCode::FileNotFound;
-    return Failure(code, userPath, detail.empty() ? "mtools failed" : detail);
-}
 
 constexpr std::string_view kTemporaryStem = "~VT";
 constexpr std::string_view kTemporaryExtension = ".TMP";
@@ -69,68 +32,6 @@ std::string hexNumber(unsigned value, int digits) {
     std::snprintf(text, sizeof text, "%0*X", digits, value);
     return text;
 }
-
-// A missing mtools is no missing file: it says what to install.
-ChildResult runMtools(const ChildRequest& request, const std::string& userPath) {
-    try {
-        return runChild(request);
-    } catch (const Failure& failure) {
-        if (failure.code() != FailureCode::FileNotFound || failure.path() != request.arguments.front())
-            throw;
-        throw Failure(FailureCode::DeviceIo, userPath,
-                      request.arguments.front() +
-                          " cannot be started: disk images are written with mtools; install the package "
-                          "mtools");
-    }
-}
-
-// The volume's bytes in the image file: from its boot sector to the end of the file, a VHD's
-// footer left out.
-class ImageBytes : public VolumeBytes {
-public:
-    ImageBytes(const VolumeLocation& location, const std::string& userPath)
-        : image_(location.image), userPath_(userPath), offset_(location.offset) {
-        fd_ = ::open(image_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) throw fail(std::strerror(errno));
-        struct stat info {};
-        if (::fstat(fd_, &info) != 0) {
-            ::close(fd_);
-            throw fail(std::strerror(errno));
-        }
-        const std::uint64_t footer = location.kind == ImageKind::FixedVhd ? 512 : 0;
-        const auto fileSize = static_cast<std::uint64_t>(info.st_size);
-        size_ = fileSize > offset_ + footer ? fileSize - offset_ - footer : 0;
-    }
-    ~ImageBytes() override { ::close(fd_); }
-    ImageBytes(const ImageBytes&) = delete;
-    ImageBytes& operator=(const ImageBytes&) = delete;
-
-    std::uint64_t size() const override { return size_; }
-
-    void read(std::uint64_t offset, std::span<std::uint8_t> into) const override {
-        std::size_t done = 0;
-        while (done < into.size()) {
-            const ssize_t got = ::pread(fd_, into.data() + done, into.size() - done,
-                                        static_cast<off_t>(offset_ + offset + done));
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) throw fail(std::strerror(errno));
-            if (got == 0) throw fail("ended while it was read");
-            done += static_cast<std::size_t>(got);
-        }
-    }
-
-private:
-    Failure fail(const std::string& reason) const {
-        return Failure(FailureCode::DeviceIo, userPath_,
-                       "the disk image " + image_.string() + ": " + reason);
-    }
-
-    std::filesystem::path image_;
-    std::string userPath_;
-    std::uint64_t offset_;
-    int fd_ = -1;
-    std::uint64_t size_ = 0;
-};
 
 std::string childOf(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -171,14 +72,60 @@ const FatReader& ImageVolume::reader() {
 
 void ImageVolume::forget() { open_.reset(); }
 
+ChildResult ImageVolume::runStep(std::vector<std::string> arguments, std::span<const std::uint8_t> input) {
+    forget();
+    return runMtools(location_, std::move(arguments), input, userPath_);
+}
+
 ChildResult ImageVolume::runReporting(std::vector<std::string> arguments,
                                       std::span<const std::uint8_t> input) {
-    const std::string image = location_.image.string() + "@@" + std::to_string(location_.offset);
-    arguments.insert(arguments.begin() + 1, {"-i", image});
-    forget();
-    ChildResult result = runMtools({std::move(arguments), mtoolsEnvironment(), input}, userPath_);
+    ChildResult result = runStep(std::move(arguments), input);
     if (!result.succeeded()) throw mtoolsFailure(result.errors, userPath_);
     return result;
+}
+
+// A step that fails may have done part of its work: the failure says what the volume now holds,
+// with the number of what mtools said unless the work was done after all.
+Failure ImageVolume::stoppedPartWay(const std::string& tool, const std::string& errors,
+                                    const std::string& state, bool done) const {
+    const Failure told = mtoolsFailure(errors, userPath_);
+    std::string message = errors;
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    return Failure(
+        done ? FailureCode::DeviceIo : told.code(), userPath_,
+        tool + " failed part-way (" + (message.empty() ? "no message" : message) + "): " + state +
+            "; check the volume with fsck.fat, for the clusters of a step that stopped part-way are lost");
+}
+
+// What the volume holds after a rename that failed: the new content, the old one, or neither.
+Failure ImageVolume::afterFailedRename(const VolumePath& file, const std::string& temporary,
+                                       std::span<const std::uint8_t> content, bool existed,
+                                       const std::string& errors) {
+    try {
+        const Located now = locate(file);
+        if (now.entry && !now.entry->folder()) {
+            const std::vector<std::uint8_t> held = read(file);
+            if (std::equal(held.begin(), held.end(), content.begin(), content.end()))
+                return stoppedPartWay("mren", errors, "the new file is in place", true);
+            removeQuietly(temporary);
+            return stoppedPartWay("mren", errors, "the old file is in place", false);
+        }
+        removeQuietly(temporary);
+        return stoppedPartWay(
+            "mren", errors,
+            existed ? "the old file is gone, and the new one is not there" : "the new file is not there",
+            false);
+    } catch (const Failure& unreadable) {
+        return stoppedPartWay("mren", errors,
+                              "what the volume holds now cannot be read: " + unreadable.description(),
+                              false);
+    }
+}
+
+void ImageVolume::removeQuietly(const std::string& path) {
+    // Not there: mcopy took it back itself, or it never began.
+    (void)runStep({"mdel", path});
 }
 
 std::vector<std::uint8_t> ImageVolume::run(std::vector<std::string> arguments,
@@ -358,15 +305,13 @@ void ImageVolume::replace(const VolumePath& file, std::span<const std::uint8_t> 
         childOf(located.folder.path, located.entry ? located.entry->name() : file.back());
     try {
         copyIn(file, temporary, temporaryName, content);
-        run({"mren", "-D", "o", temporary, target});
     } catch (const Failure&) {
-        try {
-            run({"mdel", temporary});
-        } catch (const Failure&) {
-            // Not there: mcopy took it back itself, or it never began.
-        }
+        removeQuietly(temporary);
         throw;
     }
+    const ChildResult renamed = runStep({"mren", "-D", "o", temporary, target});
+    if (!renamed.succeeded())
+        throw afterFailedRename(file, temporary, content, located.entry.has_value(), renamed.errors);
     if (located.entry && located.entry->has(DirectoryEntry::kHidden)) run({"mattrib", "+h", target});
     if (located.entry && located.entry->has(DirectoryEntry::kSystem)) run({"mattrib", "+s", target});
 }
@@ -377,7 +322,19 @@ void ImageVolume::remove(const VolumePath& file) {
     const DirectoryEntry entry = existingFile(located);
     if (entry.has(DirectoryEntry::kReadOnly))
         throw Failure(FailureCode::PermissionDenied, userPath_, "the file is read-only");
-    run({"mdel", childOf(located.folder.path, handed(located.folder, entry))});
+    const ChildResult deleted =
+        runStep({"mdel", childOf(located.folder.path, handed(located.folder, entry))});
+    if (deleted.succeeded()) return;
+    bool gone = false;
+    try {
+        gone = !locate(file).entry;
+    } catch (const Failure& unreadable) {
+        throw stoppedPartWay("mdel", deleted.errors,
+                             "what the volume holds now cannot be read: " + unreadable.description(),
+                             false);
+    }
+    throw stoppedPartWay("mdel", deleted.errors, gone ? "the file is deleted" : "the file is still there",
+                         gone);
 }
 
 void ImageVolume::makeDirectory(const VolumePath& folder) {

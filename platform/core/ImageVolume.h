@@ -15,7 +15,7 @@
 // The file operations on the FAT volume inside a disk image. Folders and files are read from
 // the volume's own bytes (FatDirectory.h); writes are carried out by mtools (child processes
 // with argument lists, with a configuration of their own: nothing of the user's ~/.mtoolsrc or
-// environment counts). A path is a list of components below the volume's root, each matched
+// environment counts; Mtools.h). A path is a list of components below the volume's root, each matched
 // without regard to case against the long and the short names, as on FAT; mtools is then given
 // only 8.3 names read from the volume, each borne by one entry of its folder alone. Every
 // failure is a numbered Failure naming userPath, mtools' own message as its detail; a volume
@@ -48,7 +48,8 @@ public:
     std::vector<std::uint8_t> read(const VolumePath& file);
     // The new content goes in under a temporary name in the same folder, then is renamed over
     // the old file: no half-written file under its name. A read-only file is left alone. The
-    // temporary files of writes that were killed part-way are removed first.
+    // temporary files of writes that were killed part-way are removed first. A step of mtools
+    // that fails is reported with what the volume holds then (the new file or the old one).
     void replace(const VolumePath& file, std::span<const std::uint8_t> content);
     void remove(const VolumePath& file);
     void makeDirectory(const VolumePath& folder);
@@ -84,6 +85,13 @@ private:
                 std::span<const std::uint8_t> content);
     std::vector<std::uint8_t> run(std::vector<std::string> arguments,
                                   std::span<const std::uint8_t> input = {});
+    ChildResult runStep(std::vector<std::string> arguments, std::span<const std::uint8_t> input = {});
+    Failure stoppedPartWay(const std::string& tool, const std::string& errors, const std::string& state,
+                           bool done) const;
+    Failure afterFailedRename(const VolumePath& file, const std::string& temporary,
+                              std::span<const std::uint8_t> content, bool existed,
+                              const std::string& errors);
+    void removeQuietly(const std::string& path);
     ChildResult runReporting(std::vector<std::string> arguments, std::span<const std::uint8_t> input);
     DirectoryEntry existingFile(const Located& located) const;
 

@@ -239,6 +239,66 @@ TEST_F(SandboxTest, AFullVolumeFailsAndKeepsTheOldFileWhole) {
     EXPECT_EQ(namesOf(volume.list({})), std::vector<std::string>{"LOGO.SYS"});
 }
 
+// An mtools tool ahead of the real one on PATH that does the real tool's work, or none, and then
+// fails as a write error part-way through does.
+class FailingToolTest : public SandboxTest {
+protected:
+    void SetUp() override {
+        image = sandbox.root() / "win95.img";
+        makeBareVolume(image, 12, 2880);
+        putFile(image, 0, "LOGO.SYS", "old startup");
+        path = std::getenv("PATH");
+    }
+    void TearDown() override { ::setenv("PATH", path.c_str(), 1); }
+    void failing(const std::string& tool, bool doesItsWork) {
+        const fs::path tools = sandbox.root() / "tools";
+        fs::create_directories(tools);
+        std::ofstream(tools / tool) << "#!/bin/sh\n"
+                                    << (doesItsWork ? "/usr/bin/" + tool + " \"$@\"\n" : "")
+                                    << "echo 'Disk full' >&2\nexit 1\n";
+        fs::permissions(tools / tool, fs::perms::owner_all);
+        ::setenv("PATH", (tools.string() + ":" + path).c_str(), 1);
+    }
+    fs::path image;
+    std::string path;
+};
+
+TEST_F(FailingToolTest, AFailedStepSaysWhatTheVolumeHoldsNow) {
+    struct Case {
+        const char* tool;
+        bool doesItsWork;
+        FailureCode code;
+        const char* state;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"mren", true, FailureCode::DeviceIo, "the new file is in place", {"LOGO.SYS"}},
+        {"mren", false, FailureCode::DiskFull, "the old file is in place", {"LOGO.SYS"}},
+        {"mdel", true, FailureCode::DeviceIo, "the file is deleted", {}},
+        {"mdel", false, FailureCode::DiskFull, "the file is still there", {"LOGO.SYS"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + (c.doesItsWork ? " after its work" : " before it"));
+        makeBareVolume(image, 12, 2880);
+        putFile(image, 0, "LOGO.SYS", "old startup");
+        failing(c.tool, c.doesItsWork);
+        disk::ImageVolume volume(disk::locateVolume(image, "c:\\logo.sys"), "c:\\logo.sys");
+        const Failure failure = failureOf([&] {
+            if (std::string(c.tool) == "mren")
+                volume.replace({"LOGO.SYS"}, bytesOf("new startup"));
+            else
+                volume.remove({"LOGO.SYS"});
+        });
+        ::setenv("PATH", path.c_str(), 1);
+        EXPECT_EQ(failure.code(), c.code);
+        EXPECT_NE(failure.description().find(std::string(c.tool) + " failed part-way (Disk full): " +
+                                             c.state + "; check the volume with fsck.fat"),
+                  std::string::npos)
+            << failure.description();
+        EXPECT_EQ(namesOf(volume.list({})), c.names);
+    }
+}
+
 class LockedImageTest : public SandboxTest {
 protected:
     void SetUp() override {

@@ -1,0 +1,50 @@
+#include "ImageBytes.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::disk {
+
+namespace {
+
+constexpr std::uint64_t kVhdFooterBytes = 512;
+
+}  // namespace
+
+ImageBytes::ImageBytes(const VolumeLocation& location, const std::string& userPath)
+    : image_(location.image), userPath_(userPath), offset_(location.offset) {
+    fd_ = ::open(image_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw fail(std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        throw fail(std::strerror(error));
+    }
+    const std::uint64_t footer = location.kind == ImageKind::FixedVhd ? kVhdFooterBytes : 0;
+    const auto fileSize = static_cast<std::uint64_t>(info.st_size);
+    size_ = fileSize > offset_ + footer ? fileSize - offset_ - footer : 0;
+}
+
+ImageBytes::~ImageBytes() { ::close(fd_); }
+
+void ImageBytes::read(std::uint64_t offset, std::span<std::uint8_t> into) const {
+    std::size_t done = 0;
+    while (done < into.size()) {
+        const ssize_t got = ::pread(fd_, into.data() + done, into.size() - done,
+                                    static_cast<off_t>(offset_ + offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw fail(std::strerror(errno));
+        if (got == 0) throw fail("ended while it was read");
+        done += static_cast<std::size_t>(got);
+    }
+}
+
+Failure ImageBytes::fail(const std::string& reason) const {
+    return Failure(FailureCode::DeviceIo, userPath_, "the disk image " + image_.string() + ": " + reason);
+}
+
+}  // namespace platform::disk

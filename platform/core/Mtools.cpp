@@ -1,0 +1,67 @@
+#include "Mtools.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace platform::disk {
+
+namespace {
+
+// Only the variables named here reach mtools. HOME is Debian's home for users without one (it
+// never exists), so no ~/.mtoolsrc is read; MTOOLSRC is empty; the variables override whatever
+// /etc/mtools.conf sets.
+const std::vector<std::string>& mtoolsEnvironment() {
+    static const std::vector<std::string> environment = {
+        "HOME=/nonexistent",   "MTOOLSRC=/dev/null", "MTOOLS_SKIP_CHECK=1",
+        "MTOOLS_LOWER_CASE=0", "MTOOLS_NO_VFAT=0",   "LC_ALL=C.UTF-8",
+    };
+    return environment;
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+bool contains(const std::string& text, std::string_view part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+Failure mtoolsFailure(const std::string& errors, const std::string& userPath) {
+    const std::string detail = trimmed(errors);
+    FailureCode code = FailureCode::DeviceIo;
+    if (contains(detail, "Disk full") || contains(detail, "No space left") ||
+        contains(detail, "No free cluster"))
+        code = FailureCode::DiskFull;
+    else if (contains(detail, "Permission denied") || contains(detail, "Read-only file system"))
+        code = FailureCode::PermissionDenied;
+    else if (contains(detail, "not found"))
+        code = FailureCode::FileNotFound;
+    return Failure(code, userPath, detail.empty() ? "mtools failed" : detail);
+}
+
+ChildResult runMtools(const VolumeLocation& volume, std::vector<std::string> arguments,
+                      std::span<const std::uint8_t> input, const std::string& userPath) {
+    const std::string program = arguments.front();
+    arguments.insert(arguments.begin() + 1,
+                     {"-i", volume.image.string() + "@@" + std::to_string(volume.offset)});
+    const ChildRequest request{std::move(arguments), mtoolsEnvironment(), input};
+    ChildResult result;
+    try {
+        result = runChild(request);
+    } catch (const Failure& failure) {
+        // A missing mtools is no missing file: it says what to install.
+        if (failure.code() != FailureCode::FileNotFound || failure.path() != program) throw;
+        throw Failure(
+            FailureCode::DeviceIo, userPath,
+            program +
+                " cannot be started: disk images are written with mtools; install the package mtools");
+    }
+    if (result.timedOut) result.errors = timeLimitText(request);
+    return result;
+}
+
+}  // namespace platform::disk

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ChildProgram.h"
+#include "DiskImage.h"
+#include "Failure.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// mtools run on the FAT volume inside a disk image, with a configuration of its own: nothing of
+// the user's ~/.mtoolsrc or environment counts.
+namespace platform::disk {
+
+// Runs one command ({"mcopy", "-", "::/LOGO.SYS"}) on the volume and tells how it ended (a
+// time limit that ran out in its errors); throws Failure 57 naming userPath and the package to
+// install when mtools is not there.
+ChildResult runMtools(const VolumeLocation& volume, std::vector<std::string> arguments,
+                      std::span<const std::uint8_t> input, const std::string& userPath);
+
+// The classic number that mtools' message `errors` stands for, with the message as its detail.
+Failure mtoolsFailure(const std::string& errors, const std::string& userPath);
+
+}  // namespace platform::disk
