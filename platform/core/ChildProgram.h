@@ -71,6 +71,7 @@ public:
     // SIGTERM, then SIGKILL when it has not ended within its time limit; the exit status.
     int stop();
     bool running() const noexcept { return pid_ > 0; }
+    int pid() const noexcept { return pid_; }  // -1 once it has ended
     // What it wrote to its standard output and error.
     std::string messages() const;
 

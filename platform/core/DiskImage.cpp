@@ -1,12 +1,16 @@
 #include "DiskImage.h"
 
 #include "Failure.h"
+#include "ImageExport.h"
 
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <memory>
 #include <optional>
+#include <sys/ioctl.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,17 +27,24 @@ class ImageReader {
 public:
     ImageReader(const std::filesystem::path& image, std::string userPath)
         : image_(image), userPath_(std::move(userPath)) {
-        fd_ = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) throw fail(std::strerror(errno));
         struct stat info {};
-        if (::fstat(fd_, &info) != 0) throw fail(std::strerror(errno));
-        size_ = static_cast<std::uint64_t>(info.st_size);
+        if (::stat(image.c_str(), &info) != 0) throw fail(std::strerror(errno));
+        device_ = S_ISBLK(info.st_mode);
+        // The kernel refuses an exclusive open of a disk while a partition of it is mounted.
+        fd_ = ::open(image.c_str(), O_RDONLY | O_CLOEXEC | (device_ ? O_EXCL : 0));
+        if (fd_ < 0 && device_ && errno == EBUSY)
+            throw Failure(FailureCode::PermissionDenied, userPath_, mountedMessage(image));
+        if (fd_ < 0) throw fail(std::strerror(errno));
+        if (device_ ? ::ioctl(fd_, BLKGETSIZE64, &size_) != 0 : ::fstat(fd_, &info) != 0)
+            throw fail(std::strerror(errno));
+        if (!device_) size_ = static_cast<std::uint64_t>(info.st_size);
     }
     ~ImageReader() { ::close(fd_); }
     ImageReader(const ImageReader&) = delete;
     ImageReader& operator=(const ImageReader&) = delete;
 
     std::uint64_t size() const noexcept { return size_; }
+    bool device() const noexcept { return device_; }
 
     // Zeros past the end, so that a short file reads as one without any signature.
     Sector sectorAt(std::uint64_t offset) const {
@@ -50,6 +61,13 @@ public:
         return sector;
     }
 
+    std::string bytesAt(std::uint64_t offset, std::size_t length) const {
+        std::string bytes(length, '\0');
+        const ssize_t got = ::pread(fd_, bytes.data(), length, static_cast<off_t>(offset));
+        bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        return bytes;
+    }
+
     Failure fail(const std::string& reason) const {
         return Failure(FailureCode::DeviceIo, userPath_,
                        "the disk image " + image_.string() + " " + reason);
@@ -60,6 +78,7 @@ private:
     std::string userPath_;
     int fd_ = -1;
     std::uint64_t size_ = 0;
+    bool device_ = false;
 };
 
 std::uint16_t le16(const Sector& s, std::size_t at) {
@@ -72,14 +91,15 @@ std::uint32_t be32(const Sector& s, std::size_t at) {
     return static_cast<std::uint32_t>(s[at]) << 24 | static_cast<std::uint32_t>(s[at + 1]) << 16 |
            static_cast<std::uint32_t>(s[at + 2]) << 8 | s[at + 3];
 }
+std::uint64_t be64(const Sector& s, std::size_t at) {
+    return static_cast<std::uint64_t>(be32(s, at)) << 32 | be32(s, at + 4);
+}
 bool startsWith(const Sector& s, std::string_view magic, std::size_t at = 0) {
     return std::memcmp(s.data() + at, magic.data(), magic.size()) == 0;
 }
 
-// A VHD footer's disk type: 2 fixed, 3 dynamic, 4 differencing (its blocks partly in a parent).
-std::string vhdKind(const Sector& footer) {
-    return be32(footer, 60) == 4 ? "differencing VHD" : "dynamic VHD";
-}
+constexpr std::uint32_t kFixedVhd = 2;
+constexpr std::uint32_t kDifferencingVhd = 4;
 
 // The raw image that a conversion makes: beside the input, never the input itself.
 std::filesystem::path convertedName(const std::filesystem::path& image) {
@@ -89,16 +109,36 @@ std::filesystem::path convertedName(const std::filesystem::path& image) {
     return output;
 }
 
-// The formats that need converting first, told apart by their signatures.
-std::optional<std::string> foreignFormat(const Sector& first, const Sector& last) {
-    if (startsWith(first, "QFI\xfb")) return "qcow2";
-    if (startsWith(first, std::string_view("QED\0", 4))) return "QED";
-    if (startsWith(first, "vhdxfile")) return "VHDX";
-    if (startsWith(first, "conectix")) return vhdKind(startsWith(last, "conectix") ? last : first);
-    if (startsWith(first, "KDMV") || startsWith(first, "# Disk DescriptorFile")) return "VMDK";
-    if (le32(first, 64) == 0xbeda107f) return "VDI";
-    if (startsWith(last, "conectix") && be32(last, 60) != 2) return vhdKind(last);
+// The formats of QEMU's block layer, told apart by their signatures; nullopt for raw data.
+std::optional<ImageKind> qemuFormat(const Sector& first, const Sector& last) {
+    if (startsWith(first, "QFI\xfb")) return ImageKind::Qcow2;
+    if (startsWith(first, std::string_view("QED\0", 4))) return ImageKind::Qed;
+    if (startsWith(first, "vhdxfile")) return ImageKind::Vhdx;
+    if (startsWith(first, "conectix")) return ImageKind::DynamicVhd;
+    if (startsWith(first, "KDMV") || startsWith(first, "# Disk DescriptorFile")) return ImageKind::Vmdk;
+    if (le32(first, 64) == 0xbeda107f) return ImageKind::Vdi;
+    if (startsWith(last, "conectix") && be32(last, 60) != kFixedVhd) return ImageKind::DynamicVhd;
     return std::nullopt;
+}
+
+// What QEMU would refuse or would need from elsewhere, told before a daemon starts: the header's
+// encryption, a missing backing file, a differencing VHD (QEMU has no driver for one).
+void refuseWhatQemuCannotOpen(const ImageReader& reader, VolumeLocation& location, const Sector& first,
+                              const Sector& last) {
+    if (location.kind == ImageKind::DynamicVhd &&
+        be32(startsWith(last, "conectix") ? last : first, 60) == kDifferencingVhd)
+        throw reader.fail("is a differencing VHD, which QEMU cannot open: merge it into its parent first");
+    if (location.kind != ImageKind::Qcow2) return;
+    if (be32(first, 32) != 0) throw reader.fail("is encrypted, and its key is not known here");
+    const std::uint64_t backingAt = be64(first, 8);
+    const std::uint32_t backingLength = be32(first, 16);
+    if (backingAt == 0 || backingLength == 0 || backingLength > 1023) return;
+    std::filesystem::path backing(reader.bytesAt(backingAt, backingLength));
+    if (backing.is_relative()) backing = location.image.parent_path() / backing;
+    location.backingFile = backing;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(backing, error))
+        throw reader.fail("is an overlay whose backing file " + backing.string() + " is missing");
 }
 
 // nullopt when the sector at `offset` is no FAT boot sector at all; the volume may reach as
@@ -149,23 +189,14 @@ std::optional<Primary> dosDriveC(const Sector& mbr) {
     return chosen;
 }
 
-}  // namespace
-
-VolumeLocation locateVolume(const std::filesystem::path& image, const std::string& userPath) {
-    const ImageReader reader(image, userPath);
+// The partition table and the FAT volume in raw data, as DOS finds them; the volume may reach as
+// far as `end` (a VHD's footer is no part of it).
+void locateInRawData(const ImageReader& reader, std::uint64_t end, VolumeLocation& location) {
     const Sector first = reader.sectorAt(0);
-    const Sector last = reader.size() >= kSector ? reader.sectorAt(reader.size() - kSector) : Sector{};
-    if (const std::optional<std::string> format = foreignFormat(first, last))
-        throw reader.fail("is a " + *format +
-                          " image; only raw images and fixed-size VHDs can be drives: convert it "
-                          "with qemu-img convert -O raw " +
-                          image.string() + " " + convertedName(image).string());
-    VolumeLocation location{image, startsWith(last, "conectix") ? ImageKind::FixedVhd : ImageKind::Raw};
-    const std::uint64_t end =
-        location.kind == ImageKind::FixedVhd ? reader.size() - kSector : reader.size();
+    location.virtualSize = end;
     if (const std::optional<FatType> bare = fatTypeOf(reader, 0, end, "")) {
         location.fatType = *bare;
-        return location;
+        return;
     }
     if (first[510] != 0x55 || first[511] != 0xAA)
         throw reader.fail("has neither a FAT volume nor a partition table");
@@ -178,11 +209,79 @@ VolumeLocation locateVolume(const std::filesystem::path& image, const std::strin
     location.partition = partition->number;
     location.partitionType = partition->type;
     location.fatType = *type;
+}
+
+// Through the raw view that QEMU exports; a missing package is told with the conversion that
+// makes the image a drive without it.
+void locateThroughQemu(const ImageReader& reader, VolumeLocation& location, const std::string& userPath) {
+    if (const std::optional<std::string> missing = missingExportHelper())
+        throw reader.fail("is a " + describe(location.kind) + ", which needs " + *missing +
+                          " installed; or convert it with qemu-img convert -O raw " +
+                          location.image.string() + " " + convertedName(location.image).string());
+    const std::shared_ptr<RawExport> view =
+        exportOf(location.image, location.kind, Access::Read, userPath);
+    const ImageReader raw(view->view(), userPath);
+    locateInRawData(raw, raw.size(), location);
+}
+
+}  // namespace
+
+bool throughQemu(ImageKind kind) {
+    return kind != ImageKind::Raw && kind != ImageKind::FixedVhd && kind != ImageKind::Device;
+}
+
+std::string qemuDriver(ImageKind kind) {
+    switch (kind) {
+    case ImageKind::Qcow2: return "qcow2";
+    case ImageKind::Qed: return "qed";
+    case ImageKind::Vdi: return "vdi";
+    case ImageKind::Vmdk: return "vmdk";
+    case ImageKind::Vhdx: return "vhdx";
+    case ImageKind::DynamicVhd: return "vpc";
+    default: return "raw";
+    }
+}
+
+VolumeLocation locateVolume(const std::filesystem::path& image, const std::string& userPath) {
+    const ImageReader reader(image, userPath);
+    const Sector first = reader.sectorAt(0);
+    const Sector last = reader.size() >= kSector ? reader.sectorAt(reader.size() - kSector) : Sector{};
+    VolumeLocation location;
+    location.image = image;
+    if (reader.device()) {
+        location.kind = ImageKind::Device;
+    } else if (const std::optional<ImageKind> format = qemuFormat(first, last)) {
+        location.kind = *format;
+        refuseWhatQemuCannotOpen(reader, location, first, last);
+        locateThroughQemu(reader, location, userPath);
+        return location;
+    } else if (startsWith(last, "conectix")) {
+        location.kind = ImageKind::FixedVhd;
+    }
+    locateInRawData(reader, location.kind == ImageKind::FixedVhd ? reader.size() - kSector : reader.size(),
+                    location);
     return location;
 }
 
+std::string mountedMessage(const std::filesystem::path& device) {
+    return "The disk " + device.string() +
+           " has a partition mounted on this computer. Unmount it (eject it in the file manager), "
+           "then try again.";
+}
+
 std::string describe(ImageKind kind) {
-    return kind == ImageKind::Raw ? "raw disk image" : "fixed-size VHD";
+    switch (kind) {
+    case ImageKind::Raw: return "raw disk image";
+    case ImageKind::FixedVhd: return "fixed-size VHD";
+    case ImageKind::Device: return "disk device";
+    case ImageKind::Qcow2: return "qcow2 image";
+    case ImageKind::Qed: return "QED image";
+    case ImageKind::Vdi: return "VDI image";
+    case ImageKind::Vmdk: return "VMDK image";
+    case ImageKind::Vhdx: return "VHDX image";
+    case ImageKind::DynamicVhd: return "dynamic VHD";
+    }
+    return "disk image";
 }
 
 std::string describe(FatType type) { return "FAT" + std::to_string(static_cast<int>(type)); }

@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <string>
 
-// Where the FAT volume that DOS would call C: lies inside a disk-image file: a raw image with an
-// MBR partition table, a bare FAT volume without one (a "superfloppy"), or either of them inside
-// a fixed-size VHD (raw data followed by a 512-byte footer).
+// Where the FAT volume that DOS would call C: lies inside a disk image: a raw image with an MBR
+// partition table, a bare FAT volume without one (a "superfloppy"), or either of them inside a
+// fixed-size VHD (raw data followed by a 512-byte footer) or on a block device (a card in a
+// reader); in the other formats of QEMU's block layer, inside the raw view that QEMU exports of
+// the image (ImageExport.h).
 namespace platform::disk {
 
-enum class ImageKind { Raw, FixedVhd };
+enum class ImageKind { Raw, FixedVhd, Device, Qcow2, Qed, Vdi, Vmdk, Vhdx, DynamicVhd };
 
 struct VolumeLocation {
     std::filesystem::path image;
@@ -20,16 +22,26 @@ struct VolumeLocation {
     int partition = 0;               // 1 to 4 in the MBR, 0 for a bare volume
     std::uint8_t partitionType = 0;  // the MBR's type byte, 0 for a bare volume
     FatType fatType = FatType::Fat16;
+    std::filesystem::path backingFile;  // a qcow2 overlay's base image
+    std::uint64_t virtualSize = 0;      // of the disk, in bytes
 };
+
+// Read and written through QEMU's block layer; QEMU's name of the format.
+bool throughQemu(ImageKind kind);
+std::string qemuDriver(ImageKind kind);
 
 // The active primary FAT partition (types 01, 04, 06, 0B, 0C, 0E), else the first primary FAT
 // partition, as DOS assigns C:. Throws Failure 57 (device I/O error) naming userPath, with a
-// detail that names the image: for images in other formats (dynamic VHD, qcow2, VDI, VMDK, VHDX)
-// it names the format and the conversion to a raw image; for a volume whose boot sector is not
-// consistent, what is wrong with it.
+// detail that names the image: the reason QEMU cannot open it (an encrypted image, a missing
+// backing file, a differencing VHD), or the package that is missing with the conversion to a
+// raw image; for a volume whose boot sector is not consistent, what is wrong with it. A
+// block device with a partition mounted is Failure 70 (permission denied).
 VolumeLocation locateVolume(const std::filesystem::path& image, const std::string& userPath);
 
-std::string describe(ImageKind kind);  // "raw disk image", "fixed-size VHD"
+// "The disk <device> has a partition mounted on this computer. Unmount it ..., then try again."
+std::string mountedMessage(const std::filesystem::path& device);
+
+std::string describe(ImageKind kind);  // "raw disk image", "fixed-size VHD", "qcow2 image", ...
 std::string describe(FatType type);    // "FAT12", "FAT16", "FAT32"
 
 }  // namespace platform::disk

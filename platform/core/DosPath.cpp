@@ -77,10 +77,11 @@ fs::path mappedFolder(char letter) {
     return {};
 }
 
-// A mapping that ends at a regular file is a disk image.
+// A mapping that ends at a regular file or a block device (a card in a reader) is a disk image.
 std::optional<fs::path> imageBehind(const fs::path& mapping) {
     std::error_code error;
-    if (!fs::is_regular_file(mapping, error)) return std::nullopt;
+    const fs::file_status status = fs::status(mapping, error);
+    if (!fs::is_regular_file(status) && !fs::is_block_file(status)) return std::nullopt;
     fs::path image = fs::canonical(mapping, error);
     return error ? mapping : image;
 }

@@ -48,7 +48,7 @@ DriveSurvey surveyImage(const fs::path& image) {
 DriveSurvey surveyDrive(const fs::path& target) {
     std::error_code error;
     if (fs::is_directory(target, error)) return surveyFolder(target);
-    if (fs::is_regular_file(target, error)) return surveyImage(target);
+    if (fs::is_regular_file(target, error) || fs::is_block_file(target, error)) return surveyImage(target);
     throw Failure(FailureCode::FileNotFound, target.string(), "neither a folder nor a disk image");
 }
 

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,19 +16,24 @@ constexpr std::uint64_t kVhdFooterBytes = 512;
 
 }  // namespace
 
-ImageBytes::ImageBytes(const VolumeLocation& location, const std::string& userPath)
+ImageBytes::ImageBytes(const std::filesystem::path& rawFile, const VolumeLocation& location,
+                       const std::string& userPath)
     : image_(location.image), userPath_(userPath), offset_(location.offset) {
-    fd_ = ::open(image_.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = ::open(rawFile.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) throw fail(std::strerror(errno));
     struct stat info {};
-    if (::fstat(fd_, &info) != 0) {
+    std::uint64_t diskSize = 0;
+    const bool sized =
+        ::fstat(fd_, &info) == 0 &&
+        (S_ISBLK(info.st_mode) ? ::ioctl(fd_, BLKGETSIZE64, &diskSize) == 0
+                               : (diskSize = static_cast<std::uint64_t>(info.st_size), true));
+    if (!sized) {
         const int error = errno;
         ::close(fd_);
         throw fail(std::strerror(error));
     }
     const std::uint64_t footer = location.kind == ImageKind::FixedVhd ? kVhdFooterBytes : 0;
-    const auto fileSize = static_cast<std::uint64_t>(info.st_size);
-    size_ = fileSize > offset_ + footer ? fileSize - offset_ - footer : 0;
+    size_ = diskSize > offset_ + footer ? diskSize - offset_ - footer : 0;
 }
 
 ImageBytes::~ImageBytes() { ::close(fd_); }

@@ -9,11 +9,13 @@
 
 namespace platform::disk {
 
-// The volume's bytes in the image file: from its boot sector to the end of the file, a VHD's
-// footer left out. Failures are Failure 57 naming userPath and the image.
+// The volume's bytes in the file of the disk's raw data (the image, a block device, or QEMU's raw
+// view of the image): from its boot sector to the end of the disk, a VHD's footer left out.
+// Failures are Failure 57 naming userPath and the image.
 class ImageBytes : public VolumeBytes {
 public:
-    ImageBytes(const VolumeLocation& location, const std::string& userPath);
+    ImageBytes(const std::filesystem::path& rawFile, const VolumeLocation& location,
+               const std::string& userPath);
     ~ImageBytes() override;
     ImageBytes(const ImageBytes&) = delete;
     ImageBytes& operator=(const ImageBytes&) = delete;

@@ -1,7 +1,9 @@
 #include "ImageLock.h"
 
 #include "Failure.h"
+#include "ImageExport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -65,11 +67,12 @@ std::string inUseMessage(const fs::path& image) {
 bool openForWritingElsewhere(const fs::path& image) {
     struct stat identity {};
     if (::stat(image.c_str(), &identity) != 0) return false;
-    const std::string self = std::to_string(::getpid());
+    std::vector<std::string> ours = {std::to_string(::getpid())};
+    for (const int daemon : exportDaemonProcesses()) ours.push_back(std::to_string(daemon));
     std::error_code error;
     for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error))
-        if (it->path().filename() != self && isUsersProcess(it->path()) &&
-            holdsForWriting(it->path(), identity))
+        if (std::find(ours.begin(), ours.end(), it->path().filename().string()) == ours.end() &&
+            isUsersProcess(it->path()) && holdsForWriting(it->path(), identity))
             return true;
     return false;
 }
@@ -85,16 +88,40 @@ bool inUseByMachine(const fs::path& image) {
     return locked || openForWritingElsewhere(image);
 }
 
+ImageWriteLock::ImageWriteLock(const VolumeLocation& volume, const std::string& userPath) {
+    if (!throughQemu(volume.kind)) {
+        lockDirectly(volume.image, volume.kind == ImageKind::Device, userPath);
+        return;
+    }
+    ::close(openForWriting(volume.image, false, userPath));
+    export_ = exportOf(volume.image, volume.kind, Access::Write, userPath);
+    // Checked with the export up, so that a machine starting now finds QEMU's lock taken.
+    if (openForWritingElsewhere(volume.image))
+        throw Failure(FailureCode::PermissionDenied, userPath, inUseMessage(volume.image));
+}
+
 ImageWriteLock::ImageWriteLock(const fs::path& image, const std::string& userPath) {
+    lockDirectly(image, false, userPath);
+}
+
+// A disk device is opened exclusively: the kernel refuses that while a volume of it is mounted.
+int ImageWriteLock::openForWriting(const fs::path& image, bool device, const std::string& userPath) {
     // As for files: root may write anything, but an image that nobody may write is read-only.
     struct stat info {};
     if (::geteuid() == 0 && ::stat(image.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
         (info.st_mode & 0222) == 0)
         throw readOnly(image, userPath, "");
-    fd_ = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0 && (errno == EACCES || errno == EPERM)) throw readOnly(image, userPath, "");
-    if (fd_ < 0 && errno == EROFS) throw readOnly(image, userPath, ": it lies on a read-only file system");
-    if (fd_ < 0) throw Failure::fromErrno(errno, userPath);
+    const int fd = ::open(image.c_str(), O_RDWR | O_CLOEXEC | (device ? O_EXCL : 0));
+    if (fd < 0 && device && errno == EBUSY)
+        throw Failure(FailureCode::PermissionDenied, userPath, mountedMessage(image));
+    if (fd < 0 && (errno == EACCES || errno == EPERM)) throw readOnly(image, userPath, "");
+    if (fd < 0 && errno == EROFS) throw readOnly(image, userPath, ": it lies on a read-only file system");
+    if (fd < 0) throw Failure::fromErrno(errno, userPath);
+    return fd;
+}
+
+void ImageWriteLock::lockDirectly(const fs::path& image, bool device, const std::string& userPath) {
+    fd_ = openForWriting(image, device, userPath);
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
@@ -112,6 +139,8 @@ ImageWriteLock::ImageWriteLock(const fs::path& image, const std::string& userPat
     }
 }
 
-ImageWriteLock::~ImageWriteLock() { ::close(fd_); }
+ImageWriteLock::~ImageWriteLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
 
 }  // namespace platform::disk

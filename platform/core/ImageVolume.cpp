@@ -4,6 +4,7 @@
 #include "ChildProgram.h"
 #include "FatNames.h"
 #include "ImageBytes.h"
+#include "ImageExport.h"
 #include "ImageLock.h"
 #include "Mtools.h"
 
@@ -44,14 +45,24 @@ Entry publicEntry(const DirectoryEntry& entry) {
 }  // namespace
 
 struct ImageVolume::OpenVolume {
-    OpenVolume(const VolumeLocation& location, const std::string& userPath)
-        : bytes(location, userPath), reader(bytes) {}
+    OpenVolume(const std::filesystem::path& rawFile, const VolumeLocation& location,
+               const std::string& userPath)
+        : bytes(rawFile, location, userPath), reader(bytes) {}
     ImageBytes bytes;
     FatReader reader;
 };
 
 ImageVolume::ImageVolume(VolumeLocation location, std::string userPath)
-    : location_(std::move(location)), userPath_(std::move(userPath)) {}
+    : location_(std::move(location)), userPath_(std::move(userPath)) {
+    if (throughQemu(location_.kind))
+        view_ = exportOf(location_.image, location_.kind, Access::Read, userPath_);
+}
+
+// A write goes through the writable export that its lock opened, and what follows it reads that.
+std::filesystem::path ImageVolume::rawFile() const {
+    if (!view_) return location_.image;
+    return exportOf(location_.image, location_.kind, Access::Read, userPath_)->view();
+}
 
 Failure ImageVolume::damaged(const VolumeFault& fault) const {
     return Failure(
@@ -62,7 +73,7 @@ Failure ImageVolume::damaged(const VolumeFault& fault) const {
 const FatReader& ImageVolume::reader() {
     if (!open_) {
         try {
-            open_ = std::make_shared<OpenVolume>(location_, userPath_);
+            open_ = std::make_shared<OpenVolume>(rawFile(), location_, userPath_);
         } catch (const VolumeFault& fault) {
             throw damaged(fault);
         }
@@ -74,7 +85,9 @@ void ImageVolume::forget() { open_.reset(); }
 
 ChildResult ImageVolume::runStep(std::vector<std::string> arguments, std::span<const std::uint8_t> input) {
     forget();
-    return runMtools(location_, std::move(arguments), input, userPath_);
+    VolumeLocation raw = location_;
+    raw.image = rawFile();
+    return runMtools(raw, std::move(arguments), input, userPath_);
 }
 
 ChildResult ImageVolume::runReporting(std::vector<std::string> arguments,
@@ -286,7 +299,7 @@ void ImageVolume::requireRoomFor(std::uint64_t bytes) {
 }
 
 void ImageVolume::replace(const VolumePath& file, std::span<const std::uint8_t> content) {
-    const ImageWriteLock lock(location_.image, userPath_);
+    const ImageWriteLock lock(location_, userPath_);
     if (file.empty()) throw Failure(FailureCode::PathFileAccess, userPath_, "a folder is in the way");
     removeLeftovers(file);
     const Located located = locate(file);
@@ -317,7 +330,7 @@ void ImageVolume::replace(const VolumePath& file, std::span<const std::uint8_t> 
 }
 
 void ImageVolume::remove(const VolumePath& file) {
-    const ImageWriteLock lock(location_.image, userPath_);
+    const ImageWriteLock lock(location_, userPath_);
     const Located located = locate(file);
     const DirectoryEntry entry = existingFile(located);
     if (entry.has(DirectoryEntry::kReadOnly))
@@ -338,7 +351,7 @@ void ImageVolume::remove(const VolumePath& file) {
 }
 
 void ImageVolume::makeDirectory(const VolumePath& folder) {
-    const ImageWriteLock lock(location_.image, userPath_);
+    const ImageWriteLock lock(location_, userPath_);
     const Located located = locate(folder);
     if (located.entry) throw Failure(FailureCode::PathFileAccess, userPath_, "it exists");
     if (!isValidLongName(folder.back())) throw Failure(FailureCode::BadFileName, userPath_);

@@ -36,11 +36,15 @@ struct VolumeDetails {
 
 using VolumePath = std::vector<std::string>;
 
+class RawExport;
+
 class ImageVolume {
 public:
     ImageVolume(VolumeLocation location, std::string userPath);
 
     const VolumeLocation& location() const noexcept { return location_; }
+    // The file that holds the disk's raw data: the image itself, or QEMU's raw view of it.
+    std::filesystem::path rawFile() const;
 
     // nullopt when the last component is not there; Failure 76 when a folder above it is not.
     std::optional<Entry> find(const VolumePath& path);
@@ -98,6 +102,7 @@ private:
     VolumeLocation location_;
     std::string userPath_;
     std::shared_ptr<OpenVolume> open_;  // read again after every write
+    std::shared_ptr<RawExport> view_;   // held for the operation, for a format of QEMU's
 };
 
 }  // namespace platform::disk

@@ -46,12 +46,11 @@ QString qemuFormatOf(const std::filesystem::path& image, const std::string& user
         throw;
     }
     switch (volume.kind) {
-    case disk::ImageKind::Raw: return QStringLiteral("raw");
+    case disk::ImageKind::Raw:
+    case disk::ImageKind::Device: return QStringLiteral("raw");
     case disk::ImageKind::FixedVhd: return QStringLiteral("vpc");
+    default: return QString::fromStdString(disk::qemuDriver(volume.kind));  // as the layer opened it
     }
-    // A kind that the layer reads through QEMU's tools: theirs is the name.
-    if (std::optional<QString> format = probedFormat(image, userPath)) return *format;
-    throw Failure(FailureCode::DeviceIo, userPath, "QEMU cannot tell the format of " + image.string());
 }
 
 }  // namespace platform::emulator

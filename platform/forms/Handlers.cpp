@@ -1,6 +1,7 @@
 #include "platform/forms/Handlers.h"
 
 #include "platform/core/Failure.h"
+#include "platform/core/ImageExport.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Services.h"
 
@@ -30,9 +31,12 @@ void reportCurrentFailure() {
     }
 }
 
+// The disk images that the handler reads through QEMU are exported once for all its steps.
 void runHandler(const std::function<void()>& handler) {
     try {
+        disk::ExportSession exports;
         handler();
+        exports.close();
     } catch (...) {
         reportCurrentFailure();
     }

@@ -99,7 +99,7 @@ TEST_F(ImageDriveTest, AnImageInAnotherFormatIsReportedNotTakenForAnEmptyDrive) 
     std::fstream(image, std::ios::in | std::ios::out | std::ios::binary) << "QFI\xfb";
     const platform::Failure failure = failureOf([] { files::exists("c:\\logo.sys"); });
     EXPECT_EQ(failure.code(), FailureCode::DeviceIo);
-    EXPECT_NE(failure.description().find("qemu-img convert -O raw"), std::string::npos);
+    EXPECT_NE(failure.description().find(image.string()), std::string::npos) << failure.description();
 }
 
 }  // namespace

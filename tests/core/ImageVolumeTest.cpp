@@ -4,6 +4,7 @@
 
 #include "platform/core/DiskImage.h"
 #include "platform/core/Failure.h"
+#include "platform/core/ImageExport.h"
 #include "platform/core/ImageLock.h"
 #include "platform/core/ImageVolume.h"
 
@@ -82,22 +83,26 @@ TEST_F(SandboxTest, ABareVolumeIsTheDriveWhateverItsFatType) {
     }
 }
 
-TEST_F(SandboxTest, ImagesInOtherFormatsAreRefusedWithTheWayToConvertThem) {
+// Told apart by their signatures, damaged images are refused with QEMU's reason; where QEMU's
+// daemon is missing, with its package and the way to convert them, never onto the input itself.
+TEST_F(SandboxTest, ImagesInOtherFormatsAreRefusedWithTheReasonOrTheWayToConvertThem) {
     struct Case {
         const char* name;
         std::string header;
         std::uint32_t vhdFooterType;  // 0: none
         const char* format;
-        const char* output;  // of the conversion, never the input
+        const char* output;  // of the conversion, never the input; nullptr: none helps
     };
     const Case cases[] = {
-        {"win95.qcow2", std::string("QFI\xfb\0\0\0\3", 8), 0, "qcow2", "win95.img"},
-        {"win95.img", std::string("QFI\xfb\0\0\0\3", 8), 0, "qcow2", "win95-raw.img"},
+        {"win95.qcow2", std::string("QFI\xfb\0\0\0\3", 8), 0, "qcow2 image", "win95.img"},
+        {"win95.img", std::string("QFI\xfb\0\0\0\3", 8), 0, "qcow2 image", "win95-raw.img"},
         {"win95.vhd", "conectix", 3, "dynamic VHD", "win95.img"},
-        {"child.vhd", "conectix", 4, "differencing VHD", "child.img"},
-        {"win95.vmdk", "KDMV", 0, "VMDK", "win95.img"},
-        {"win95.vhdx", "vhdxfile", 0, "VHDX", "win95.img"},
+        {"child.vhd", "conectix", 4, "differencing VHD", nullptr},
+        {"win95.vmdk", "KDMV", 0, "VMDK image", "win95.img"},
+        {"win95.vhdx", "vhdxfile", 0, "VHDX image", "win95.img"},
     };
+    const bool exportable = !disk::missingExportHelper();
+    const std::string path = std::getenv("PATH");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path image = sandbox.root() / c.name;
@@ -108,11 +113,22 @@ TEST_F(SandboxTest, ImagesInOtherFormatsAreRefusedWithTheWayToConvertThem) {
         EXPECT_EQ(failure.code(), FailureCode::DeviceIo);
         EXPECT_EQ(failure.path(), "c:\\logo.sys");
         const std::string text = failure.description();
-        EXPECT_NE(text.find(std::string("is a ") + c.format + " image"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("is a ") + c.format), std::string::npos) << text;
+        if (exportable && c.output) {
+            EXPECT_NE(text.find("that QEMU cannot open: "), std::string::npos) << text;
+        }
+
+        setVariable("PATH", (sandbox.root() / "no-qemu").c_str());
+        const std::string withoutQemu =
+            failureOf([&] { disk::locateVolume(image, "c:\\logo.sys"); }).description();
+        setVariable("PATH", path.c_str());
+        EXPECT_NE(withoutQemu.find(std::string("is a ") + c.format), std::string::npos) << withoutQemu;
+        if (!c.output) continue;
         const fs::path output = sandbox.root() / c.output;
-        EXPECT_NE(text.find("qemu-img convert -O raw " + image.string() + " " + output.string() + ")"),
-                  std::string::npos)
-            << text;
+        EXPECT_NE(
+            withoutQemu.find("qemu-img convert -O raw " + image.string() + " " + output.string() + ")"),
+            std::string::npos)
+            << withoutQemu;
     }
     const fs::path unformatted = sandbox.root() / "blank.img";
     makeBlank(unformatted, 1024 * 1024);

@@ -2,6 +2,7 @@
 #include "ScreensFixture.h"
 
 #include "platform/core/DosPath.h"
+#include "platform/core/ImageExport.h"
 #include "platform/core/SettingsStore.h"
 #include "vantrel/shell/ChooseDrive.h"
 #include "vantrel/shell/MainSettings.h"
@@ -73,7 +74,7 @@ TEST_F(ImageDriveScreensTest, AnImageThatCannotBeADriveIsNotLinked) {
     main->drivec->trigger();
     auto* window = platform::forms().find<ChooseDrive>();
     window->Location->setText(text(qcow));
-    EXPECT_TRUE(window->Found->caption().contains("qemu-img convert -O raw"))
+    EXPECT_TRUE(window->Found->caption().contains("is a qcow2 image that QEMU cannot open"))
         << window->Found->caption().toStdString();
     window->OK->click();
     ASSERT_EQ(messages().size(), 1u);
@@ -82,28 +83,62 @@ TEST_F(ImageDriveScreensTest, AnImageThatCannotBeADriveIsNotLinked) {
     EXPECT_EQ(main->programDirectory(), "c:\\vantrel\\");
 }
 
-TEST_F(ImageDriveScreensTest, ChangeViewAndRestoreWorkOnTheImage) {
+// The emulator's disk in each format that its emulator keeps: raw as 86Box makes it, the others
+// made from it by qemu-img and changed in place through QEMU's block layer.
+class EveryDiskFormat : public ImageDriveScreensTest, public testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        if (GetParam() == "raw") return;
+        if (const std::optional<std::string> missing = platform::disk::missingExportHelper())
+            GTEST_SKIP() << "exports need " << *missing;
+        const fs::path converted = image.parent_path() / ("win95." + GetParam());
+        std::vector<std::string> arguments = {"convert", "-O", GetParam()};
+        if (GetParam() == "vpc") arguments.insert(arguments.end(), {"-o", "subformat=dynamic"});
+        arguments.insert(arguments.end(), {image.string(), converted.string()});
+        qemuImg(arguments);
+        fs::remove(image);
+        image = converted;
+    }
+
+    // The disk's raw data, read back by qemu-img for the formats that are not raw.
+    fs::path disk() {
+        if (GetParam() == "raw") return image;
+        const fs::path raw = home() / "read-back.img";
+        fs::remove(raw);
+        convertToRaw(image, raw);
+        return raw;
+    }
+};
+
+TEST_P(EveryDiskFormat, ChangeViewAndRestoreWorkOnTheImage) {
     chooseImage()->OK->click();
     const fs::path selection = writeSelection("my logo.bmp", logoBitmap(kSelectedColour));
     chooseInDialog(text(selection));
     ASSERT_TRUE(changeButtonsEnabled());
 
     main->chstart->click();
-    EXPECT_TRUE(startupOnImage() == readFile(selection));
+    EXPECT_TRUE(typeFile(disk(), offset, "LOGO.SYS") == readFile(selection));
     EXPECT_FALSE(main->chstart->isEnabled());
     main->open->setPicture(QPixmap());
     main->vstart->trigger();
     EXPECT_EQ(previewColour(), kSelectedColour);
 
     main->Command3->click();  // the reference copy, from the program directory on its own letter
-    EXPECT_TRUE(typeFile(image, offset, "WINDOWS/LOGOW.SYS") == logoBitmap(kReferenceShutdownColour));
+    EXPECT_TRUE(typeFile(disk(), offset, "WINDOWS/LOGOW.SYS") == logoBitmap(kReferenceShutdownColour));
     main->Command2->click();
-    EXPECT_EQ(mtools(image, offset, {"mdir", "-b", "::"}), "::/WINDOWS/\n");
+    EXPECT_EQ(mtools(disk(), offset, {"mdir", "-b", "::"}), "::/WINDOWS/\n");
     main->Command2->click();
     EXPECT_EQ(messages(), std::vector<QString>{"The startup logo is already set to default."});
     main->Restoreall->trigger();
-    EXPECT_TRUE(typeFile(image, offset, "WINDOWS/LOGOS.SYS") == logoBitmap(kReferenceTurnOffColour));
+    EXPECT_TRUE(typeFile(disk(), offset, "WINDOWS/LOGOS.SYS") == logoBitmap(kReferenceTurnOffColour));
+    if (GetParam() != "raw") {
+        EXPECT_NE(qemuImg({"info", image.string()}).find("file format: " + GetParam()), std::string::npos);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, EveryDiskFormat,
+                         testing::Values("raw", "qcow2", "vdi", "vpc", "vmdk", "vhdx"),
+                         [](const testing::TestParamInfo<std::string>& tested) { return tested.param; });
 
 // QEMU holds shared OFD locks on bytes of the images it runs.
 TEST_F(ImageDriveScreensTest, ChangeWhileAMachineRunsChangesNothingAndSaysWhy) {

@@ -228,6 +228,23 @@ void setFatEntry(const fs::path& image, std::uint64_t offset, std::uint32_t clus
     }
 }
 
+std::string qemuImg(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"qemu-img"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return run(command);
+}
+
+int checkImage(const fs::path& image, std::string& said) {
+    const platform::ChildResult result =
+        platform::runChild({{"qemu-img", "check", image.string()}, {}, {}});
+    said = std::string(result.output.begin(), result.output.end()) + result.errors;
+    return result.exitStatus;
+}
+
+void convertToRaw(const fs::path& image, const fs::path& raw) {
+    qemuImg({"convert", "-U", "-O", "raw", image.string(), raw.string()});
+}
+
 int lockAsQemuDoes(const fs::path& image) {
     const int fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;

@@ -58,6 +58,12 @@ void setFatEntry(const std::filesystem::path& image, std::uint64_t offset, std::
 // Overwrites bytes of the file at `at`.
 void writeAt(const std::filesystem::path& image, std::uint64_t at, const std::string& bytes);
 std::string readAt(const std::filesystem::path& image, std::uint64_t at, std::size_t length);
+// qemu-img with these arguments, its output; throws with its errors when it fails.
+std::string qemuImg(const std::vector<std::string>& arguments);
+// qemu-img check's exit status (0: no errors, no leaks) with what it said.
+int checkImage(const std::filesystem::path& image, std::string& said);
+// The disk of an image in any format as a raw image, made with qemu-img.
+void convertToRaw(const std::filesystem::path& image, const std::filesystem::path& raw);
 
 // Opens the image and holds the shared OFD lock on byte 100 that QEMU holds on the images it
 // runs; the descriptor to close, or -1 when the image cannot be opened or locked.

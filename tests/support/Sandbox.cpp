@@ -42,9 +42,13 @@ Sandbox::Sandbox() {
     std::string pattern = (fs::temp_directory_path() / "vantrel-core-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a sandbox folder");
     root_ = pattern;
-    for (const fs::path& folder : {data(), temp(), work()}) fs::create_directories(folder);
-    const std::pair<const char*, fs::path> variables[] = {
-        {"XDG_DATA_HOME", data()}, {"XDG_CONFIG_HOME", config()}, {"TMPDIR", temp()}, {"HOME", home()}};
+    for (const fs::path& folder : {data(), temp(), work(), runtime()}) fs::create_directories(folder);
+    fs::permissions(runtime(), fs::perms::owner_all);
+    const std::pair<const char*, fs::path> variables[] = {{"XDG_DATA_HOME", data()},
+                                                          {"XDG_CONFIG_HOME", config()},
+                                                          {"TMPDIR", temp()},
+                                                          {"HOME", home()},
+                                                          {"XDG_RUNTIME_DIR", runtime()}};
     for (const auto& [name, value] : variables) {
         saved_.push_back({name, variable(name)});
         setVariable(name, value.c_str());

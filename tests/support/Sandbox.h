@@ -15,7 +15,8 @@ using Bytes = std::vector<std::uint8_t>;
 inline Bytes bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 inline std::string textOf(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
-// A folder of its own for each test, with XDG_DATA_HOME, XDG_CONFIG_HOME, TMPDIR and HOME
+// A folder of its own for each test, with XDG_DATA_HOME, XDG_CONFIG_HOME, TMPDIR, HOME and
+// XDG_RUNTIME_DIR
 // pointing into it and the current folder inside it; everything is put back afterwards.
 class Sandbox {
 public:
@@ -29,6 +30,7 @@ public:
     std::filesystem::path config() const { return root_ / "config"; }  // XDG_CONFIG_HOME, not made
     std::filesystem::path temp() const { return root_ / "tmp"; }       // TMPDIR
     std::filesystem::path home() const { return root_ / "home"; }      // HOME, not made
+    std::filesystem::path runtime() const { return root_ / "run"; }    // XDG_RUNTIME_DIR, the user's only
     std::filesystem::path work() const { return root_ / "work"; }      // the current folder
     std::filesystem::path driveC() const { return data() / "vantrel" / "drive_c"; }
 

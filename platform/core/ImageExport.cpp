@@ -1,0 +1,314 @@
+#include "ImageExport.h"
+
+#include "ChildProgram.h"
+#include "Failure.h"
+#include "ImageLock.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <sys/stat.h>
+#include <system_error>
+#include <utility>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace platform::disk {
+
+namespace {
+
+// libfuse finds fusermount3 on this PATH when the user is not root.
+const std::vector<std::string> kHelperEnvironment = {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
+constexpr std::chrono::milliseconds kExportTimeLimit{30000};
+constexpr const char* kViewName = "disk.raw";
+
+// QEMU's option syntax doubles a comma inside a value.
+std::string optionValue(const std::string& text) {
+    std::string escaped;
+    for (char c : text) escaped += c == ',' ? std::string(",,") : std::string(1, c);
+    return escaped;
+}
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    const std::string folders = path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start < folders.size();) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        if (end > start &&
+            ::access((fs::path(folders.substr(start, end - start)) / program).c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// A FUSE file system is mounted on the view: another device, or one whose daemon is gone.
+bool isMounted(const fs::path& view) {
+    struct stat file {
+    }, folder{};
+    if (::stat(view.parent_path().c_str(), &folder) != 0) return false;
+    if (::stat(view.c_str(), &file) != 0) return errno == ENOTCONN;
+    return file.st_dev != folder.st_dev;
+}
+
+Failure unmountFailure(const fs::path& view, const std::string& reason) {
+    return Failure(FailureCode::DeviceIo, view.string(), "it could not be unmounted: " + reason);
+}
+
+void unmount(const fs::path& view) {
+    if (!isMounted(view)) return;
+    ChildResult result;
+    try {
+        result = runChild({{"fusermount3", "-u", "-z", view.string()}, kHelperEnvironment, {}});
+    } catch (const Failure&) {
+        throw unmountFailure(view, "fusermount3 is missing: install the package fuse3");
+    }
+    if (!result.succeeded())
+        throw unmountFailure(view, result.timedOut ? "fusermount3 did not finish" : result.errors);
+}
+
+void removeFolder(const fs::path& folder) {
+    std::error_code ignored;
+    fs::remove(folder / kViewName, ignored);
+    fs::remove(folder, ignored);
+}
+
+// "<pid>.<number>": the process that made it.
+bool madeByLiveProcess(const fs::path& folder) {
+    const std::string name = folder.filename().string();
+    const std::string pid = name.substr(0, name.find('.'));
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) return false;
+    return pid == std::to_string(::getpid()) || fs::exists("/proc/" + pid);
+}
+
+fs::path newExportFolder() {
+    static unsigned made = 0;
+    const fs::path folder = exportsFolder() / (std::to_string(::getpid()) + "." + std::to_string(++made));
+    if (::mkdir(folder.c_str(), 0700) != 0) throw Failure::fromErrno(errno, folder.string());
+    const int view = ::open((folder / kViewName).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (view < 0) {
+        const int error = errno;
+        removeFolder(folder);
+        throw Failure::fromErrno(error, folder.string());
+    }
+    ::close(view);
+    return folder;
+}
+
+std::vector<std::string> daemonArguments(const fs::path& image, const std::string& driver, Access access,
+                                         const fs::path& view) {
+    const bool writable = access == Access::Write;
+    // A reader shares the image with whoever has it, at every level of the node graph.
+    const std::string mode = writable ? ",read-only=off" : ",read-only=on,force-share=on";
+    return {"qemu-storage-daemon",
+            "--blockdev",
+            "driver=file,node-name=file,locking=on,filename=" + optionValue(image.string()) + mode,
+            "--blockdev",
+            "driver=" + driver + ",node-name=disk,file=file" + mode,
+            "--export",
+            "type=fuse,id=view,node-name=disk,allow-other=off,mountpoint=" + optionValue(view.string()) +
+                (writable ? ",writable=on" : ",writable=off")};
+}
+
+// "qemu-storage-daemon: --blockdev driver=...: Could not open ...": the reason after our own
+// argument.
+std::string daemonReason(const std::string& messages, const std::vector<std::string>& arguments) {
+    std::string reason = messages;
+    for (const std::string& argument : arguments)
+        if (const std::size_t at = reason.find(argument + ": "); at != std::string::npos)
+            reason = reason.substr(at + argument.size() + 2);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+    for (char& c : reason)
+        if (c == '\n') c = ' ';
+    return reason.empty() ? "qemu-storage-daemon could not export it" : reason;
+}
+
+bool tellsOfLock(const std::string& reason) {
+    return reason.find("Failed to get") != std::string::npos && reason.find("lock") != std::string::npos;
+}
+
+struct Registered {
+    std::weak_ptr<RawExport> read, write;
+};
+
+struct Registry {
+    std::map<fs::path, Registered> exports;
+    std::vector<std::shared_ptr<RawExport>> held;  // by the outermost session
+    int sessions = 0;
+};
+
+Registry& registry() {
+    static Registry instance;
+    return instance;
+}
+
+}  // namespace
+
+struct RawExport::Daemon {
+    explicit Daemon(const ChildRequest& request) : child(request) {}
+    ServingChild child;
+};
+
+std::optional<std::string> missingExportHelper() {
+    if (!onPath("qemu-storage-daemon")) return "qemu-storage-daemon (the package qemu-system-common)";
+    // Root mounts without it.
+    if (::geteuid() != 0 && !onPath("fusermount3")) return "fusermount3 (the package fuse3)";
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) return "FUSE (/dev/fuse)";
+    return std::nullopt;
+}
+
+fs::path exportsFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code error;
+    fs::path folder;
+    if (runtime && *runtime && fs::is_directory(runtime, error)) {
+        folder = fs::path(runtime) / "vantrel-exports";
+    } else {
+        const char* temporary = std::getenv("TMPDIR");
+        folder = fs::path(temporary && *temporary ? temporary : "/tmp") /
+                 ("vantrel-exports-" + std::to_string(::getuid()));
+    }
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throw Failure::fromErrno(errno, folder.string());
+    // A folder that someone else made, or that others may enter, is not ours to mount in.
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
+        (info.st_mode & 077) != 0)
+        throw Failure(FailureCode::PermissionDenied, folder.string(), "the folder is not the user's own");
+    return folder;
+}
+
+void removeStaleExports() {
+    std::error_code error;
+    std::string unmountFailed;
+    for (fs::directory_iterator it(exportsFolder(), error), end; !error && it != end;
+         it.increment(error)) {
+        if (madeByLiveProcess(it->path())) continue;
+        try {
+            unmount(it->path() / kViewName);
+            removeFolder(it->path());
+        } catch (const Failure& failure) {
+            if (unmountFailed.empty()) unmountFailed = failure.description();
+        }
+    }
+    if (!unmountFailed.empty())
+        throw Failure(FailureCode::DeviceIo, exportsFolder().string(), unmountFailed);
+}
+
+RawExport::RawExport(const fs::path& image, ImageKind kind, Access access, const std::string& userPath)
+    : access_(access) {
+    static bool staleRemoved = false;
+    if (!std::exchange(staleRemoved, true)) removeStaleExports();
+    if (const std::optional<std::string> missing = missingExportHelper())
+        throw Failure(FailureCode::DeviceIo, userPath, "the export needs " + *missing + " installed");
+    folder_ = newExportFolder();
+    view_ = folder_ / kViewName;
+    const std::vector<std::string> arguments = daemonArguments(image, qemuDriver(kind), access, view_);
+    try {
+        daemon_ =
+            std::make_unique<Daemon>(ChildRequest{arguments, kHelperEnvironment, {}, kExportTimeLimit});
+    } catch (const Failure&) {
+        removeFolder(folder_);
+        throw;
+    }
+    const ServingChild::Wait waited = daemon_->child.waitUntil([&] { return isMounted(view_); });
+    if (waited == ServingChild::Wait::Ready) return;
+    const std::string reason = waited == ServingChild::Wait::TimedOut
+                                   ? "qemu-storage-daemon did not export it within 30 seconds"
+                                   : daemonReason(daemon_->child.messages(), arguments);
+    daemon_.reset();
+    try {
+        unmount(view_);
+    } catch (const Failure&) {
+        // The export's own failure is the one to tell.
+    }
+    removeFolder(folder_);
+    if (tellsOfLock(reason)) throw Failure(FailureCode::PermissionDenied, userPath, inUseMessage(image));
+    throw Failure(FailureCode::DeviceIo, userPath,
+                  "the disk image " + image.string() + " is a " + describe(kind) +
+                      " that QEMU cannot open: " + reason);
+}
+
+RawExport::~RawExport() {
+    try {
+        close();
+    } catch (const Failure&) {
+        // Left for the next start to clean.
+    }
+}
+
+int RawExport::daemonProcess() const noexcept { return daemon_ ? daemon_->child.pid() : -1; }
+
+void RawExport::close() {
+    if (!daemon_) return;
+    daemon_->child.stop();
+    daemon_.reset();
+    unmount(view_);
+    removeFolder(folder_);
+}
+
+std::shared_ptr<RawExport> exportOf(const fs::path& image, ImageKind kind, Access access,
+                                    const std::string& userPath) {
+    Registry& all = registry();
+    Registered& registered = all.exports[image];
+    if (std::shared_ptr<RawExport> writable = registered.write.lock()) return writable;
+    if (access == Access::Read) {
+        if (std::shared_ptr<RawExport> readable = registered.read.lock()) return readable;
+        auto opened = std::make_shared<RawExport>(image, kind, access, userPath);
+        registered.read = opened;
+        if (all.sessions > 0) all.held.push_back(opened);
+        return opened;
+    }
+    // What a read-only export read before the write is out of date after it: it ends with its
+    // last holder, and the reads that follow the write open a new one.
+    if (const std::shared_ptr<RawExport> stale = registered.read.lock()) std::erase(all.held, stale);
+    registered.read.reset();
+    // Ends with the write, so that QEMU's lock is held no longer than that.
+    auto opened = std::make_shared<RawExport>(image, kind, access, userPath);
+    registered.write = opened;
+    return opened;
+}
+
+std::vector<int> exportDaemonProcesses() {
+    std::vector<int> processes;
+    for (const auto& [image, registered] : registry().exports)
+        for (const std::weak_ptr<RawExport>& held : {registered.read, registered.write})
+            if (const std::shared_ptr<RawExport> view = held.lock(); view && view->daemonProcess() > 0)
+                processes.push_back(view->daemonProcess());
+    return processes;
+}
+
+ExportSession::ExportSession() { ++registry().sessions; }
+
+ExportSession::~ExportSession() {
+    try {
+        close();
+    } catch (const Failure&) {
+        // Left for the next start to clean.
+    }
+    --registry().sessions;
+}
+
+void ExportSession::close() {
+    Registry& all = registry();
+    if (all.sessions != 1) return;
+    std::vector<std::shared_ptr<RawExport>> held = std::move(all.held);
+    all.held.clear();
+    std::optional<Failure> firstFailure;
+    for (auto it = held.rbegin(); it != held.rend(); ++it) {
+        try {
+            if (it->use_count() == 1) (*it)->close();
+        } catch (const Failure& failure) {
+            if (!firstFailure) firstFailure = failure;
+        }
+    }
+    held.clear();
+    if (firstFailure) throw *firstFailure;
+}
+
+}  // namespace platform::disk

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "DiskImage.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Disk images in the formats of QEMU's block layer (qcow2, VDI, VMDK, VHDX, dynamic VHD) are
+// read and written through QEMU itself: qemu-storage-daemon exports the image's disk as a raw
+// file through FUSE, in a private folder of the user's, and the FAT code works on that file.
+// The daemon opens the image as QEMU does, with QEMU's locks: a writable export fails while a
+// machine runs from the image, and keeps one from starting meanwhile. A read-only export shares
+// the image with whoever has it, as reading a raw image does.
+namespace platform::disk {
+
+enum class Access { Read, Write };
+
+class RawExport {
+public:
+    // `kind` is one that goes throughQemu(). Throws Failure 70 with inUseMessage() when QEMU's
+    // lock is taken, Failure 57 naming userPath with the reason otherwise: QEMU's own, or the
+    // package to install when the daemon or fusermount3 is missing.
+    RawExport(const std::filesystem::path& image, ImageKind kind, Access access,
+              const std::string& userPath);
+    ~RawExport();  // closes quietly what close() did not
+    RawExport(const RawExport&) = delete;
+    RawExport& operator=(const RawExport&) = delete;
+
+    // The raw view: a file of the disk's virtual size.
+    const std::filesystem::path& view() const noexcept { return view_; }
+    Access access() const noexcept { return access_; }
+    int daemonProcess() const noexcept;  // -1 once closed
+    // Ends the daemon, which writes back what it holds and unmounts; an unmount that fails is
+    // thrown as Failure 57 naming the view.
+    void close();
+
+private:
+    struct Daemon;
+    std::filesystem::path folder_, view_;
+    Access access_;
+    std::unique_ptr<Daemon> daemon_;
+};
+
+// The raw view of `image` in force for this process: a writable export while one is open, else a
+// read-only one, opened on demand. A writable export ends with its last holder (the write's
+// lock); read-only ones are kept for all who ask while an ExportSession lives (one event
+// handler), else they too end with the last holder.
+std::shared_ptr<RawExport> exportOf(const std::filesystem::path& image, ImageKind kind, Access access,
+                                    const std::string& userPath);
+
+// The processes of this program's daemons, which hold their images open for writing.
+std::vector<int> exportDaemonProcesses();
+
+// While it lives, the exports opened are kept open and shared; it closes them when it ends.
+// Sessions nest: the outermost one holds the exports.
+class ExportSession {
+public:
+    ExportSession();
+    ~ExportSession();  // closes quietly what close() did not
+    // Closes the exports; the first unmount that failed is thrown (Failure 57).
+    void close();
+    ExportSession(const ExportSession&) = delete;
+    ExportSession& operator=(const ExportSession&) = delete;
+};
+
+// What an export needs that this computer lacks: "qemu-storage-daemon (the package
+// qemu-system-common)", "fusermount3 (the package fuse3)", "FUSE (/dev/fuse)".
+std::optional<std::string> missingExportHelper();
+
+// Where the exports are mounted: $XDG_RUNTIME_DIR/vantrel-exports, else
+// $TMPDIR/vantrel-exports-<uid>, only the user's.
+std::filesystem::path exportsFolder();
+
+// Unmounts and removes what exports of processes that are gone left behind (a kill). Throws
+// Failure 57 when one of them cannot be unmounted.
+void removeStaleExports();
+
+}  // namespace platform::disk

@@ -1,0 +1,379 @@
+#include "DiskImages.h"
+#include "DriveFailures.h"
+#include "Sandbox.h"
+
+#include "platform/core/ChildProgram.h"
+#include "platform/core/DiskImage.h"
+#include "platform/core/DosPath.h"
+#include "platform/core/Failure.h"
+#include "platform/core/Files.h"
+#include "platform/core/ImageExport.h"
+#include "platform/core/ImageLock.h"
+
+#include <csignal>
+#include <fstream>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+namespace disk = platform::disk;
+namespace files = platform::files;
+using platform::FailureCode;
+using namespace test_images;
+
+namespace {
+
+struct Format {
+    std::string name;    // for the test's name
+    std::string driver;  // qemu-img's
+    std::vector<std::string> options;
+    disk::ImageKind kind;
+    bool checkable;  // qemu-img check has a check for it
+};
+
+std::ostream& operator<<(std::ostream& out, const Format& format) { return out << format.name; }
+
+// Processes that run qemu-storage-daemon on the image.
+std::vector<pid_t> daemonsOn(const fs::path& image) {
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
+        std::ifstream in(it->path() / "cmdline", std::ios::binary);
+        const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (line.rfind("qemu-storage-daemon", 0) == 0 && line.find(image.string()) != std::string::npos)
+            found.push_back(static_cast<pid_t>(std::stol(it->path().filename().string())));
+    }
+    return found;
+}
+
+// For a minute at most: a process that outlives that is found by the test's check after it.
+void waitForEndOf(pid_t pid) {
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (ended < 0) return;
+    pollfd watched{ended, POLLIN, 0};
+    ::poll(&watched, 1, 60000);
+    ::close(ended);
+}
+
+bool anyMountBelow(const fs::path& folder) {
+    std::ifstream mounts("/proc/self/mountinfo");
+    const std::string below = (folder / "").string();
+    for (std::string line; std::getline(mounts, line);)
+        if (line.find(below) != std::string::npos) return true;
+    return false;
+}
+
+// Drive C: is a FAT16 partition of a disk in one of QEMU's formats, made by qemu-img from a raw
+// image that mkfs.fat formatted.
+class QemuImageTest : public SandboxTest {
+protected:
+    void SetUp() override {
+        if (const std::optional<std::string> missing = disk::missingExportHelper())
+            GTEST_SKIP() << "exports need " << *missing;
+        fs::create_directories(machines());
+        offset = makePartitionedImage(raw(), 16, 40960, "WIN95");
+        mtools(raw(), offset, {"mmd", "::WINDOWS"});
+        putFile(raw(), offset, "LOGO.SYS", "old startup");
+        putFile(raw(), offset, "WINDOWS/LOGOW.SYS", "old shutdown");
+    }
+
+    fs::path machines() const { return sandbox.root() / "machines"; }
+    fs::path raw() const { return machines() / "made.img"; }
+
+    void makeImage(const fs::path& image, const Format& format) {
+        std::vector<std::string> arguments = {"convert", "-O", format.driver};
+        arguments.insert(arguments.end(), format.options.begin(), format.options.end());
+        arguments.insert(arguments.end(), {raw().string(), image.string()});
+        qemuImg(arguments);
+        linkC(image);
+    }
+
+    void linkC(const fs::path& image) {
+        const fs::path devices = sandbox.data() / "vantrel" / "dosdevices";
+        fs::create_directories(devices);
+        fs::remove(devices / "c:");
+        fs::create_symlink(image, devices / "c:");
+    }
+
+    // What the image's disk holds, read back by qemu-img and mtools.
+    std::string fileIn(const fs::path& image, const std::string& file) {
+        const fs::path back = sandbox.root() / "back.img";
+        fs::remove(back);
+        convertToRaw(image, back);
+        return typeFile(back, offset, file);
+    }
+
+    void expectClean(const fs::path& image, const Format& format) {
+        if (!format.checkable) return;
+        std::string said;
+        EXPECT_EQ(checkImage(image, said), 0) << said;
+    }
+
+    std::uint64_t offset = 0;
+};
+
+class EveryQemuFormat : public QemuImageTest, public testing::WithParamInterface<Format> {};
+
+TEST_P(EveryQemuFormat, IsADriveChangedInPlaceAndStaysValidInItsFormat) {
+    const Format& format = GetParam();
+    const fs::path image = machines() / ("win95." + format.driver);
+    makeImage(image, format);
+
+    const disk::VolumeLocation location = platform::locateDosPath("c:\\").volume.value();
+    EXPECT_EQ(location.kind, format.kind);
+    EXPECT_GE(location.virtualSize, fs::file_size(raw()));  // a VHD's rounds up to its geometry
+    EXPECT_EQ(location.partition, 1);
+    EXPECT_TRUE(files::exists("c:\\windows\\logow.sys"));
+    EXPECT_EQ(files::length("c:\\logo.sys"), 11u);
+
+    writeFile(sandbox.work() / "new.bmp", "new startup");
+    files::copy("new.bmp", "c:\\logo.sys");
+    files::makeDirectory("c:\\vantrel");
+    files::copy("c:\\windows\\logow.sys", "c:\\vantrel\\logow.sys");
+    files::remove("c:\\windows\\logow.sys");
+
+    EXPECT_EQ(fileIn(image, "LOGO.SYS"), "new startup");
+    EXPECT_EQ(fileIn(image, "VANTREL/LOGOW.SYS"), "old shutdown");
+    EXPECT_FALSE(files::exists("c:\\windows\\logow.sys"));
+    EXPECT_NE(qemuImg({"info", image.string()}).find("file format: " + format.driver), std::string::npos);
+    expectClean(image, format);
+    EXPECT_TRUE(daemonsOn(image).empty()) << "an export outlived its operations";
+    EXPECT_FALSE(anyMountBelow(sandbox.runtime()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, EveryQemuFormat,
+    testing::Values(
+        Format{"qcow2", "qcow2", {}, disk::ImageKind::Qcow2, true},
+        Format{"VDI", "vdi", {}, disk::ImageKind::Vdi, true},
+        Format{"dynamicVHD", "vpc", {"-o", "subformat=dynamic"}, disk::ImageKind::DynamicVhd, false},
+        Format{"VMDK", "vmdk", {}, disk::ImageKind::Vmdk, true},
+        Format{"VHDX", "vhdx", {}, disk::ImageKind::Vhdx, true}),
+    [](const testing::TestParamInfo<Format>& tested) { return tested.param.name; });
+
+const Format kQcow2{"qcow2", "qcow2", {}, disk::ImageKind::Qcow2, true};
+
+// A write into an overlay lands in the overlay: the base keeps every byte.
+TEST_F(QemuImageTest, AnOverlayTakesTheWriteAndItsBackingFileIsUntouched) {
+    const fs::path base = machines() / "base.qcow2";
+    makeImage(base, kQcow2);
+    const fs::path overlay = machines() / "win95.qcow2";
+    qemuImg({"create", "-f", "qcow2", "-F", "qcow2", "-b", "base.qcow2", overlay.string()});
+    linkC(overlay);
+    const std::string baseBefore = readFile(base);
+
+    EXPECT_EQ(platform::locateDosPath("c:\\").volume->backingFile, base);
+    writeFile(sandbox.work() / "new.bmp", "new startup");
+    files::copy("new.bmp", "c:\\logo.sys");
+
+    EXPECT_EQ(fileIn(overlay, "LOGO.SYS"), "new startup");
+    EXPECT_EQ(fileIn(base, "LOGO.SYS"), "old startup");
+    EXPECT_TRUE(readFile(base) == baseBefore) << "the backing file changed";
+    expectClean(overlay, kQcow2);
+}
+
+TEST_F(QemuImageTest, InternalSnapshotsStayAndRevertingOneGivesBackItsLogo) {
+    const fs::path image = machines() / "win95.qcow2";
+    makeImage(image, kQcow2);
+    qemuImg({"snapshot", "-c", "before-vantrel", image.string()});
+    writeFile(sandbox.work() / "new.bmp", "new startup");
+    files::copy("new.bmp", "c:\\logo.sys");
+    EXPECT_NE(qemuImg({"snapshot", "-l", image.string()}).find("before-vantrel"), std::string::npos);
+    expectClean(image, kQcow2);
+    qemuImg({"snapshot", "-a", "before-vantrel", image.string()});
+    EXPECT_EQ(fileIn(image, "LOGO.SYS"), "old startup");
+}
+
+// The refusals say why; QEMU's words where the reason is its own.
+TEST_F(QemuImageTest, WhatQemuCannotOpenIsRefusedWithTheReason) {
+    const fs::path encrypted = machines() / "secret.qcow2";
+    qemuImg({"convert", "--object", "secret,id=key,data=password", "-O", "qcow2", "-o",
+             "encrypt.format=luks,encrypt.key-secret=key,encrypt.iter-time=10", raw().string(),
+             encrypted.string()});
+    const fs::path orphan = machines() / "orphan.qcow2";
+    makeImage(machines() / "gone.qcow2", kQcow2);
+    qemuImg({"create", "-f", "qcow2", "-F", "qcow2", "-b", "gone.qcow2", orphan.string()});
+    fs::remove(machines() / "gone.qcow2");
+    const fs::path differencing = machines() / "child.vhd";
+    qemuImg({"convert", "-O", "vpc", raw().string(), differencing.string()});
+    {
+        std::fstream file(differencing, std::ios::in | std::ios::out | std::ios::binary);
+        // The disk type of a differencing VHD, in the footer and in its copy at the start.
+        for (const std::uint64_t footer : {std::uint64_t{0}, fs::file_size(differencing) - 512}) {
+            file.seekp(static_cast<std::streamoff>(footer + 60));
+            file.write("\0\0\0\4", 4);
+        }
+    }
+    const fs::path damaged = machines() / "damaged.qcow2";
+    makeBlank(damaged, 1 << 20);
+    std::fstream(damaged, std::ios::in | std::ios::out | std::ios::binary) << "QFI\xfb";
+
+    struct Case {
+        fs::path image;
+        std::string reason;
+    };
+    for (const Case& c :
+         {Case{encrypted, "is encrypted"},
+          Case{orphan, "whose backing file " + (machines() / "gone.qcow2").string() + " is missing"},
+          Case{differencing, "is a differencing VHD"}, Case{damaged, "qcow2"}}) {
+        SCOPED_TRACE(c.image.string());
+        linkC(c.image);
+        const platform::Failure failure = failureOf([] { files::exists("c:\\logo.sys"); });
+        EXPECT_EQ(failure.code(), FailureCode::DeviceIo);
+        EXPECT_NE(failure.description().find(c.reason), std::string::npos) << failure.description();
+        EXPECT_NE(failure.description().find(c.image.string()), std::string::npos)
+            << failure.description();
+    }
+}
+
+TEST_F(QemuImageTest, AMissingDaemonNamesItsPackageAndTheConversion) {
+    const fs::path image = machines() / "win95.qcow2";
+    makeImage(image, kQcow2);
+    const std::string path = std::getenv("PATH");
+    setVariable("PATH", (sandbox.root() / "empty").c_str());
+    const platform::Failure failure = failureOf([] { files::exists("c:\\logo.sys"); });
+    setVariable("PATH", path.c_str());
+    EXPECT_EQ(failure.code(), FailureCode::DeviceIo);
+    for (const std::string& words :
+         {std::string("qemu-storage-daemon (the package qemu-system-common)"),
+          "qemu-img convert -O raw " + image.string() + " " + (machines() / "win95.img").string()})
+        EXPECT_NE(failure.description().find(words), std::string::npos) << failure.description();
+}
+
+// Needs no FUSE: the check comes first.
+TEST_F(SandboxTest, AMissingFusermountNamesItsPackage) {
+    if (runningAsRoot()) GTEST_SKIP() << "root mounts FUSE file systems without fusermount3";
+    const fs::path tools = sandbox.root() / "tools";
+    fs::create_directories(tools);
+    fs::create_symlink("/usr/bin/qemu-storage-daemon", tools / "qemu-storage-daemon");
+    const std::string path = std::getenv("PATH");
+    setVariable("PATH", tools.c_str());
+    EXPECT_EQ(disk::missingExportHelper(), "fusermount3 (the package fuse3)");
+    setVariable("PATH", path.c_str());
+}
+
+// A running machine holds QEMU's lock: a write is refused and changes nothing; reading still
+// works, as on a raw image.
+TEST_F(QemuImageTest, ARunningQemuRefusesAWriteAndChangesNothing) {
+    const fs::path image = machines() / "win95.qcow2";
+    makeImage(image, kQcow2);
+    platform::ServingChild qemu(
+        {{"qemu-system-i386", "-S", "-display", "none", "-nodefaults", "-machine", "accel=tcg", "-drive",
+          "file=" + image.string() + ",format=qcow2,if=ide"},
+         {"PATH=/usr/bin:/bin"},
+         {}});
+    // Until QEMU holds its lock, qemu-img can open the image.
+    ASSERT_EQ(qemu.waitUntil([&] {
+        return !platform::runChild({{"qemu-img", "info", image.string()}, {}, {}}).succeeded();
+    }),
+              platform::ServingChild::Wait::Ready)
+        << qemu.messages();
+
+    EXPECT_TRUE(files::exists("c:\\logo.sys"));
+    writeFile(sandbox.work() / "new.bmp", "new startup");
+    const platform::Failure failure = failureOf([] { files::copy("new.bmp", "c:\\logo.sys"); });
+    EXPECT_EQ(failure.code(), FailureCode::PermissionDenied);
+    EXPECT_NE(failure.description().find(disk::inUseMessage(image)), std::string::npos)
+        << failure.description();
+    qemu.stop();
+    EXPECT_EQ(fileIn(image, "LOGO.SYS"), "old startup");
+    expectClean(image, kQcow2);
+}
+
+TEST_F(QemuImageTest, WhileItWritesAQemuThatStartsFailsToGetItsLock) {
+    const fs::path image = machines() / "win95.qcow2";
+    makeImage(image, kQcow2);
+    const disk::VolumeLocation location = disk::locateVolume(image, "c:\\");
+    {
+        const disk::ImageWriteLock lock(location, "c:\\");
+        const platform::ChildResult qemu =
+            platform::runChild({{"qemu-img", "info", image.string()}, {}, {}});
+        EXPECT_FALSE(qemu.succeeded());
+        EXPECT_NE(qemu.errors.find("lock"), std::string::npos) << qemu.errors;
+    }
+    EXPECT_TRUE(platform::runChild({{"qemu-img", "info", image.string()}, {}, {}}).succeeded());
+}
+
+// One handler's steps share one read-only export; a write has its own, and the steps after it
+// read what it wrote.
+TEST_F(QemuImageTest, ASessionSharesItsExportsAndReadsWhatItsWriteLeft) {
+    const fs::path image = machines() / "win95.qcow2";
+    makeImage(image, kQcow2);
+    {
+        disk::ExportSession session;
+        EXPECT_TRUE(files::exists("c:\\logo.sys"));
+        EXPECT_EQ(daemonsOn(image).size(), 1u);
+        EXPECT_EQ(files::length("c:\\windows\\logow.sys"), 12u);
+        EXPECT_EQ(daemonsOn(image).size(), 1u);
+        writeFile(sandbox.work() / "new.bmp", "a new startup");
+        files::copy("new.bmp", "c:\\logo.sys");
+        EXPECT_EQ(files::length("c:\\logo.sys"), 13u);
+        session.close();
+    }
+    EXPECT_TRUE(daemonsOn(image).empty());
+    EXPECT_FALSE(anyMountBelow(sandbox.runtime()));
+}
+
+// A program killed in the middle of its writes leaves the image whole, and neither a daemon nor
+// a mount behind once the next start has cleaned up.
+TEST_F(QemuImageTest, AKillDuringAWriteLeavesTheImageWholeAndNothingMounted) {
+    const fs::path image = machines() / "win95.qcow2";
+    makeImage(image, kQcow2);
+    const fs::path exports = disk::exportsFolder();
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        std::string content(300000, 'x');
+        for (int round = 0;; ++round) {
+            content[0] = char('a' + round % 26);
+            writeFile(sandbox.work() / "new.bmp", content);
+            files::copy("new.bmp", "c:\\logo.sys");
+        }
+    }
+    // Killed once its first export is up.
+    while (daemonsOn(image).empty()) ::usleep(1000);
+    ::usleep(50000);
+    const std::vector<pid_t> daemons = daemonsOn(image);
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    for (const pid_t daemon : daemons) waitForEndOf(daemon);
+
+    EXPECT_TRUE(daemonsOn(image).empty()) << "a daemon outlived its program";
+    disk::removeStaleExports();
+    EXPECT_FALSE(anyMountBelow(exports));
+    EXPECT_TRUE(namesIn(exports).empty());
+    expectClean(image, kQcow2);
+    const std::string logo = fileIn(image, "LOGO.SYS");
+    EXPECT_TRUE(logo == "old startup" || logo.size() == 300000) << logo.size();
+}
+
+// What a killed program left mounted is unmounted at the next start; a stranger's folder is
+// left alone.
+TEST_F(QemuImageTest, StaleMountsOfOursAreRemovedAtTheNextStart) {
+    const fs::path image = machines() / "win95.qcow2";
+    makeImage(image, kQcow2);
+    const fs::path stale = disk::exportsFolder() / "999999999.1";
+    fs::create_directories(stale);
+    writeFile(stale / "disk.raw", "");
+    platform::ServingChild daemon(
+        {{"qemu-storage-daemon", "--blockdev", "driver=file,node-name=f,filename=" + image.string(),
+          "--blockdev", "driver=qcow2,node-name=d,file=f", "--export",
+          "type=fuse,id=e,node-name=d,mountpoint=" + (stale / "disk.raw").string()},
+         {"PATH=/usr/bin:/bin"},
+         {}});
+    ASSERT_EQ(daemon.waitUntil([&] { return anyMountBelow(disk::exportsFolder()); }),
+              platform::ServingChild::Wait::Ready)
+        << daemon.messages();
+    std::vector<pid_t> daemons = daemonsOn(image);
+    ASSERT_EQ(daemons.size(), 1u);
+    ::kill(daemons.front(), SIGKILL);  // a daemon killed outright leaves its mount behind
+    daemon.stop();
+    ASSERT_TRUE(anyMountBelow(disk::exportsFolder()));
+
+    disk::removeStaleExports();
+    EXPECT_FALSE(anyMountBelow(disk::exportsFolder()));
+    EXPECT_FALSE(fs::exists(stale));
+}
+
+}  // namespace
