@@ -7,6 +7,7 @@
 #include "platform/core/Files.h"
 
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 namespace files = platform::files;
@@ -100,6 +101,33 @@ TEST_F(ImageDriveTest, AnImageInAnotherFormatIsReportedNotTakenForAnEmptyDrive) 
     const platform::Failure failure = failureOf([] { files::exists("c:\\logo.sys"); });
     EXPECT_EQ(failure.code(), FailureCode::DeviceIo);
     EXPECT_NE(failure.description().find(image.string()), std::string::npos) << failure.description();
+}
+
+}  // namespace
+
+namespace {
+
+// A drive whose link leads nowhere holds no file that could be called missing.
+TEST_F(SandboxTest, ADriveLinkedToAnImageOrFolderThatIsGoneSaysSo) {
+    const fs::path devices = sandbox.data() / "vantrel" / "dosdevices";
+    fs::create_directories(devices);
+    const std::pair<fs::path, std::string> links[] = {
+        {sandbox.root() / "gone.img",
+         "the disk image " + (sandbox.root() / "gone.img").string() + " of drive C: is not there"},
+        {sandbox.root() / "gone",
+         "drive C: is linked to " + (sandbox.root() / "gone").string() + ", which is not there"},
+    };
+    for (const auto& [target, reason] : links) {
+        SCOPED_TRACE(target);
+        fs::remove(devices / "c:");
+        fs::create_symlink(target, devices / "c:");
+        for (const auto& operation : std::vector<std::function<void()>>{
+                 [] { (void)files::exists("c:\\logo.sys"); }, [] { files::remove("C:\\logo.sys"); }}) {
+            const platform::Failure failure = failureOf(operation);
+            EXPECT_EQ(failure.code(), FailureCode::DeviceIo);
+            EXPECT_NE(failure.description().find(reason), std::string::npos) << failure.description();
+        }
+    }
 }
 
 }  // namespace
