@@ -6,26 +6,9 @@
 # the package again unless it was installed before.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-package_build="$project_root/build-package"
 # Tags of a package that a Debian packager would send back.
 refused_tags=(hardening-no-bindnow hardening-no-fortify-functions hardening-no-relro
               maintscript-calls-ldconfig)
-
-build_package() {
-  # The flags name the source folder as ".", so the package does not depend on where it is built.
-  cd "$project_root"
-  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-  local cxxflags ldflags
-  cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
-  ldflags=$(dpkg-buildflags --get LDFLAGS)
-  cmake -S "$project_root" -B "$package_build" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
-    -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
-    -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" -DCMAKE_MODULE_LINKER_FLAGS="$ldflags"
-  cmake --build "$package_build" -j "$(nproc)"
-  cd "$package_build"
-  rm -f vantrel_*.deb
-  cpack -G DEB
-}
 
 check_package() {
   local package=$1 packaged report
@@ -48,8 +31,7 @@ remove_package() {
   fi
 }
 
-build_package
-package="$package_build/$(cd "$package_build" && echo vantrel_*.deb)"
+package=$(build_debian_package)
 check_package "$package"
 trap remove_package EXIT
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall "$package"

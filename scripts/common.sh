@@ -38,3 +38,26 @@ build_everything() {
   cmake -S "$project_root" -B "$build_dir"
   cmake --build "$build_dir" -j "$(nproc)"
 }
+
+# The Debian package as Debian builds its packages: the flags of dpkg-buildflags, hardening
+# included, and only the programs, in build-package/. Prints the package's path.
+package_build="$project_root/build-package"
+build_debian_package() {
+  (
+    # The flags name the source folder as ".", so the package does not depend on where it is built.
+    cd "$project_root"
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    local cxxflags ldflags
+    cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+    ldflags=$(dpkg-buildflags --get LDFLAGS)
+    cmake -S "$project_root" -B "$package_build" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
+      -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+      -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" >&2
+    cmake --build "$package_build" -j "$(nproc)" >&2
+    cd "$package_build"
+    rm -f vantrel_*.deb
+    cpack -G DEB >&2
+  )
+  local built=("$package_build"/vantrel_*.deb)
+  echo "${built[0]}"
+}

@@ -1,21 +1,19 @@
 #!/usr/bin/env bash
-# Inside a virtual X server: drives the programs of BUILD_DIR with xdotool, as a new user with
-# the sandbox drive C:, and saves the screenshots in DOCS_DIR. Usage: screenshot-tour.sh BUILD_DIR DOCS_DIR
+# Inside a virtual X server, as a new user with the sandbox drive C: (see screenshot-home.sh):
+# drives the programs of BUILD_DIR with xdotool and saves the screenshots in DOCS_DIR.
+# Usage: screenshot-tour.sh BUILD_DIR DOCS_DIR
 set -euo pipefail
 
 build_dir=$1
 docs=$2
 project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-user_home=$(mktemp -d /tmp/vantrel.XXXXXX)
 pids=()
 stop_all() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$user_home"
 }
 trap stop_all EXIT
 export QT_QPA_PLATFORM=xcb
-export XDG_DATA_HOME="$user_home" XDG_CONFIG_HOME="$user_home/config" TMPDIR="$user_home"
-mkdir -p "$docs" "$XDG_CONFIG_HOME"
+mkdir -p "$docs"
 
 start() {
   "$@" >/dev/null 2>&1 &
@@ -52,6 +50,9 @@ start openbox
 sleep 1
 "$project_root/scripts/prepare-drive.sh" "$build_dir/share/vantrel" "$build_dir/bin" >/dev/null
 picture="$XDG_DATA_HOME/vantrel/drive_c/vantrel/97st.bmp"
+mkdir -p "$HOME/Pictures"
+photo="$HOME/Pictures/photo.jpg"
+"$project_root/scripts/screenshot-logo.sh" "$build_dir" "$docs" "$photo"
 
 start "$build_dir/bin/vantrel"
 press "$(window '^Message$')" key Return
@@ -62,6 +63,18 @@ press "$(window '^Open$')" type --delay 10 "$picture"
 xdotool key Return
 sleep 1
 shot main-window.png
+
+press "$main" key alt+t p
+maker=$(window '^Make Logo From Picture$')
+# The picture field starts with the main window's selection.
+press "$maker" key alt+p ctrl+a
+xdotool type --delay 10 "$photo"
+xdotool key Return
+press "$maker" key alt+a
+sleep 1
+import -frame -window "$maker" "$docs/logo-maker.png"
+echo "Saved $docs/logo-maker.png"
+press "$maker" key alt+c
 
 press "$main" key alt+a
 maker=$(window '^Animatation Maker$')

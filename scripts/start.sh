@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and starts Vantrel 32 on the sandbox C: drive. Without a display it runs the
-# program in a virtual X server long enough to pass the splash and saves a screenshot.
+# program in a virtual X server under openbox until the first window after the splash is up, and
+# saves a screenshot.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_missing_packages
@@ -13,7 +14,8 @@ fi
 
 screenshot="$build_dir/screenshots/vantrel.png"
 mkdir -p "$(dirname "$screenshot")"
-echo "No display: running vantrel in a virtual X server for 7 seconds."
+echo "No display: running vantrel in a virtual X server until its first window after the splash."
 xvfb-run -a -s "-screen 0 1024x768x24" \
+  "$project_root/tests/forms/with-openbox.sh" openbox \
   "$project_root/scripts/screenshot-session.sh" "$build_dir/bin/vantrel" "$screenshot"
 echo "Screenshot of the main window: $screenshot"

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the Debian package twice from nothing, as scripts/check-package.sh builds it, without a
+# compiler cache, and fails unless both builds give the same .deb byte for byte.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+export CCACHE_DISABLE=1
+first=$(mktemp)
+trap 'rm -f "$first"' EXIT
+rm -rf "$package_build"
+cp "$(build_debian_package)" "$first"
+rm -rf "$package_build"
+second=$(build_debian_package)
+if ! cmp "$first" "$second"; then
+  echo "FAIL: two builds of the package differ"
+  exit 1
+fi
+echo "Two builds give the same package: $(sha256sum "$second")"
