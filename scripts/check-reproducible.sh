@@ -12,7 +12,8 @@ cp "$(build_debian_package)" "$first"
 rm -rf "$package_build"
 second=$(build_debian_package)
 if ! cmp "$first" "$second"; then
-  echo "FAIL: two builds of the package differ"
+  cp "$first" "$package_build/first-build.deb"
+  echo "FAIL: two builds of the package differ; the first is $package_build/first-build.deb"
   exit 1
 fi
 echo "Two builds give the same package: $(sha256sum "$second")"

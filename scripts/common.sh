@@ -53,6 +53,10 @@ build_debian_package() {
     cmake -S "$project_root" -B "$package_build" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
       -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
       -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" >&2
+    # As dpkg-buildpackage does: the date of the changelog's entry for the build's timestamps
+    # (the ones that rcc puts into the resources, and the package's files).
+    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$package_build/packaging/generated/changelog" -S Timestamp)
+    export SOURCE_DATE_EPOCH
     cmake --build "$package_build" -j "$(nproc)" >&2
     cd "$package_build"
     rm -f vantrel_*.deb
