@@ -13,15 +13,18 @@ logo=$3
 export PATH="$4:$PATH"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# Only the scratch tree: no user's associations (mimeapps.list) or caches take part.
+export HOME="$scratch" XDG_DATA_HOME="$scratch/data" XDG_DATA_DIRS="$scratch/data"
+export XDG_CONFIG_HOME="$scratch/config" XDG_CONFIG_DIRS="$scratch/config" XDG_CACHE_HOME="$scratch/cache"
 mkdir -p "$scratch/data/mime/packages" "$scratch/files"
 cp "$entry" "$scratch/data/mime/packages/vantrel.xml"
 cp /usr/share/mime/packages/freedesktop.org.xml "$scratch/data/mime/packages/"
-XDG_DATA_HOME="$scratch/data" XDG_DATA_DIRS="$scratch/data" update-mime-database "$scratch/data/mime"
+update-mime-database "$scratch/data/mime"
 grep -qx "image/x-win95-boot-screen image/bmp" "$scratch/data/mime/subclasses" ||
   { echo "FAIL: not a subclass of image/bmp"; exit 1; }
 
 type_of() {
-  XDG_DATA_HOME="$scratch/data" XDG_DATA_DIRS="$scratch/data" gio info -a standard::content-type "$1" |
+  gio info -a standard::content-type "$1" |
     sed -n 's/^ *standard::content-type: //p'
 }
 for name in logo.sys logow.sys logos.sys LOGO.SYS Logow.Sys; do
@@ -34,8 +37,9 @@ cp "$desktop_entry" "$scratch/data/applications/"
 # As the package's installation triggers it.
 update-desktop-database "$scratch/data/applications"
 for type in image/x-win95-boot-screen image/bmp image/png; do
-  XDG_DATA_HOME="$scratch/data" XDG_DATA_DIRS="$scratch/data" gio mime "$type" |
-    grep -q "$(basename "$desktop_entry")" || { echo "FAIL: not offered for $type"; exit 1; }
+  # Read whole: grep -q may stop reading before gio has written all.
+  offered=$(gio mime "$type")
+  grep -qF "$(basename "$desktop_entry")" <<<"$offered" || { echo "FAIL: not offered for $type: $offered"; exit 1; }
 done
 printf 'DEVICE=HIMEM.SYS\r\n' >"$scratch/files/config.sys"
 [ "$(type_of "$scratch/files/config.sys")" != image/x-win95-boot-screen ] ||
