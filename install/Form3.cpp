@@ -61,8 +61,11 @@ int blueLevel(float level) { return std::clamp(static_cast<int>(std::nearbyint(l
 }  // namespace
 
 Form3::Form3() : Form(design()) {
-    // The backdrop stays behind every other window of the installer.
+    // The backdrop stays behind every other window of the installer. It never takes the focus:
+    // a window manager raises a focused window that covers the screen without a frame into its
+    // full-screen layer, above the installer's windows.
     setWindowFlag(Qt::WindowStaysOnBottomHint);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     Timer1 = new platform::Timer(this, 100);
     Label1 = titleLabel(client(), Qt::white, {345, 195, 9495, 975});
     Label2 = titleLabel(client(), QColor(0x80, 0x80, 0x80), {360, 240, 9615, 1695});
