@@ -1,6 +1,7 @@
 #include "install/InstallationReport.h"
 
 #include "platform/core/DosPath.h"
+#include "platform/core/Files.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -28,6 +29,15 @@ std::string fileInTheWay(const std::string& destination) {
     return destination;
 }
 
+// A file already there that the writer left alone, as it leaves every read-only file.
+bool readOnlyInstalledFile(const std::string& installedPath) {
+    try {
+        return platform::files::isReadOnlyFile(platform::resolveDosPath(installedPath));
+    } catch (const platform::Failure&) {
+        return false;
+    }
+}
+
 std::string reasonFor(const InstallationFile& file, const std::string& destination,
                       const platform::ExpandResult& why) {
     const std::string compressed(file.compressedName);
@@ -42,7 +52,11 @@ std::string reasonFor(const InstallationFile& file, const std::string& destinati
     case ExpandProblem::DestinationFolderMissing: return "the folder " + destination + " does not exist";
     case ExpandProblem::DestinationNotAFolder:
         return fileInTheWay(destination) + " is a file, not a folder";
-    case ExpandProblem::DestinationRefused: return destination + " cannot be written";
+    case ExpandProblem::DestinationRefused: {
+        const std::string installed = destination + std::string(file.installedName);
+        if (readOnlyInstalledFile(installed)) return installed + " is read-only and was not replaced";
+        return destination + " cannot be written";
+    }
     case ExpandProblem::DiskFull: return "the disk is full";
     case ExpandProblem::ProgramMissing:
         return "the expand program is missing from the installation medium";

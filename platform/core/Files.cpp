@@ -46,12 +46,9 @@ void copyWhole(RawFile& source, AtomicFile& target, AtomicFile::Kind kind) {
     target.commit(kind);
 }
 
-// The read-only attribute protects a file from deletion too; root is not stopped by its bits.
+// The read-only attribute protects a file from deletion too.
 void refuseReadOnly(const fs::path& host, const std::string& userPath) {
-    struct stat info {};
-    if (::lstat(host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-    if (::geteuid() == 0 ? (info.st_mode & 0222) == 0
-                         : ::faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
+    if (isReadOnlyFile(host))
         throw Failure(FailureCode::PermissionDenied, userPath, "the file is read-only");
 }
 
@@ -60,6 +57,14 @@ disk::ImageVolume volumeOf(const DosLocation& location, std::string_view dosPath
 }
 
 }  // namespace
+
+// Root is not stopped by the permission bits, so for root the bits alone say it.
+bool isReadOnlyFile(const fs::path& host) {
+    struct stat info {};
+    if (::lstat(host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (::geteuid() == 0) return (info.st_mode & 0222) == 0;
+    return ::faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
 
 bool exists(std::string_view dosPath) {
     try {

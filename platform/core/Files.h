@@ -23,6 +23,10 @@ void makeDirectory(std::string_view dosPath);
 // FileCopy, made atomic: the target is replaced whole or not at all.
 void copy(std::string_view sourceDosPath, std::string_view targetDosPath);
 
+// Whether a host path is a regular file with the read-only attribute: without write permission,
+// for root without any write bit. The writer leaves such a file as it is.
+bool isReadOnlyFile(const std::filesystem::path& host);
+
 // copy() for host paths, taken as they stand.
 void copyHostFile(const std::filesystem::path& source, const std::filesystem::path& target,
                   AtomicFile::Kind kind);

@@ -228,6 +228,15 @@ TEST_F(InstallationTest, EveryFaultEndsInACompletionWindowThatSaysWhatIsMissingA
          {},
          filesLines("c:\\Vantrel\\ cannot be written"),
          false},
+        {"a read-only file in the destination, which the writer leaves as it is",
+         "c:\\Vantrel",
+         {{"readme.tx_", {ExpandProblem::DestinationRefused, ""}}},
+         [&] {
+             writeFile(driveC() / "Vantrel" / "readme.txt", "the user's own");
+             fs::permissions(driveC() / "Vantrel" / "readme.txt", fs::perms::owner_read);
+         },
+         {"readme.txt: c:\\Vantrel\\readme.txt is read-only and was not replaced."},
+         true},
         {"no expand program",
          "c:\\Vantrel",
          everyFile(ExpandProblem::ProgramMissing),
@@ -371,6 +380,23 @@ TEST_F(InstallationTest, TheMediumIsInstalledByteForByteAndAFileRemovedFromItIsN
                                         "97st.bmp: 97st.bm_ is missing from the installation medium."}));
     EXPECT_TRUE(runNowOffered());
     EXPECT_FALSE(fs::exists(installed("97st.bmp")) || fs::exists(installed("logos.sys")));
+}
+
+// The real expand leaves a read-only file as it is (for root too: it has no write bit) and the
+// others are installed beside it; the report names that file alone.
+TEST_F(InstallationTest, AReadOnlyFileInTheDestinationIsNamedAsNotReplaced) {
+    const auto contents = writeMedium();
+    useRealExpand();
+    writeFile(installed("readme.txt"), "the user's own");
+    fs::permissions(installed("readme.txt"), fs::perms::owner_read | fs::perms::group_read);
+    installTo("c:\\Vantrel");
+    EXPECT_EQ(report().missing(),
+              std::vector<std::string>{
+                  "readme.txt: c:\\Vantrel\\readme.txt is read-only and was not replaced."});
+    EXPECT_EQ(readFile(installed("readme.txt")), "the user's own");
+    for (const auto& [name, bytes] : contents)
+        if (name != "readme.txt") EXPECT_EQ(readFile(installed(name)), bytes) << name;
+    EXPECT_TRUE(runNowOffered());
 }
 
 // A program file whose header declares less than its data holds is not installed over the
