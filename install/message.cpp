@@ -8,6 +8,12 @@
 #include "platform/forms/Services.h"
 #include "platform/forms/Twips.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <algorithm>
+
 namespace install {
 
 namespace {
@@ -51,7 +57,8 @@ void message::Form_Load() {
 
 // The window widens and grows downwards to hold the list, whose lines show paths as they are
 // ("&" included) and break a path too long for a line anywhere; the buttons keep their places at
-// the right, below it.
+// the right, below it. A list taller than the screen leaves scrolls in a frameless area, so that
+// the window and its buttons stay on the screen.
 void message::reportMissingItems(const QString& text) {
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setUseMnemonic(false);
@@ -59,15 +66,40 @@ void message::reportMissingItems(const QString& text) {
     Label1->setCaption(text);
     const int width = platform::toPixels(kReportWidthTwips);
     const int margin = platform::toPixels(120);
-    Label1->resize(width - 2 * margin, Label1->height());
-    Label1->setGeometry(margin, platform::toPixels(360), width - 2 * margin,
-                        Label1->heightForAllLines(text));
-    const int buttonsTop = Label1->geometry().bottom() + platform::toPixels(240);
+    const QRect list(margin, platform::toPixels(360), width - 2 * margin, 0);
+    const int belowList = platform::toPixels(240) + Command1->height() + platform::toPixels(45);
+    const int room = availableClientHeight() - list.top() - belowList;
+    Label1->resize(list.width(), Label1->height());
+    int listHeight = Label1->heightForAllLines(text);
+    if (listHeight <= room) {
+        Label1->setGeometry(list.adjusted(0, 0, 0, listHeight));
+    } else {
+        listHeight = std::max(room, Label1->height());
+        ReportArea = new QScrollArea(client());
+        ReportArea->setFrameShape(QFrame::NoFrame);
+        ReportArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        ReportArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        ReportArea->setGeometry(list.adjusted(0, 0, 0, listHeight));
+        Label1->resize(list.width() - ReportArea->verticalScrollBar()->sizeHint().width(),
+                       Label1->height());
+        Label1->resize(Label1->width(), Label1->heightForAllLines(text));
+        ReportArea->setWidget(Label1);
+        ReportArea->show();
+    }
+    const int buttonsTop = list.top() + listHeight + platform::toPixels(240);
     const int shift = width - platform::toPixels(3795);
     for (QPushButton* button : {Command2, Command1}) button->move(button->x() + shift, buttonsTop);
     const QSize client(width, buttonsTop + Command1->height() + platform::toPixels(45));
     this->client()->resize(client);
     setFixedSize(client);
+}
+
+// The screen's height that windows may take (without panels), less this window's frame.
+int message::availableClientHeight() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int available = screen ? screen->availableGeometry().height()
+                                 : platform::toPixels(platform::screenTwips().height());
+    return available - (platform::toPixels(outerSizeTwips().height()) - height());
 }
 
 void message::Command1_Click() {

@@ -3,6 +3,8 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
 
+#include <QScrollArea>
+
 // The completion window. It says that setup was completed only when everything was installed;
 // otherwise it lists what is missing and why, and offers Run Now only when the program is there.
 namespace install {
@@ -18,11 +20,14 @@ public:
     platform::Label* Label1;
     QPushButton* Command2;
     QPushButton* Command1;
+    // Holds Label1 when the list is taller than the screen leaves room for; otherwise none.
+    QScrollArea* ReportArea = nullptr;
 
 private:
     void Command1_Click();
     void Command2_Click();
     void reportMissingItems(const QString& text);
+    int availableClientHeight();
 };
 
 }  // namespace install

@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTimer>
@@ -356,6 +359,32 @@ TEST_F(InstallationTest, ALongDestinationAndTheReportAreShownWholeWithinTheirWin
     expectShownWhole(completion->Label1);
     expectWithin(completion->Label1, completion);
     EXPECT_LT(completion->Label1->geometry().bottom(), completion->Command1->y());
+}
+
+// A report taller than the screen scrolls inside the window, which stays on the screen with its
+// buttons; one that fits needs no scrolling.
+TEST_F(InstallationTest, TheCompletionWindowStaysWithinTheScreenWithItsButtons) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const int length : {40, 1200}) {
+        SCOPED_TRACE(length);
+        startAndChoose("c:\\No\\" + QString(length, u'v'));
+        forms().find<Form1>()->Command1->click();
+        advance(2000);
+        message* completion = forms().find<message>();
+        ASSERT_NE(completion, nullptr);
+        EXPECT_LE(completion->frameGeometry().height(), screen.height());
+        expectWithin(completion->Command1, completion);
+        expectShownWhole(completion->Label1);
+        EXPECT_EQ(completion->ReportArea != nullptr, length == 1200);
+        if (completion->ReportArea) {
+            QScrollBar* bar = completion->ReportArea->verticalScrollBar();
+            EXPECT_GT(bar->maximum(), 0);
+            expectWithin(completion->ReportArea, completion);
+            EXPECT_LT(completion->ReportArea->geometry().bottom(), completion->Command1->y());
+            EXPECT_LE(completion->Label1->width() + bar->width(), completion->ReportArea->width());
+        }
+        endInstaller();
+    }
 }
 
 // The real expand, on a medium that Debian's mscompress made.
