@@ -1,11 +1,13 @@
-// Change Startup and View Startup pressed in the main window, with drive C: on a folder and on a
-// 64 MiB raw disk image with one FAT16 partition (the way 86Box makes them), in one run. The
-// steps of the image drive are measured alone too: finding the volume, one mtools listing, the
-// /proc scan of the write lock, and a whole replace of LOGO.SYS. The Qt platform is the
-// environment's (offscreen unless set).
+// Change Startup and View Startup pressed in the main window, with drive C: on a folder, on a
+// 64 MiB raw disk image with one FAT16 partition (the way 86Box makes them) and on a qcow2 overlay
+// of that disk (the way QEMU users keep it), in one run. The steps of the image drive are measured
+// alone too: finding the volume, one listing, the /proc scan of the write lock, and a whole
+// replace of LOGO.SYS; for the overlay, the daemon's start, its export mounted, the replace on
+// the raw view and the unmount. The Qt platform is the environment's (offscreen unless set).
 #include "platform/core/ChildProgram.h"
 #include "platform/core/DiskImage.h"
 #include "platform/core/DriveLinks.h"
+#include "platform/core/ImageExport.h"
 #include "platform/core/ImageLock.h"
 #include "platform/core/ImageVolume.h"
 #include "platform/core/SettingsStore.h"
@@ -94,6 +96,7 @@ public:
 
     fs::path folder() const { return root_ / "win95"; }
     fs::path image() const { return root_ / "win95.img"; }
+    fs::path overlay() const { return root_ / "win95.qcow2"; }
     fs::path selection() const { return root_ / "my logo.bmp"; }
 
     void pressChangeStartup() {
@@ -120,6 +123,10 @@ private:
         const std::string volume = image().string() + "@@" + std::to_string(kFirstSector * 512);
         run({"mmd", "-i", volume, "::WINDOWS"});
         run({"mcopy", "-i", volume, (folder() / "windows" / "logow.sys").string(), "::WINDOWS/LOGOW.SYS"});
+        const fs::path base = root_ / "base.qcow2";
+        run({"qemu-img", "convert", "-O", "qcow2", image().string(), base.string()});
+        run({"qemu-img", "create", "-q", "-f", "qcow2", "-F", "qcow2", "-b", base.string(),
+             overlay().string()});
     }
 
     fs::path root_;
@@ -130,26 +137,31 @@ DriveSession& session() {
     return instance;
 }
 
-void onDrive(bool image) { platform::linkDrive('c', image ? session().image() : session().folder()); }
+// 0: the folder, 1: the raw image, 2: the qcow2 overlay.
+void onDrive(std::int64_t drive) {
+    platform::linkDrive('c', drive == 0   ? session().folder()
+                             : drive == 1 ? session().image()
+                                          : session().overlay());
+}
 
 void BM_ChangeStartup(benchmark::State& state) {
     platform::testing::FakeServices fakes;
-    onDrive(state.range(0) == 1);
+    onDrive(state.range(0));
     for (auto _ : state) session().pressChangeStartup();
     if (!fakes.messageBoxes.texts.empty())
         state.SkipWithError(fakes.messageBoxes.texts.front().toStdString().c_str());
 }
-BENCHMARK(BM_ChangeStartup)->ArgName("image")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeStartup)->ArgName("drive")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_ViewStartup(benchmark::State& state) {
     platform::testing::FakeServices fakes;
-    onDrive(state.range(0) == 1);
+    onDrive(state.range(0));
     session().pressChangeStartup();
     for (auto _ : state) session().main->vstart->trigger();
     if (!fakes.messageBoxes.texts.empty())
         state.SkipWithError(fakes.messageBoxes.texts.front().toStdString().c_str());
 }
-BENCHMARK(BM_ViewStartup)->ArgName("image")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewStartup)->ArgName("drive")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Where the image drive's time goes.
 void BM_LocateVolume(benchmark::State& state) {
@@ -175,6 +187,48 @@ void BM_ReplaceLogo(benchmark::State& state) {
     for (auto _ : state) platform::disk::ImageVolume(volume, "c:\\").replace({"LOGO.SYS"}, content);
 }
 BENCHMARK(BM_ReplaceLogo)->Unit(benchmark::kMillisecond);
+
+// The overlay's own steps: the daemon's start alone (it starts and quits), the export opened and
+// mounted, LOGO.SYS replaced on the raw view, and the export closed and unmounted.
+void BM_QemuDaemonStart(benchmark::State& state) {
+    for (auto _ : state) run({"qemu-storage-daemon", "--version"});
+}
+BENCHMARK(BM_QemuDaemonStart)->Unit(benchmark::kMillisecond);
+
+void BM_ExportMounted(benchmark::State& state) {
+    using platform::disk::RawExport;
+    for (auto _ : state) {
+        RawExport view(session().overlay(), platform::disk::ImageKind::Qcow2,
+                       platform::disk::Access::Write, "c:\\");
+        state.PauseTiming();
+        view.close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ExportMounted)->Unit(benchmark::kMillisecond);
+
+void BM_ReplaceLogoOnTheView(benchmark::State& state) {
+    const platform::disk::VolumeLocation volume =
+        platform::disk::locateVolume(session().overlay(), "c:\\");
+    const std::string logo = logoBitmap();
+    const std::vector<std::uint8_t> content(logo.begin(), logo.end());
+    platform::disk::ExportSession exports;
+    const platform::disk::ImageWriteLock lock(volume, "c:\\");  // the writable export, held
+    for (auto _ : state) platform::disk::ImageVolume(volume, "c:\\").replace({"LOGO.SYS"}, content);
+}
+BENCHMARK(BM_ReplaceLogoOnTheView)->Unit(benchmark::kMillisecond);
+
+void BM_ExportUnmounted(benchmark::State& state) {
+    using platform::disk::RawExport;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RawExport view(session().overlay(), platform::disk::ImageKind::Qcow2,
+                       platform::disk::Access::Write, "c:\\");
+        state.ResumeTiming();
+        view.close();
+    }
+}
+BENCHMARK(BM_ExportUnmounted)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "platform/comdlg/ModuleFileDialogs.h"
+#include "platform/core/ImageExport.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
 #include "platform/forms/ProgramIdentity.h"
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
     platform::installDesktopServices();
     platform::installCommonDialogs();
     platform::endProgramOnTerminationSignals();
+    // What a killed run left mounted goes first; an unmount that fails is told by the next export.
+    platform::ignoringFailure(platform::disk::removeStaleExports);
     platform::setHelpFile(QString::fromLatin1(vantrel::help::kBuiltInHelpFile));
     vantrel::registerWindows(platform::forms());
     if (!command.file.isEmpty())

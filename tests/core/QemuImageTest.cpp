@@ -332,7 +332,10 @@ TEST_F(QemuImageTest, AKillDuringAWriteLeavesTheImageWholeAndNothingMounted) {
         }
     }
     // Killed once its first export is up.
-    while (daemonsOn(image).empty()) ::usleep(1000);
+    while (daemonsOn(image).empty()) {
+        ASSERT_EQ(::waitpid(writer, nullptr, WNOHANG), 0) << "the writer ended by itself";
+        ::usleep(1000);
+    }
     ::usleep(50000);
     const std::vector<pid_t> daemons = daemonsOn(image);
     ::kill(writer, SIGKILL);

@@ -8,6 +8,7 @@
 #include "vantrel/shell/MainSettings.h"
 
 #include <QAction>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -81,6 +82,44 @@ TEST_F(ImageDriveScreensTest, AnImageThatCannotBeADriveIsNotLinked) {
     EXPECT_TRUE(messages()[0].contains("is a qcow2 image"));
     EXPECT_FALSE(platform::driveImage('c'));
     EXPECT_EQ(main->programDirectory(), "c:\\vantrel\\");
+}
+
+TEST_F(ImageDriveScreensTest, ChoosingAnOverlayShowsItsFormatItsBackingFileAndTheDiskSize) {
+    if (const std::optional<std::string> missing = platform::disk::missingExportHelper())
+        GTEST_SKIP() << "exports need " << *missing;
+    const fs::path base = image.parent_path() / "base.qcow2";
+    qemuImg({"convert", "-O", "qcow2", image.string(), base.string()});
+    const fs::path overlay = image.parent_path() / "win95.qcow2";
+    qemuImg({"create", "-f", "qcow2", "-F", "qcow2", "-b", "base.qcow2", overlay.string()});
+    main->drivec->trigger();
+    auto* window = platform::forms().find<ChooseDrive>();
+    window->Location->setText(text(overlay));
+    const QString found = window->Found->caption();
+    EXPECT_TRUE(found.contains("A qcow2 image over base.qcow2, partition 1 (type 06), FAT16."))
+        << found.toStdString();
+    EXPECT_TRUE(found.contains("Disk size: 64.0 MiB.")) << found.toStdString();
+
+    // Without QEMU's daemon: the package to install, and the conversion that does without it.
+    const std::string path = std::getenv("PATH");
+    setVariable("PATH", (home() / "no-qemu").c_str());
+    window->Location->setText(text(base));
+    setVariable("PATH", path.c_str());
+    const QString refused = window->Found->caption();
+    EXPECT_TRUE(refused.contains("needs qemu-storage-daemon (the package qemu-system-common) installed"))
+        << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QStringLiteral("qemu-img convert -O raw %1 ").arg(text(base))))
+        << refused.toStdString();
+}
+
+// The event loop turns while mtools writes: a timer due meanwhile fires before the handler ends.
+TEST_F(ImageDriveScreensTest, TheEventLoopTurnsWhileAChangeWritesTheImage) {
+    chooseImage()->OK->click();
+    chooseInDialog(text(writeSelection("my logo.bmp", logoBitmap(kSelectedColour))));
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    main->chstart->click();
+    EXPECT_TRUE(turned);
+    EXPECT_TRUE(startupOnImage() == logoBitmap(kSelectedColour));
 }
 
 // The emulator's disk in each format that its emulator keeps: raw as 86Box makes it, the others

@@ -31,7 +31,8 @@ platform::FormDesign design() {
 }
 
 const char* const kImageFilter =
-    "Disk images (*.img;*.ima;*.raw;*.hdd;*.vhd)|*.img;*.ima;*.raw;*.hdd;*.vhd|All files (*.*)|*.*";
+    "Disk images (*.img;*.ima;*.raw;*.hdd;*.vhd;*.qcow2;*.vdi;*.vmdk;*.vhdx)|"
+    "*.img;*.ima;*.raw;*.hdd;*.vhd;*.qcow2;*.qcow;*.qed;*.vdi;*.vmdk;*.vhdx|All files (*.*)|*.*";
 
 QString hostText(const fs::path& path) { return QString::fromStdString(path.string()); }
 
@@ -46,8 +47,11 @@ QString currentMapping() {
     }
 }
 
+// "qcow2 image over base.qcow2": an overlay names the image it is written over.
 QString whereTheVolumeIs(const platform::disk::VolumeLocation& volume) {
-    const QString kind = QString::fromStdString(platform::disk::describe(volume.kind));
+    QString kind = QString::fromStdString(platform::disk::describe(volume.kind));
+    if (!volume.backingFile.empty())
+        kind += QStringLiteral(" over %1").arg(hostText(volume.backingFile.filename()));
     const QString fat = QString::fromStdString(platform::disk::describe(volume.fatType));
     if (volume.partition == 0) return QStringLiteral("A %1 without a partition table, %2.").arg(kind, fat);
     return QStringLiteral("A %1, partition %2 (type %3), %4.")
@@ -63,9 +67,13 @@ QString describeSurvey(const platform::DriveSurvey& survey) {
         text += survey.label.empty()
                     ? QStringLiteral(" No volume label.")
                     : QStringLiteral(" Volume label %1.").arg(QString::fromStdString(survey.label));
-    text +=
-        QStringLiteral("\nFree space: %1 bytes.")
-            .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(qulonglong(survey.freeBytes)));
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    text += QStringLiteral("\n");
+    if (survey.volume)
+        text += QStringLiteral("Disk size: %1. ")
+                    .arg(english.formattedDataSize(qint64(survey.volume->virtualSize), 1,
+                                                   QLocale::DataSizeIecFormat));
+    text += QStringLiteral("Free space: %1 bytes.").arg(english.toString(qulonglong(survey.freeBytes)));
     text += QStringLiteral("\n\\WINDOWS\\ %1; \\LOGO.SYS %2.")
                 .arg(survey.hasWindowsFolder ? QStringLiteral("found") : QStringLiteral("not found"),
                      survey.hasStartupScreen ? QStringLiteral("found") : QStringLiteral("not found"));
