@@ -30,6 +30,7 @@ std::string Failure::classicDescription(FailureCode code) {
     case FailureCode::PermissionDenied: return "Permission denied";
     case FailureCode::PathFileAccess: return "Path/File access error";
     case FailureCode::PathNotFound: return "Path not found";
+    case FailureCode::InvalidPicture: return "Invalid picture";
     case FailureCode::CancelSelected: return "Cancel was selected.";
     }
     return "Application-defined or object-defined error";

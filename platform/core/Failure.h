@@ -17,6 +17,7 @@ enum class FailureCode : int {
     PermissionDenied = 70,
     PathFileAccess = 75,
     PathNotFound = 76,
+    InvalidPicture = 481,
     CancelSelected = 32755,  // the common dialog's cancel, when asked to report it
 };
 

@@ -222,6 +222,32 @@ TEST_F(ConversionTest, A320By400IndexedPngKeepsItsPixelsAndPaletteOrder) {
     EXPECT_EQ(converted.palette, original.palette);
 }
 
+// Resolution fields of 0, as other tools write them, stay as they are.
+TEST_F(ConversionTest, AValidLogoIsKeptByteForByte) {
+    const fs::path source = sandbox.work() / "logo.sys";
+    writeLogoFile(randomLogo(200), source.string());
+    std::string bytes = readFile(source);
+    bytes.replace(38, 8, 8, '\0');
+    writeFile(source, bytes);
+    const LogoPicture converted = convertPicture(hostName(source), {});
+    const std::vector<std::uint8_t> encoded = encodeLogo(converted);
+    EXPECT_EQ(std::string(encoded.begin(), encoded.end()), bytes);
+    EXPECT_EQ(converted.startingEntry, 200);
+}
+
+// Only a picture without transparency is kept as it is: transparent parts show the background.
+TEST_F(ConversionTest, ATransparentLogoShapedPictureIsFlattenedOverTheBackground) {
+    QImage indexed(logoWidth, logoHeight, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgba(0, 0, 0, 0), qRgb(0, 255, 0)});
+    indexed.fill(0);
+    for (int y = 0; y < logoHeight; ++y) indexed.setPixel(0, y, 1);
+    const fs::path source = saved(indexed, "clear.png", "PNG");
+    ConversionOptions options;
+    options.background = qRgb(255, 0, 0);
+    const QImage logo = toImage(convertPicture(hostName(source), options));
+    EXPECT_EQ(logo.pixel(160, 200), qRgb(255, 0, 0));
+}
+
 TEST_F(ConversionTest, ALargeJpegDecodesReducedAndStillFillsTheScreen) {
     const fs::path source = saved(samplePicture(6000, 4000, QImage::Format_RGB32), "big.jpg", "JPEG");
     ConversionOptions options;
@@ -270,7 +296,7 @@ TEST_F(ConversionTest, UnreadableInputsFailWithTheirNumberAndPath) {
     writeFile(sandbox.work() / "empty.png", "");
     expectFailure(hostName(sandbox.work() / "empty.png"), platform::FailureCode::PathFileAccess);
     writeFile(sandbox.work() / "text.png", "not a picture at all");
-    expectFailure(hostName(sandbox.work() / "text.png"), platform::FailureCode::PathFileAccess);
+    expectFailure(hostName(sandbox.work() / "text.png"), platform::FailureCode::InvalidPicture);
     const std::string png =
         readFile(saved(samplePicture(200, 100, QImage::Format_RGB32), "whole.png", "PNG"));
     writeFile(sandbox.work() / "cut.png", png.substr(0, png.size() / 2));

@@ -1,7 +1,10 @@
 #include "vantrel/logo/PngDecoding.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QColor>
+
+#include <libdeflate.h>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +68,40 @@ TEST(PngDecoding, OtherOrDamagedFilesAreLeftToQt) {
     EXPECT_FALSE(decodedTruecolourPng(flipped, plentyOfBytes));
     EXPECT_FALSE(decodedTruecolourPng(whole, 1000));
     EXPECT_FALSE(decodedTruecolourPng(QByteArray("\x89PNG\r\n\x1a\n"), plentyOfBytes));
+}
+
+QByteArray chunk(const char* type, const QByteArray& data) {
+    QByteArray bytes;
+    const auto u32 = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(char((v >> shift) & 0xff));
+    };
+    u32(std::uint32_t(data.size()));
+    const QByteArray body = QByteArray(type) + data;
+    bytes += body;
+    u32(libdeflate_crc32(0, body.data(), std::size_t(body.size())));
+    return bytes;
+}
+
+// The PNG's one image data chunk split in two, with a text chunk between them.
+QByteArray withImageDataApart(const QByteArray& png) {
+    const qsizetype idat = png.indexOf("IDAT") - 4;
+    const auto length = qsizetype(std::uint8_t(png[idat]) << 24 | std::uint8_t(png[idat + 1]) << 16 |
+                                  std::uint8_t(png[idat + 2]) << 8 | std::uint8_t(png[idat + 3]));
+    const QByteArray data = png.mid(idat + 8, length);
+    return png.left(idat) + chunk("IDAT", data.left(length / 2)) + chunk("tEXt", "Comment\0between") +
+           chunk("IDAT", data.mid(length / 2)) + png.mid(idat + 12 + length);
+}
+
+// Qt and ImageMagick refuse image data chunks apart; Qt converts a profiled picture to sRGB.
+TEST(PngDecoding, ImageDataApartAndColourProfilesAreLeftToQt) {
+    const QByteArray png = pngOf(noisyPicture(QImage::Format_RGB32));
+    ASSERT_TRUE(decodedTruecolourPng(png, plentyOfBytes));
+    const QByteArray apart = withImageDataApart(png);
+    EXPECT_TRUE(readByQt(apart).isNull());
+    EXPECT_FALSE(decodedTruecolourPng(apart, plentyOfBytes));
+    QImage profiled = noisyPicture(QImage::Format_RGB32);
+    profiled.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    EXPECT_FALSE(decodedTruecolourPng(pngOf(profiled), plentyOfBytes));
 }
 
 }  // namespace

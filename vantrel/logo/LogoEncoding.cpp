@@ -5,6 +5,7 @@
 namespace vantrel::logo {
 
 std::vector<std::uint8_t> encodeLogo(const LogoPicture& picture) {
+    if (picture.keptFile.size() == logoLength) return picture.keptFile;
     const platform::bitmap::IndexedImage image{
         logoWidth, logoHeight, 8, {picture.palette.begin(), picture.palette.end()}, picture.pixels};
     // 2835 pixels a metre: 72 dpi both ways.

@@ -24,10 +24,12 @@ struct LogoPicture {
     std::array<Rgb, 256> palette{};
     std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(logoPixelCount);  // rows from the top
     std::uint8_t startingEntry = 0;                                                // 0: no cycled run
+    // A logo file taken as it is: its own bytes, which encodeLogo gives back unchanged.
+    std::vector<std::uint8_t> keptFile;
 };
 
 // The 129078 bytes: bottom-up rows, all 256 colours used, the starting entry at offset 50 as the
-// logo transform writes it.
+// logo transform writes it; or the kept file.
 std::vector<std::uint8_t> encodeLogo(const LogoPicture& picture);
 
 // Replaces the target in one step; a failure (thrown as platform::Failure) leaves it as it was.

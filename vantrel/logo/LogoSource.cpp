@@ -5,25 +5,25 @@
 #include "platform/core/Files.h"
 
 #include <algorithm>
-#include <array>
 #include <stdexcept>
 
 namespace vantrel::logo {
 
 namespace {
 
-// The byte at offset 50 of a file that passes the logo length test.
-std::uint8_t storedStartingEntryOf(const std::string& typed) {
-    if (!passesLogoLengthTest(typed)) return 0;
-    std::array<std::uint8_t, 1> entry{};
-    platform::files::RawFile(typed, platform::files::RawFile::Mode::Read)
-        .readAt(startingEntryOffset, entry);
-    return entry[0];
+// A file that passes the logo length test and is a BMP, as it is.
+std::vector<std::uint8_t> logoFileAt(const std::string& typed) {
+    if (!passesLogoLengthTest(typed)) return {};
+    std::vector<std::uint8_t> bytes(logoLength);
+    platform::files::RawFile(typed, platform::files::RawFile::Mode::Read).readAt(0, bytes);
+    if (bytes[0] != 'B' || bytes[1] != 'M') return {};
+    return bytes;
 }
 
+// Transparent parts need the background, so only an opaque picture is kept.
 bool isLogoShaped(const QImage& image) {
     return image.format() == QImage::Format_Indexed8 && image.width() == logoWidth &&
-           image.height() == logoHeight && image.colorCount() <= 256;
+           image.height() == logoHeight && image.colorCount() <= 256 && !image.hasAlphaChannel();
 }
 
 LogoPicture asItIs(const QImage& image) {
@@ -52,7 +52,7 @@ LogoSource LogoSource::read(const QString& path, const CancelFlag* cancel, std::
     stopIfCancelled(cancel);
     const std::string typed = path.toStdString();
     LogoSource source(readPicture(typed, spareFor(onlyFit)));
-    if (isLogoShaped(source.picture_)) source.storedStartingEntry_ = storedStartingEntryOf(typed);
+    if (isLogoShaped(source.picture_)) source.keptFile_ = logoFileAt(typed);
     stopIfCancelled(cancel);
     return source;
 }
@@ -78,7 +78,8 @@ LogoPicture LogoSource::convert(const ConversionOptions& options, const CancelFl
         throw std::invalid_argument("the starting entry of a band is 1 to 255");
     if (!options.band && keptAsItIs()) {
         LogoPicture picture = asItIs(picture_);
-        picture.startingEntry = storedStartingEntry_;
+        if (!keptFile_.empty()) picture.startingEntry = keptFile_[startingEntryOffset];
+        picture.keptFile = keptFile_;
         return picture;
     }
     const int frameHeight = frameHeightFor(options);

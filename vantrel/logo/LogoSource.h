@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace vantrel::logo {
 
@@ -45,7 +46,7 @@ private:
     const ScaledPicture& scaledFor(const ConversionOptions& options, const CancelFlag* cancel);
 
     QImage picture_;
-    std::uint8_t storedStartingEntry_ = 0;  // of a logo file read as it is
+    std::vector<std::uint8_t> keptFile_;  // of a logo file read as it is
     std::optional<ScaledFor> scaledFor_;
     ScaledPicture scaled_{};
 };

@@ -1,17 +1,23 @@
 #include "vantrel/logo/PictureReading.h"
 
+#include "vantrel/logo/JpegCompleteness.h"
 #include "vantrel/logo/PngDecoding.h"
+#include "vantrel/logo/SvgRendering.h"
 
 #include "platform/bitmap/Bitmap.h"
 #include "platform/core/DosPath.h"
 #include "platform/core/Failure.h"
 #include "platform/core/Files.h"
 
+#include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
 
-#include <cstdint>
+#include <climits>
+#include <cstdlib>
 #include <optional>
+#include <set>
 
 namespace vantrel::logo {
 
@@ -20,9 +26,7 @@ namespace {
 using platform::Failure;
 using platform::FailureCode;
 
-// Enough for any photograph; a file claiming more is refused before anything is allocated.
-constexpr int allocationLimitMegabytes = 512;
-constexpr std::int64_t largestClaimedPixels = std::int64_t{1} << 30;
+constexpr int readingBudgetMegabytes = int(readingBudgetBytes >> 20);
 
 // The limit also bounds what the resampler holds for a long, thin picture, whose every row is
 // kept at the screen's width.
@@ -33,6 +37,26 @@ bool withinLongestSide(const QSize& size) {
 [[noreturn]] void refuse(const std::string& path, const QString& reason) {
     throw Failure(FailureCode::PathFileAccess, path,
                   "cannot be read as a picture: " + reason.toStdString());
+}
+
+// Qt's names for what its readers take, once each: "BMP, GIF, JPEG, ...".
+QString formatsRead() {
+    std::set<QString> names;
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        const QString name = QString::fromLatin1(format).toUpper();
+        names.insert(name == u"JPG"   ? QStringLiteral("JPEG")
+                     : name == u"TIF" ? QStringLiteral("TIFF")
+                                      : name);
+    }
+    names.insert(QStringLiteral("SVG"));
+    names.insert(QStringLiteral("SVGZ"));
+    QStringList list(names.begin(), names.end());
+    return list.join(QStringLiteral(", "));
+}
+
+[[noreturn]] void refuseFormat(const std::string& path) {
+    throw Failure(FailureCode::InvalidPicture, path,
+                  "not in a format that is read here; those are " + formatsRead().toStdString());
 }
 
 // JPEG decodes at 1/2, 1/4 or 1/8 of its size for a fraction of the work; asking for exactly
@@ -51,29 +75,60 @@ void reduceJpegDecoding(QImageReader& reader, QSize claimed, const SpareReductio
 // The formats known by their first bytes. Naming the format spares Qt from loading and asking
 // every image plugin, which costs more than decoding a small picture; any other file is left to
 // Qt's detection from its content.
-QByteArray formatBySignature(QIODevice& file) {
+QByteArray formatBySignature(const QByteArray& bytes) {
     struct Signature {
         QByteArrayView bytes;
         const char* format;
     };
     static constexpr Signature signatures[] = {
         {"\x89PNG\r\n\x1a\n", "png"}, {"\xff\xd8\xff", "jpeg"}, {"BM", "bmp"}, {"GIF8", "gif"}};
-    const QByteArray start = file.peek(8);
     for (const Signature& signature : signatures)
-        if (start.startsWith(signature.bytes)) return signature.format;
+        if (bytes.startsWith(signature.bytes)) return signature.format;
     return {};
 }
 
-// Mapped where the file system allows, which spares copying it.
-QByteArray wholeOf(QFile& file) {
-    if (const uchar* mapped = file.map(0, file.size()))
-        return QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size());
-    return file.readAll();
+std::uint32_t littleEndian(const QByteArray& bytes, qsizetype at, int length) {
+    std::uint32_t value = 0;
+    for (int i = length - 1; i >= 0; --i) value = value << 8 | std::uint8_t(bytes[at + i]);
+    return value;
 }
 
-QImage readByQt(QFile& file, const QByteArray& format, const std::string& typed,
+// Qt's BMP and GIF readers do not say the size they will decode at: their headers do (a GIF at
+// the size of its logical screen).
+QSize sizeInHeader(const QByteArray& bytes, const QByteArray& format) {
+    if (format == "bmp" && bytes.size() >= 26) {
+        const auto height = std::int32_t(littleEndian(bytes, 22, 4));
+        return QSize(std::int32_t(littleEndian(bytes, 18, 4)),
+                     height == INT32_MIN ? -1 : std::abs(height));
+    }
+    if (format == "gif" && bytes.size() >= 10)
+        return QSize(int(littleEndian(bytes, 6, 2)), int(littleEndian(bytes, 8, 2)));
+    return {};
+}
+
+std::int64_t bytesToDecode(QSize size, QImage::Format format) {
+    const int bits = format == QImage::Format_Invalid
+                         ? 32
+                         : std::max(32, int(QImage::toPixelFormat(format).bitsPerPixel()));
+    return std::int64_t{size.width()} * size.height() * (bits / 8);
+}
+
+void refuseBeyondBudget(const std::string& typed, QSize size, QImage::Format format) {
+    if (!withinLongestSide(size))
+        refuse(typed, QStringLiteral("it is larger than 32767 pixels on a side"));
+    if (bytesToDecode(size, format) > readingBudgetBytes)
+        refuse(typed, QStringLiteral("it is %1 x %2 pixels, more than can be read within %3 MiB")
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(readingBudgetMegabytes));
+}
+
+QImage readByQt(const QByteArray& bytes, const QByteArray& format, const std::string& typed,
                 const SpareReduction& spare) {
-    QImageReader reader(&file);
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device);
     if (!format.isEmpty()) {
         reader.setFormat(format);
         reader.setAutoDetectImageFormat(false);
@@ -81,25 +136,60 @@ QImage readByQt(QFile& file, const QByteArray& format, const std::string& typed,
         reader.setDecideFormatFromContent(true);
     }
     reader.setAutoTransform(true);
-    reader.setAllocationLimit(allocationLimitMegabytes);
-    const QSize claimed = reader.size();
+    reader.setAllocationLimit(readingBudgetMegabytes);
+    const QSize claimed = reader.size().isValid() ? reader.size() : sizeInHeader(bytes, format);
     if (claimed.isValid()) {
-        if (std::int64_t{claimed.width()} * claimed.height() > largestClaimedPixels)
-            refuse(typed,
-                   QStringLiteral("it claims %1 x %2 pixels").arg(claimed.width()).arg(claimed.height()));
-        if (!withinLongestSide(claimed))
-            refuse(typed, QStringLiteral("it is larger than 32767 pixels on a side"));
         reduceJpegDecoding(reader, claimed, spare);
+        refuseBeyondBudget(typed, reader.scaledSize().isValid() ? reader.scaledSize() : claimed,
+                           reader.imageFormat());
     }
     QImage image;
-    if (!reader.read(&image)) refuse(typed, reader.errorString());
+    if (!reader.read(&image)) {
+        if (reader.error() == QImageReader::UnsupportedFormatError) refuseFormat(typed);
+        refuse(typed, reader.errorString());
+    }
     if (image.isNull()) refuse(typed, QStringLiteral("no picture in it"));
     if (!withinLongestSide(image.size()))
         refuse(typed, QStringLiteral("it is larger than 32767 pixels on a side"));
     return image;
 }
 
+// As Qt's image viewer shows it: a picture with a colour profile is converted to sRGB.
+QImage inSrgb(QImage image) {
+    const QColorSpace space = image.colorSpace();
+    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb))
+        image.convertToColorSpace(QColorSpace::SRgb);
+    return image;
+}
+
+QImage decoded(const QByteArray& bytes, const std::string& typed, const SpareReduction& spare) {
+    if (bytes.isEmpty()) refuse(typed, QStringLiteral("the file is empty"));
+    const QByteArray format = formatBySignature(bytes);
+    if (format == "png") {
+        if (std::optional<QImage> fast = decodedTruecolourPng(bytes, readingBudgetBytes)) return *fast;
+    } else if (format == "jpeg" && !jpegReachesItsEnd(bytes)) {
+        refuse(typed, QStringLiteral("the file ends before its picture does"));
+    } else if (format.isEmpty() && looksLikeSvg(bytes)) {
+        if (std::optional<QImage> drawing = renderedSvg(bytes, spare)) return *drawing;
+        refuse(typed, QStringLiteral("the SVG drawing is damaged"));
+    }
+    return readByQt(bytes, format, typed, spare);
+}
+
+// Mapped where the file system allows, which spares copying it; otherwise read, within the budget.
+QByteArray wholeOf(QFile& file, const std::string& typed) {
+    if (const uchar* mapped = file.map(0, file.size()))
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size());
+    if (file.size() > readingBudgetBytes)
+        refuse(typed, QStringLiteral("the file is larger than %1 MiB").arg(readingBudgetMegabytes));
+    return file.readAll();
+}
+
 }  // namespace
+
+QImage readPicture(const QByteArray& bytes, const std::string& name, const SpareReduction& spare) {
+    return inSrgb(decoded(bytes, name, spare));
+}
 
 QImage readPicture(const std::string& typed, const SpareReduction& spare) {
     platform::files::length(typed);  // a missing file or a folder fails here with its own number
@@ -108,14 +198,7 @@ QImage readPicture(const std::string& typed, const SpareReduction& spare) {
         throw Failure(file.error() == QFileDevice::PermissionsError ? FailureCode::PermissionDenied
                                                                     : FailureCode::PathFileAccess,
                       typed, file.errorString().toStdString());
-    const QByteArray format = formatBySignature(file);
-    if (format == "png") {
-        if (std::optional<QImage> decoded =
-                decodedTruecolourPng(wholeOf(file), std::int64_t{allocationLimitMegabytes} << 20))
-            return *decoded;
-        file.seek(0);
-    }
-    return readByQt(file, format, typed, spare);
+    return readPicture(wholeOf(file, typed), typed, spare);
 }
 
 }  // namespace vantrel::logo

@@ -78,7 +78,8 @@ private:
 };
 
 // The header and the compressed pixels (all IDAT chunks joined) of a whole file. A colour key,
-// an orientation, any other critical chunk or a broken checksum leaves the file to Qt.
+// an orientation, a colour profile (converted by Qt), image data chunks apart, any other critical
+// chunk or a broken checksum leaves the file to Qt.
 struct Chunks {
     Header header;
     std::size_t compressedLength;
@@ -92,6 +93,7 @@ std::optional<Chunks> chunksOf(QByteArrayView file, unsigned char* compressed) {
         return std::nullopt;
     std::optional<Header> header;
     std::size_t compressedLength = 0;
+    bool inIdat = false, idatEnded = false;  // the image data chunks must follow one another
     for (std::size_t at = signatureLength; size - at >= 12;) {
         const std::uint32_t length = bigEndian32(bytes + at);
         if (length > size - at - 12) return std::nullopt;
@@ -104,15 +106,18 @@ std::optional<Chunks> chunksOf(QByteArrayView file, unsigned char* compressed) {
             header = headerOf(data, length);
             if (!header) return std::nullopt;
         } else if (is("IDAT")) {
-            if (!header) return std::nullopt;
+            if (!header || idatEnded) return std::nullopt;
             std::memcpy(compressed + compressedLength, data, length);
             compressedLength += length;
+            inIdat = true;
         } else if (is("IEND")) {
             if (!header || compressedLength == 0) return std::nullopt;
             return Chunks{*header, compressedLength};
-        } else if (is("tRNS") || is("eXIf") || !(type[0] & 0x20)) {
+        } else if (is("tRNS") || is("eXIf") || is("iCCP") || is("gAMA") || is("cHRM") ||
+                   !(type[0] & 0x20)) {
             return std::nullopt;
         }
+        if (!is("IDAT") && inIdat) idatEnded = true;
         at += std::size_t(length) + 12;
     }
     return std::nullopt;
@@ -187,10 +192,7 @@ struct DecompressorDeleter {
     }
 };
 
-}  // namespace
-
-std::optional<QImage> decodedTruecolourPng(QByteArrayView file, std::int64_t byteLimit) {
-    if (file.size() < std::ptrdiff_t(signatureLength)) return std::nullopt;
+std::optional<QImage> decoded(QByteArrayView file, std::int64_t byteLimit) {
     const LargeBuffer compressed(std::size_t(file.size()));
     const std::optional<Chunks> chunks = chunksOf(file, compressed.data());
     if (!chunks) return std::nullopt;
@@ -198,7 +200,7 @@ std::optional<QImage> decodedTruecolourPng(QByteArrayView file, std::int64_t byt
     const std::size_t stride = header.rowBytes() + 1;
     const std::int64_t inflated = std::int64_t(stride) * header.height;
     const std::int64_t decoded = std::int64_t(header.width) * header.height * (header.bitDepth / 2);
-    if (inflated + decoded > byteLimit ||
+    if (file.size() + inflated + decoded > byteLimit ||
         inflated > deflateExpansionLimit * std::int64_t(chunks->compressedLength))
         return std::nullopt;
     const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
@@ -223,6 +225,17 @@ std::optional<QImage> decodedTruecolourPng(QByteArrayView file, std::int64_t byt
         previous = row + 1;
     }
     return image;
+}
+
+}  // namespace
+
+std::optional<QImage> decodedTruecolourPng(QByteArrayView file, std::int64_t byteLimit) {
+    if (file.size() < std::ptrdiff_t(signatureLength)) return std::nullopt;
+    try {
+        return decoded(file, byteLimit);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;  // Qt's reader needs less: it decodes no copy of the file
+    }
 }
 
 }  // namespace vantrel::logo
