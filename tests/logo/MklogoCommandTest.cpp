@@ -1,6 +1,9 @@
 #include "ChildProcess.h"
+#include "DiskImages.h"
 #include "Sandbox.h"
+#include "platform/core/DosPath.h"
 
+#include <QColorSpace>
 #include <QImage>
 #include <QStringList>
 
@@ -20,9 +23,11 @@ struct CommandRun {
 
 // Standard output goes to the temporary folder, so that the working folder shows only what
 // mklogo made.
-CommandRun mklogo(const QStringList& arguments) {
-    ChildRun run(VANTREL_BIN_DIR "/mklogo");
+CommandRun mklogo(const QStringList& arguments, const fs::path& standardInput = {},
+                  const char* launcher = nullptr) {
+    ChildRun run(launcher ? launcher : VANTREL_BIN_DIR "/mklogo");
     for (const QString& argument : arguments) run.arguments.push_back(argument.toStdString());
+    run.standardInput = standardInput;
     run.standardOutput = fs::temp_directory_path() / "mklogo.out";
     const ChildResult result = runChild(run);
     return {result.exitCode, QString::fromStdString(result.errorOutput),
@@ -87,13 +92,23 @@ TEST_F(MklogoCommand, UsageErrorsExitWithTwo) {
         {"photo.jpg"},
         {"photo.jpg", "a.sys", "b.sys"},
         {"--fit", "fill", "photo.jpg", "a.sys"},
-        {"--background", "blue", "photo.jpg", "a.sys"},
+        {"--background", "bluish", "photo.jpg", "a.sys"},
         {"--animate", "0", "photo.jpg", "a.sys"},
         {"--animate", "256", "photo.jpg", "a.sys"},
         {"--animate", "x", "photo.jpg", "a.sys"},
         {"--animate", "200", "--band-colors", "#000000", "photo.jpg", "a.sys"},
         {"--band-colors", "#000000,#FFFFFF", "photo.jpg", "a.sys"},
         {"--unknown", "photo.jpg", "a.sys"},
+        {"--background", "#12345", "photo.jpg", "a.sys"},
+        {"--band-colors", "navy,#1234", "--animate", "200", "photo.jpg", "a.sys"},
+        {"--speed", "0", "photo.jpg", "a.sys"},
+        {"--speed", "11", "photo.jpg", "a.sys"},
+        {"--speed", "fast", "photo.jpg", "a.sys"},
+        {"--fit", "cover", "--gravity", "middle", "photo.jpg", "a.sys"},
+        {"--gravity", "top", "photo.jpg", "a.sys"},
+        {"--output-dir", "."},
+        {"--output-dir", ".", "-"},
+        {"--output-dir", ".", "--preview", "p.png", "photo.jpg", "photo.jpg"},
     };
     for (const QStringList& arguments : cases) {
         const CommandRun run = mklogo(arguments);
@@ -108,11 +123,125 @@ TEST_F(MklogoCommand, HelpAndVersionGoToStandardOutput) {
     const CommandRun help = mklogo({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* option :
-         {"--fit", "--background", "--animate", "--band-colors", "--no-dither", "INPUT", "OUTPUT"})
+         {"--fit", "--gravity", "--background", "--animate", "--band-colors", "--no-dither", "--speed",
+          "--output-dir", "--preview", "--quiet", "INPUT", "OUTPUT"})
         EXPECT_TRUE(help.output.contains(QLatin1String(option))) << option;
     const CommandRun version = mklogo({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(version.output.startsWith(QLatin1String("mklogo 3.1"))) << version.output.toStdString();
+}
+
+TEST_F(MklogoCommand, MinusIsStandardInputOrOutput) {
+    ASSERT_EQ(mklogo({"-", "-"}, "photo.jpg").exitCode, 0);
+    EXPECT_EQ(
+        QImage::fromData(QByteArray::fromStdString(readFile(fs::temp_directory_path() / "mklogo.out")))
+            .size(),
+        QSize(320, 400));
+    ASSERT_EQ(mklogo({"-", "in.sys"}, "photo.jpg").exitCode, 0);
+    EXPECT_EQ(fs::file_size("in.sys"), 129078u);
+    writeFile(sandbox.work() / "text", "no picture");
+    const CommandRun failed = mklogo({"-", "bad.sys"}, "text");
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(failed.errorOutput.contains(QLatin1String("standard input")))
+        << failed.errorOutput.toStdString();
+}
+
+TEST_F(MklogoCommand, AnOutputFolderTakesEachInputAndEachFailureIsALineOfItsOwn) {
+    fs::create_directory("logos");
+    ASSERT_TRUE(QImage(QStringLiteral("photo.jpg")).save(QStringLiteral("second.png")));
+    writeFile(sandbox.work() / "broken.png", "\x89PNG\r\n\x1a\n garbage");
+    const CommandRun run = mklogo({"--output-dir", "logos", "photo.jpg", "broken.png", "second.png"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errorOutput.count(u'\n'), 1) << run.errorOutput.toStdString();
+    EXPECT_TRUE(run.errorOutput.contains(QLatin1String("broken.png"))) << run.errorOutput.toStdString();
+    EXPECT_EQ(namesIn("logos"), (std::vector<std::string>{"photo.sys", "second.sys"}));
+    EXPECT_EQ(mklogo({"--output-dir", "logos", "photo.jpg", "second.png"}).exitCode, 0);
+}
+
+void expectNear(QRgb shown, QRgb expected, const char* what) {
+    EXPECT_NEAR(qRed(shown), qRed(expected), 2) << what;
+    EXPECT_NEAR(qGreen(shown), qGreen(expected), 2) << what;
+    EXPECT_NEAR(qBlue(shown), qBlue(expected), 2) << what;
+}
+
+// A picture much wider than the screen: contained, the background shows above and below it.
+TEST_F(MklogoCommand, ColoursAreNamesOrThreeOrSixHexDigits) {
+    QImage wide(800, 100, QImage::Format_RGB32);
+    wide.fill(Qt::white);
+    ASSERT_TRUE(wide.save(QStringLiteral("wide.png")));
+    const std::pair<const char*, QRgb> cases[] = {{"navy", qRgb(0, 0, 128)},
+                                                  {"Red", qRgb(255, 0, 0)},
+                                                  {"#0F0", qRgb(0, 255, 0)},
+                                                  {"#123456", qRgb(0x12, 0x34, 0x56)}};
+    for (const auto& [text, colour] : cases) {
+        ASSERT_EQ(mklogo({"--background", text, "--no-dither", "wide.png", "logo.sys"}).exitCode, 0)
+            << text;
+        expectNear(QImage(QStringLiteral("logo.sys")).pixel(160, 5), colour, text);
+    }
+}
+
+TEST_F(MklogoCommand, GravityKeepsThatSideOfACoveringPicture) {
+    QImage halves(1600, 600, QImage::Format_RGB32);
+    halves.fill(Qt::red);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 800; x < 1600; ++x) halves.setPixel(x, y, qRgb(0, 0, 255));
+    ASSERT_TRUE(halves.save(QStringLiteral("halves.png")));
+    const std::pair<const char*, QRgb> cases[] = {{"left", qRgb(255, 0, 0)}, {"right", qRgb(0, 0, 255)}};
+    for (const auto& [gravity, colour] : cases) {
+        ASSERT_EQ(mklogo({"--fit", "cover", "--gravity", gravity, "halves.png", "logo.sys"}).exitCode, 0);
+        const QImage logo(QStringLiteral("logo.sys"));
+        expectNear(logo.pixel(20, 200), colour, gravity);
+        expectNear(logo.pixel(300, 200), colour, gravity);
+    }
+}
+
+TEST_F(MklogoCommand, APreviewShowsTheScreenAsWindows95Does) {
+    ASSERT_EQ(mklogo({"--preview", "shown.png", "photo.jpg", "logo.sys"}).exitCode, 0);
+    const QImage shown(QStringLiteral("shown.png"));
+    EXPECT_EQ(shown.size(), QSize(640, 480));
+    EXPECT_EQ(shown.pixel(320, 240), QImage(QStringLiteral("logo.sys")).pixel(160, 200));
+}
+
+TEST_F(MklogoCommand, ABandTooShortToBeSeenMovingIsWarnedOfUnlessQuiet) {
+    const CommandRun shortBand = mklogo({"--animate", "250", "photo.jpg", "logo.sys"});
+    EXPECT_EQ(shortBand.exitCode, 0);
+    EXPECT_TRUE(shortBand.errorOutput.startsWith(QLatin1String("mklogo: warning: a band of 6 entries")))
+        << shortBand.errorOutput.toStdString();
+    EXPECT_TRUE(mklogo({"--quiet", "--animate", "250", "photo.jpg", "logo.sys"}).errorOutput.isEmpty());
+    EXPECT_TRUE(mklogo({"--animate", "248", "photo.jpg", "logo.sys"}).errorOutput.isEmpty());
+}
+
+// Out of memory (the address space limited to 100 MB) is a failure like any other, whether the
+// decoder or the scaler runs out (a picture tagged with a 2.2 gamma is read by Qt).
+TEST_F(MklogoCommand, RunningOutOfMemoryIsOneLineAndExitOne) {
+    for (const bool gamma : {false, true}) {
+        QImage large(6000, 4000, QImage::Format_RGB32);
+        large.fill(QColor(30, 120, 200));
+        if (gamma) large.setColorSpace(QColorSpace(QColorSpace::Primaries::SRgb, 2.2f));
+        ASSERT_TRUE(large.save(QStringLiteral("large.png")));
+        const CommandRun run =
+            mklogo({"--as=100000000", VANTREL_BIN_DIR "/mklogo", "large.png", "logo.sys"}, {}, "prlimit");
+        EXPECT_EQ(run.exitCode, 1) << gamma;
+        EXPECT_EQ(run.errorOutput.count(u'\n'), 1) << run.errorOutput.toStdString();
+        EXPECT_TRUE(run.errorOutput.startsWith(QLatin1String("mklogo: ")))
+            << run.errorOutput.toStdString();
+        EXPECT_TRUE(run.errorOutput.contains(QLatin1String("large.png"))) << run.errorOutput.toStdString();
+    }
+}
+
+// One step from a photo to the emulator's boot screen.
+TEST_F(MklogoCommand, ADosPathWritesIntoDriveCAsAFolderOrADiskImage) {
+    fs::create_directories(sandbox.driveC());
+    const CommandRun toFolder = mklogo({"photo.jpg", "c:\\logo.sys"});
+    ASSERT_EQ(toFolder.exitCode, 0) << toFolder.errorOutput.toStdString();
+    EXPECT_EQ(fs::file_size(sandbox.driveC() / "logo.sys"), 129078u);
+    const fs::path image = sandbox.root() / "win95.img";
+    test_images::makeBareVolume(image, 16, 40960);
+    fs::create_directories(platform::driveMapping('c').parent_path());
+    fs::create_symlink(image, platform::driveMapping('c'));
+    const CommandRun toImage = mklogo({"photo.jpg", "c:\\logo.sys"});
+    ASSERT_EQ(toImage.exitCode, 0) << toImage.errorOutput.toStdString();
+    EXPECT_EQ(test_images::typeFile(image, 0, "LOGO.SYS"), readFile(sandbox.driveC() / "logo.sys"));
 }
 
 }  // namespace

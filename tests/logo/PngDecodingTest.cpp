@@ -102,6 +102,19 @@ TEST(PngDecoding, ImageDataApartAndColourProfilesAreLeftToQt) {
     QImage profiled = noisyPicture(QImage::Format_RGB32);
     profiled.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
     EXPECT_FALSE(decodedTruecolourPng(pngOf(profiled), plentyOfBytes));
+    // The gamma and primaries that image tools write beside sRGB pixels are sRGB; another gamma
+    // is not.
+    const qsizetype afterHeader = 8 + 25;
+    const QByteArray srgbLike = png.left(afterHeader) + chunk("gAMA", QByteArray::fromHex("0000b18f")) +
+                                chunk("cHRM", QByteArray::fromHex("00007a2600008084"
+                                                                  "0000fa00000080e8"
+                                                                  "000075300000ea60"
+                                                                  "00003a9800001770")) +
+                                png.mid(afterHeader);
+    EXPECT_TRUE(decodedTruecolourPng(srgbLike, plentyOfBytes));
+    const QByteArray otherGamma =
+        png.left(afterHeader) + chunk("gAMA", QByteArray::fromHex("00008000")) + png.mid(afterHeader);
+    EXPECT_FALSE(decodedTruecolourPng(otherGamma, plentyOfBytes));
 }
 
 }  // namespace

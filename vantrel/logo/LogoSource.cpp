@@ -57,6 +57,17 @@ LogoSource LogoSource::read(const QString& path, const CancelFlag* cancel, std::
     return source;
 }
 
+LogoSource LogoSource::fromBytes(const QByteArray& bytes, const QString& name, const CancelFlag* cancel,
+                                 std::optional<Fit> onlyFit) {
+    stopIfCancelled(cancel);
+    LogoSource source(readPicture(bytes, name.toStdString(), spareFor(onlyFit)));
+    if (isLogoShaped(source.picture_) && std::uintmax_t(bytes.size()) == logoLength &&
+        bytes.startsWith("BM"))
+        source.keptFile_.assign(bytes.begin(), bytes.end());
+    stopIfCancelled(cancel);
+    return source;
+}
+
 LogoSource::LogoSource(QImage picture) : picture_(std::move(picture)) {}
 
 bool LogoSource::keptAsItIs() const { return isLogoShaped(picture_); }

@@ -26,6 +26,10 @@ public:
     // Throws the numbered platform::Failure naming the path, or ConversionCancelled.
     static LogoSource read(const QString& path, const CancelFlag* cancel = nullptr,
                            std::optional<Fit> onlyFit = std::nullopt);
+    // The same for a picture's bytes (standard input); `name` stands for its path in failures.
+    static LogoSource fromBytes(const QByteArray& bytes, const QString& name,
+                                const CancelFlag* cancel = nullptr,
+                                std::optional<Fit> onlyFit = std::nullopt);
     explicit LogoSource(QImage picture);
 
     LogoPicture convert(const ConversionOptions& options, const CancelFlag* cancel = nullptr);

@@ -154,11 +154,18 @@ QImage readByQt(const QByteArray& bytes, const QByteArray& format, const std::st
     return image;
 }
 
+// sRGB's primaries with the plain 2.2 gamma that image tools write for sRGB pixels.
+bool nearlySrgb(const QColorSpace& space) {
+    return space == QColorSpace(QColorSpace::SRgb) ||
+           (space.primaries() == QColorSpace::Primaries::SRgb &&
+            space.transferFunction() == QColorSpace::TransferFunction::Gamma &&
+            std::abs(space.gamma() - 2.2f) < 0.01f);
+}
+
 // As Qt's image viewer shows it: a picture with a colour profile is converted to sRGB.
 QImage inSrgb(QImage image) {
     const QColorSpace space = image.colorSpace();
-    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb))
-        image.convertToColorSpace(QColorSpace::SRgb);
+    if (space.isValid() && !nearlySrgb(space)) image.convertToColorSpace(QColorSpace::SRgb);
     return image;
 }
 

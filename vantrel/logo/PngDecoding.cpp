@@ -78,12 +78,30 @@ private:
 };
 
 // The header and the compressed pixels (all IDAT chunks joined) of a whole file. A colour key,
-// an orientation, a colour profile (converted by Qt), image data chunks apart, any other critical
-// chunk or a broken checksum leaves the file to Qt.
+// an orientation, a colour profile or a gamma and primaries other than sRGB's (Qt converts them),
+// image data chunks apart, any other critical chunk or a broken checksum leaves the file to Qt.
 struct Chunks {
     Header header;
     std::size_t compressedLength;
 };
+
+// The gamma and primaries that image tools write beside sRGB pixels (ImageMagick always does),
+// within a thousandth: such a file is shown as sRGB.
+bool nearly(std::uint32_t value, std::uint32_t expected) {
+    return value + 100 >= expected && value <= expected + 100;
+}
+
+bool isSrgbGamma(const unsigned char* data, std::uint32_t length) {
+    return length == 4 && nearly(bigEndian32(data), 45455);
+}
+
+bool isSrgbChromaticity(const unsigned char* data, std::uint32_t length) {
+    static constexpr std::uint32_t srgb[] = {31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000};
+    if (length != std::size(srgb) * 4) return false;
+    for (std::size_t i = 0; i < std::size(srgb); ++i)
+        if (!nearly(bigEndian32(data + 4 * i), srgb[i])) return false;
+    return true;
+}
 
 // `compressed` holds as many bytes as the file.
 std::optional<Chunks> chunksOf(QByteArrayView file, unsigned char* compressed) {
@@ -113,8 +131,10 @@ std::optional<Chunks> chunksOf(QByteArrayView file, unsigned char* compressed) {
         } else if (is("IEND")) {
             if (!header || compressedLength == 0) return std::nullopt;
             return Chunks{*header, compressedLength};
-        } else if (is("tRNS") || is("eXIf") || is("iCCP") || is("gAMA") || is("cHRM") ||
-                   !(type[0] & 0x20)) {
+        } else if ((is("gAMA") && !isSrgbGamma(data, length)) ||
+                   (is("cHRM") && !isSrgbChromaticity(data, length))) {
+            return std::nullopt;
+        } else if (is("tRNS") || is("eXIf") || is("iCCP") || !(type[0] & 0x20)) {
             return std::nullopt;
         }
         if (!is("IDAT") && inIdat) idatEnded = true;

@@ -1,5 +1,7 @@
 #include "vantrel/logo/Resampling.h"
 
+#include "platform/core/Failure.h"
+
 #include <QRgba64>
 
 #include <algorithm>
@@ -337,6 +339,8 @@ ScaledPicture scaled(const QImage& picture, const Placement& at, QRgb background
                      const CancelFlag* cancel) {
     const QImage image =
         readableAsIs(picture.format()) ? picture : picture.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())  // Qt gives a null picture when it cannot allocate the converted one
+        throw platform::Failure(platform::FailureCode::OutOfMemory, {}, "scaling the picture");
     const Source source{
         image,
         {float(qRed(background) * 257), float(qGreen(background) * 257), float(qBlue(background) * 257)}};

@@ -43,7 +43,8 @@ struct ScaledPicture {
 };
 
 // Large sources are scaled in bands of rows on up to four threads, all joined before it returns;
-// the flag is checked between source rows (ConversionCancelled).
+// the flag is checked between source rows (ConversionCancelled). A picture that cannot be held
+// in a readable format is a platform::Failure (out of memory).
 ScaledPicture scaled(const QImage& source, const Placement& at, QRgb background,
                      const CancelFlag* cancel = nullptr);
 

@@ -1,129 +1,67 @@
 // mklogo: makes a Windows 95 logo bitmap from any picture, from a terminal.
 #include "platform/core/Failure.h"
-#include "vantrel/logo/LogoConversion.h"
+#include "platform/core/Files.h"
+#include "vantrel/logo/LogoSource.h"
+#include "vantrel/logo/PictureReading.h"
+#include "vantrel/mklogo/CommandLine.h"
 
-#include <QCommandLineParser>
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 #include <filesystem>
-#include <optional>
+#include <new>
 
 namespace {
 
 namespace logo = vantrel::logo;
+using mklogo::Request;
+using mklogo::standardStream;
+using mklogo::UsageError;
 
 constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
-
-struct UsageError {
-    QString message;
-};
+// Fewer entries than this cycle round too fast to be seen moving.
+constexpr int shortestVisibleBand = 8;
 
 void say(std::FILE* stream, const QString& text) {
     std::fputs(qPrintable(text), stream);
     std::fputc('\n', stream);
 }
 
-int failed(const QString& message) {
-    say(stderr, QStringLiteral("mklogo: ") + message);
-    return exitFailure;
-}
-
-QRgb colourOption(const QString& text, const QString& option) {
-    const std::optional<QRgb> colour = logo::colourNamed(text);
-    if (!colour)
-        throw UsageError{QStringLiteral("%1 takes a colour as #RRGGBB, not '%2'").arg(option, text)};
-    return *colour;
-}
-
-logo::CycledBand bandOption(const QCommandLineParser& parser) {
-    bool ok = false;
-    const QString text = parser.value(QStringLiteral("animate"));
-    const int entry = text.toInt(&ok);
-    if (!ok || entry < 1 || entry > 255)
-        throw UsageError{
-            QStringLiteral("--animate takes a starting entry from 1 to 255, not '%1'").arg(text)};
-    logo::CycledBand band;
-    band.startingEntry = static_cast<std::uint8_t>(entry);
-    if (parser.isSet(QStringLiteral("band-colors"))) {
-        const QStringList colours = parser.value(QStringLiteral("band-colors")).split(u',');
-        if (colours.size() != 2)
-            throw UsageError{QStringLiteral("--band-colors takes two colours: #RRGGBB,#RRGGBB")};
-        band.first = colourOption(colours[0], QStringLiteral("--band-colors"));
-        band.second = colourOption(colours[1], QStringLiteral("--band-colors"));
-    }
-    return band;
-}
-
-logo::ConversionOptions optionsFrom(const QCommandLineParser& parser) {
-    logo::ConversionOptions options;
-    if (parser.isSet(QStringLiteral("fit"))) {
-        const QString name = parser.value(QStringLiteral("fit"));
-        const std::optional<logo::Fit> fit = logo::fitNamed(name);
-        if (!fit)
-            throw UsageError{QStringLiteral("--fit is contain, cover or stretch, not '%1'").arg(name)};
-        options.fit = *fit;
-    }
-    if (parser.isSet(QStringLiteral("background")))
-        options.background =
-            colourOption(parser.value(QStringLiteral("background")), QStringLiteral("--background"));
-    options.dither = !parser.isSet(QStringLiteral("no-dither"));
-    if (parser.isSet(QStringLiteral("animate")))
-        options.band = bandOption(parser);
-    else if (parser.isSet(QStringLiteral("band-colors")))
-        throw UsageError{QStringLiteral("--band-colors needs --animate")};
-    if (parser.positionalArguments().size() != 2)
-        throw UsageError{QStringLiteral("give one INPUT and one OUTPUT file")};
-    return options;
-}
-
-void describe(QCommandLineParser& parser) {
-    parser.setApplicationDescription(QStringLiteral(
-        "Makes a Windows 95 startup or shutdown screen (a 320 x 400, 256-colour logo bitmap of "
-        "129078 bytes) from any picture, keeping its proportions as the 4:3 screen shows them."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOption({QStringLiteral("fit"),
-                      QStringLiteral("contain (the whole picture, the default), cover (fill the screen, "
-                                     "cropped) or stretch (fill it, proportions ignored)."),
-                      QStringLiteral("fit")});
-    parser.addOption({QStringLiteral("background"),
-                      QStringLiteral("The colour around a contained picture (default #000000)."),
-                      QStringLiteral("#RRGGBB")});
-    parser.addOption({QStringLiteral("animate"),
-                      QStringLiteral("Adds a band across the bottom that Windows 95 animates by cycling "
-                                     "the palette from entry S (1 to 255); the picture keeps entries "
-                                     "below S."),
-                      QStringLiteral("S")});
-    parser.addOption(
-        {QStringLiteral("band-colors"),
-         QStringLiteral("The band's two colours (default %1,%2).")
-             .arg(logo::nameOf(logo::defaultBandFirst), logo::nameOf(logo::defaultBandSecond)),
-         QStringLiteral("#RRGGBB,#RRGGBB")});
-    parser.addOption(
-        {QStringLiteral("no-dither"), QStringLiteral("Maps each pixel to its nearest colour.")});
-    parser.addPositionalArgument(QStringLiteral("INPUT"),
-                                 QStringLiteral("A picture: PNG, JPEG, GIF, BMP, WebP, TIFF..."));
-    parser.addPositionalArgument(QStringLiteral("OUTPUT"),
-                                 QStringLiteral("The logo bitmap to write, e.g. logo.sys."));
-}
+void reportFailure(const QString& message) { say(stderr, QStringLiteral("mklogo: ") + message); }
 
 bool sameFile(const QString& input, const QString& output) {
     std::error_code ignored;
     return std::filesystem::equivalent(input.toStdString(), output.toStdString(), ignored);
 }
 
-// As typed, unless it would read as a DOS drive ("c:photo.jpg").
-QString hostPath(const QString& argument) {
-    const bool looksLikeDrive = argument.size() >= 2 && argument[1] == u':' && argument[0].isLetter();
-    return looksLikeDrive ? QStringLiteral("./") + argument : argument;
+// A DOS path ("c:\logo.sys") as the layer takes it; any other argument as typed, unless it
+// would read as a DOS drive ("c:photo.jpg").
+QString pathOf(const QString& argument) {
+    const bool drive = argument.size() >= 2 && argument[1] == u':' && argument[0].isLetter();
+    const bool dosPath = drive && argument.size() >= 3 && (argument[2] == u'\\' || argument[2] == u'/');
+    return drive && !dosPath ? QStringLiteral("./") + argument : argument;
+}
+
+QByteArray standardInput() {
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        throw platform::Failure(platform::FailureCode::DeviceIo, "standard input");
+    QByteArray bytes = input.read(logo::readingBudgetBytes + 1);
+    if (bytes.size() > logo::readingBudgetBytes)
+        throw platform::Failure(platform::FailureCode::PathFileAccess, "standard input",
+                                "more than can be read within 1024 MiB");
+    return bytes;
 }
 
 // The image libraries write their own complaints ("libpng error: Read Error") to the standard
 // error stream; the failure is reported once, in our line, so they are dropped while reading.
+// Every failure leaves the silenced stretch as an exception, which is reported after it.
 class StandardErrorSilenced {
 public:
     StandardErrorSilenced() : saved_(::dup(STDERR_FILENO)) {
@@ -147,22 +85,92 @@ private:
 
 logo::LogoPicture converted(const QString& input, const logo::ConversionOptions& options) {
     const StandardErrorSilenced silenced;
-    return logo::convertPicture(hostPath(input), options);
+    logo::LogoSource source =
+        input == standardStream
+            ? logo::LogoSource::fromBytes(standardInput(), QStringLiteral("standard input"), nullptr,
+                                          options.fit)
+            : logo::LogoSource::read(pathOf(input), nullptr, options.fit);
+    return source.convert(options);
 }
 
-int run(const QCommandLineParser& parser) {
-    const logo::ConversionOptions options = optionsFrom(parser);
-    const QString input = parser.positionalArguments()[0];
-    const QString output = parser.positionalArguments()[1];
-    if (sameFile(input, output))
-        return failed(QStringLiteral("%1: is the input file; choose another output").arg(output));
-    try {
-        const logo::LogoPicture picture = converted(input, options);
-        logo::writeLogoFile(picture, hostPath(output).toStdString());
-    } catch (const platform::Failure& failure) {
-        return failed(QString::fromStdString(failure.description()));
+void writeStandardOutput(const std::vector<std::uint8_t>& bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+        throw platform::Failure::fromErrno(errno, "standard output");
+}
+
+void writeFile(const QString& output, std::span<const std::uint8_t> bytes) {
+    platform::files::AtomicFile target(pathOf(output).toStdString());
+    target.write(bytes);
+    target.commit();
+}
+
+// The logo as the 4:3 screen shows it.
+void writePreview(const logo::LogoPicture& picture, const QString& output) {
+    const QImage shown =
+        logo::toImage(picture).scaled(640, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    shown.save(&buffer, "PNG");
+    writeFile(output, {reinterpret_cast<const std::uint8_t*>(png.constData()), std::size_t(png.size())});
+}
+
+void convertOne(const QString& input, const QString& output, const Request& request) {
+    const logo::LogoPicture picture = converted(input, request.options);
+    const std::vector<std::uint8_t> bytes = logo::encodeLogo(picture);
+    if (output == standardStream)
+        writeStandardOutput(bytes);
+    else
+        writeFile(output, bytes);
+    if (!request.preview.isEmpty()) writePreview(picture, request.preview);
+}
+
+// Whatever fails is one line that names what it concerns.
+bool convertedWithoutFailure(const QString& input, const QString& output, const Request& request) {
+    if (input != standardStream && output != standardStream && sameFile(pathOf(input), pathOf(output))) {
+        reportFailure(QStringLiteral("%1: is the input file; choose another output").arg(output));
+        return false;
     }
-    return 0;
+    try {
+        convertOne(input, output, request);
+        return true;
+    } catch (const platform::Failure& failure) {
+        const QString description = QString::fromStdString(failure.description());
+        reportFailure(failure.path().empty() ? input + QStringLiteral(": ") + description : description);
+    } catch (const std::bad_alloc&) {
+        reportFailure(QString::fromStdString(
+                          platform::Failure::classicDescription(platform::FailureCode::OutOfMemory)) +
+                      QStringLiteral(": ") + input);
+    } catch (const std::exception& error) {
+        reportFailure(QStringLiteral("%1: %2").arg(input, QString::fromLocal8Bit(error.what())));
+    }
+    return false;
+}
+
+QString outputIn(const QString& folder, const QString& input) {
+    return folder + u'/' + QFileInfo(input).completeBaseName() + QStringLiteral(".sys");
+}
+
+void warnOfShortBand(const Request& request) {
+    if (request.quiet || !request.options.band) return;
+    const int entries = 256 - request.options.band->startingEntry;
+    if (entries < shortestVisibleBand)
+        say(stderr, QStringLiteral("mklogo: warning: a band of %1 entries is too short to be seen moving; "
+                                   "--animate %2 or lower gives it %3")
+                        .arg(entries)
+                        .arg(256 - shortestVisibleBand)
+                        .arg(shortestVisibleBand));
+}
+
+int run(const Request& request) {
+    warnOfShortBand(request);
+    bool allConverted = true;
+    for (const QString& input : request.inputs) {
+        const QString output =
+            request.outputDir.isEmpty() ? request.output : outputIn(request.outputDir, input);
+        allConverted = convertedWithoutFailure(input, output, request) && allConverted;
+    }
+    return allConverted ? 0 : exitFailure;
 }
 
 }  // namespace
@@ -172,7 +180,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("mklogo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
     QCommandLineParser parser;
-    describe(parser);
+    mklogo::describe(parser);
     try {
         if (!parser.parse(QCoreApplication::arguments())) throw UsageError{parser.errorText()};
         if (parser.isSet(QStringLiteral("help"))) {
@@ -183,7 +191,8 @@ int main(int argc, char* argv[]) {
             say(stdout, QStringLiteral("mklogo ") + QCoreApplication::applicationVersion());
             return 0;
         }
-        return run(parser);
+        const Request request = mklogo::requestFrom(parser);
+        return run(request);
     } catch (const UsageError& error) {
         say(stderr, QStringLiteral("mklogo: ") + error.message);
         say(stderr, QStringLiteral("Try 'mklogo --help' for more information."));

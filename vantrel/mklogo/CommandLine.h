@@ -1,0 +1,37 @@
+#pragma once
+
+#include "vantrel/logo/LogoConversion.h"
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// mklogo's options, as image tools take them.
+namespace mklogo {
+
+struct UsageError {
+    QString message;
+};
+
+// "-" for standard input or output.
+inline const QString standardStream = QStringLiteral("-");
+
+struct Request {
+    vantrel::logo::ConversionOptions options;
+    QStringList inputs;
+    QString output;     // one input: the logo to write, or "-"
+    QString outputDir;  // several inputs: each becomes <dir>/<name>.sys
+    QString preview;    // also the screen as shown, as a PNG
+    bool quiet = false;
+};
+
+void describe(QCommandLineParser& parser);
+// Throws UsageError for anything the options do not allow.
+Request requestFrom(const QCommandLineParser& parser);
+
+// A colour as image tools take one: a name that Qt knows ("navy"), #RGB or #RRGGBB.
+std::optional<QRgb> colourFromCommandLine(const QString& text);
+
+}  // namespace mklogo
