@@ -12,6 +12,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include <optional>
+
 namespace {
 
 QString textOf(const char* utf8) { return utf8 ? QString::fromUtf8(utf8) : QString(); }
@@ -25,7 +27,10 @@ bool hasWildcard(const QString& name) { return name.contains(u'*') || name.conta
 class CommonFileDialog final : public QFileDialog {
 public:
     CommonFileDialog(QWidget* parent, const VantrelComdlgRequest& request)
-        : QFileDialog(parent), filter_(textOf(request.filter)), filterIndex_(request.filterIndex) {
+        : QFileDialog(parent),
+          request_(request),
+          filter_(textOf(request.filter)),
+          filterIndex_(request.filterIndex) {
         const bool save = request.kind == VANTREL_COMDLG_SAVE;
         // Open takes any typed name, existing or not; Save asks before replacing a file.
         setOption(QFileDialog::DontUseNativeDialog);
@@ -50,11 +55,12 @@ protected:
             apply(platform::comdlg::setupFor(filter_, filterIndex_, typed));
             return;
         }
-        if (!typed.contains(u'"')) {
+        const std::optional<QString> dosTarget = hostPathOfDosPath(typed);
+        if (!dosTarget && !typed.contains(u'"')) {
             QFileDialog::accept();
             return;
         }
-        const QString path = directory().absoluteFilePath(typed);
+        const QString path = dosTarget ? *dosTarget : directory().absoluteFilePath(typed);
         if (QFileInfo(path).isDir()) {
             setDirectory(path);
             nameField()->clear();
@@ -66,6 +72,14 @@ protected:
     }
 
 private:
+    // A name with a drive ("C:\pics\a.bmp") is a DOS path, which the program resolves; one that
+    // names no place stays as typed, for the program to report.
+    std::optional<QString> hostPathOfDosPath(const QString& typed) const {
+        if (typed.size() < 2 || typed[1] != u':' || !typed[0].isLetter()) return std::nullopt;
+        const char* host = request_.hostPathOf(request_.context, typed.toUtf8().constData());
+        return host ? QString::fromUtf8(host) : typed;
+    }
+
     QLineEdit* nameField() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
 
     // The question Qt's dialog asks itself before it replaces a file.
@@ -83,6 +97,7 @@ private:
         if (!setup.selectedFile.isEmpty()) selectFile(setup.selectedFile);
     }
 
+    const VantrelComdlgRequest& request_;
     QString filter_;
     int filterIndex_;
     QString chosen_;
@@ -90,7 +105,7 @@ private:
 
 }  // namespace
 
-extern "C" Q_DECL_EXPORT int vantrel_comdlg_show_v2(const VantrelComdlgRequest* request) {
+extern "C" Q_DECL_EXPORT int vantrel_comdlg_show_v3(const VantrelComdlgRequest* request) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return VANTREL_COMDLG_NO_APPLICATION;
     CommonFileDialog dialog(QApplication::activeWindow(), *request);
     if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty()) return VANTREL_COMDLG_CANCELLED;

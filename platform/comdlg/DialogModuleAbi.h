@@ -16,8 +16,11 @@ struct VantrelComdlgRequest {
     const char* fileName;  // preset: a host path, a name, or wildcard patterns
     const char* driveC;    // the host folder of drive C:, offered beside the folders; empty
                            // when drive C: is a disk image, which has no folder
-    void* context;         // handed back to choose
+    void* context;         // handed back to choose and hostPathOf
     void (*choose)(void* context, const char* chosenPath);
+    // The host path of a DOS path typed into the name field ("C:\\pics\\a.bmp"), readable until
+    // the next call; NULL when it names no place on a folder drive.
+    const char* (*hostPathOf)(void* context, const char* dosPath);
 };
 
 enum VantrelComdlgResult {
@@ -40,5 +43,5 @@ struct VantrelComdlgColourRequest {
 typedef int (*VantrelComdlgShowColour)(const VantrelComdlgColourRequest* request);
 }
 
-#define VANTREL_COMDLG_ENTRY "vantrel_comdlg_show_v2"
+#define VANTREL_COMDLG_ENTRY "vantrel_comdlg_show_v3"
 #define VANTREL_COMDLG_COLOUR_ENTRY "vantrel_comdlg_colour_v1"

@@ -29,8 +29,24 @@ QString hostPreset(const QString& fileName) {
     return QString(fileName).replace(u'\\', u'/');
 }
 
+// What one call of the module hands back: the chosen path, and the host paths it asked for.
+struct DialogCall {
+    QString chosen;
+    QByteArray hostPath;
+};
+
 void receiveChosenPath(void* context, const char* chosenPath) {
-    *static_cast<QString*>(context) = QString::fromUtf8(chosenPath);
+    static_cast<DialogCall*>(context)->chosen = QString::fromUtf8(chosenPath);
+}
+
+const char* hostPathOf(void* context, const char* dosPath) {
+    auto* call = static_cast<DialogCall*>(context);
+    try {
+        call->hostPath = QByteArray::fromStdString(resolveDosPath(dosPath).string());
+    } catch (const Failure&) {
+        return nullptr;
+    }
+    return call->hostPath.constData();
 }
 
 void receiveChosenColour(void* context, unsigned int chosenRgb) {
@@ -69,7 +85,7 @@ std::optional<QString> ModuleFileDialogs::show(const FileDialogRequest& request)
     const std::optional<std::filesystem::path> image = driveImage('c');
     const QByteArray driveC =
         image ? QByteArray() : QString::fromStdString(driveFolder('c').string()).toUtf8();
-    QString chosen;
+    DialogCall answer;
     const VantrelComdlgRequest call{
         request.kind == FileDialogRequest::Kind::Save ? VANTREL_COMDLG_SAVE : VANTREL_COMDLG_OPEN,
         title.constData(),
@@ -77,10 +93,11 @@ std::optional<QString> ModuleFileDialogs::show(const FileDialogRequest& request)
         request.filterIndex,
         fileName.constData(),
         driveC.constData(),
-        &chosen,
-        &receiveChosenPath};
+        &answer,
+        &receiveChosenPath,
+        &hostPathOf};
     switch (showDialog(&call)) {
-    case VANTREL_COMDLG_CHOSEN: return chosen;
+    case VANTREL_COMDLG_CHOSEN: return answer.chosen;
     case VANTREL_COMDLG_CANCELLED: return std::nullopt;
     default: refuseModule(modulePath_, QStringLiteral("it found no application to show the dialog in"));
     }

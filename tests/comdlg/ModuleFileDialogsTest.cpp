@@ -120,6 +120,27 @@ TEST_F(ModuleFileDialogsTest, ANameWithDoubleQuotesIsChosenWhole) {
     }
 }
 
+// A DOS path typed into the name field names the place on its drive, matched without case: a
+// folder opens there, a file is chosen by its host path.
+TEST_F(ModuleFileDialogsTest, ADosPathTypedIntoTheNameFieldIsTheFileOnItsDrive) {
+    const fs::path file = driveC() / "pics" / "R&D.bmp";
+    writeFile(file, "BM");
+    FileDialogRequest request;
+    request.filter = "Bitmaps|*.bmp";
+    request.fileName = "*.bmp";
+    DialogDriver driver([&](QFileDialog& dialog) {
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        field->setText("c:\\PICS");
+        QMetaObject::invokeMethod(&dialog, "accept");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(fs::path(dialog.directory().absolutePath().toStdString()), driveC() / "pics");
+        field->setText("C:\\Pics\\r&d.BMP");
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    EXPECT_EQ(dialogs.show(request), std::optional<QString>(QString::fromStdString(file.string())));
+    EXPECT_TRUE(driver.ran);
+}
+
 // A wildcard typed into the name field lists by it, as the preset does; the dialog stays.
 TEST_F(ModuleFileDialogsTest, AWildcardTypedIntoTheNameFieldListsByItAndChoosesNothing) {
     FileDialogRequest request;
