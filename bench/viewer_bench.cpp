@@ -168,6 +168,8 @@ std::optional<int> cpuShareSeconds(int argc, char** argv) {
 
 }  // namespace
 
+// A failure ends the benchmark with the standard library's message.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

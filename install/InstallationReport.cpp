@@ -17,7 +17,7 @@ using platform::FailureCode;
 std::string fileInTheWay(const std::string& destination) {
     for (std::size_t end = destination.find_first_of("\\/"); end != std::string::npos;
          end = destination.find_first_of("\\/", end + 1)) {
-        const std::string folder = destination.substr(0, end);
+        std::string folder = destination.substr(0, end);
         if (folder.empty() || folder.back() == ':') continue;
         std::error_code error;
         try {

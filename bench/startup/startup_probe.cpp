@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): POSIX's kill
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -68,7 +68,8 @@ protected:
         }
         if (acceptMode() == AcceptSave && QFileInfo::exists(path) && !replaceConfirmed(path)) return;
         chosen_ = path;
-        QDialog::accept();
+        // QFileDialog::accept would take the quotes for a list of names.
+        QDialog::accept();  // NOLINT(bugprone-parent-virtual-call)
     }
 
 private:

@@ -30,7 +30,7 @@ enum VantrelComdlgResult {
 };
 
 // Shows the dialog modal and returns a VantrelComdlgResult.
-typedef int (*VantrelComdlgShow)(const VantrelComdlgRequest* request);
+using VantrelComdlgShow = int (*)(const VantrelComdlgRequest* request);
 
 // The colour dialog, an entry of its own beside the file dialogs.
 struct VantrelComdlgColourRequest {
@@ -40,7 +40,7 @@ struct VantrelComdlgColourRequest {
 };
 
 // Shows the colour dialog modal and returns a VantrelComdlgResult.
-typedef int (*VantrelComdlgShowColour)(const VantrelComdlgColourRequest* request);
+using VantrelComdlgShowColour = int (*)(const VantrelComdlgColourRequest* request);
 }
 
 #define VANTREL_COMDLG_ENTRY "vantrel_comdlg_show_v3"

@@ -16,7 +16,7 @@ std::string compose(FailureCode code, const std::string& path, const std::string
 
 Failure::Failure(FailureCode code, std::string path) : Failure(code, std::move(path), std::string()) {}
 
-Failure::Failure(FailureCode code, std::string path, std::string detail)
+Failure::Failure(FailureCode code, std::string path, const std::string& detail)
     : std::runtime_error(compose(code, path, detail)), code_(code), path_(std::move(path)) {}
 
 std::string Failure::classicDescription(FailureCode code) {

@@ -26,7 +26,7 @@ enum class FailureCode : int {
 class Failure : public std::runtime_error {
 public:
     Failure(FailureCode code, std::string path);
-    Failure(FailureCode code, std::string path, std::string detail);
+    Failure(FailureCode code, std::string path, const std::string& detail);
 
     FailureCode code() const noexcept { return code_; }
     int number() const noexcept { return static_cast<int>(code_); }

@@ -31,7 +31,7 @@ fs::path layerProgram(std::string_view name) {
 
 fs::path installLayerProgram(std::string_view name) {
     const fs::path source = besideRunningProgram(name);
-    const fs::path target = userProgramFolder() / name;
+    fs::path target = userProgramFolder() / name;
     if (source == target) return target;
     files::makeFolders(target.parent_path());
     files::copyHostFile(source, target, files::AtomicFile::Kind::Program);

@@ -145,7 +145,7 @@ std::string formatSettings(const std::vector<SettingsEntry>& entries) {
     return text;
 }
 
-SettingsStore::SettingsStore(fs::path file) : file_(fs::absolute(file)) {}
+SettingsStore::SettingsStore(const fs::path& file) : file_(fs::absolute(file)) {}
 
 SettingsStore SettingsStore::forUser() { return SettingsStore(configHome() / "vantrel" / "settings"); }
 

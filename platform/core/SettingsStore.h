@@ -46,7 +46,7 @@ public:
 
 class SettingsStore {
 public:
-    explicit SettingsStore(std::filesystem::path file);
+    explicit SettingsStore(const std::filesystem::path& file);
     // $XDG_CONFIG_HOME/vantrel/settings
     static SettingsStore forUser();
 

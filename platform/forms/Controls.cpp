@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <limits>
+#include <utility>
 
 namespace platform {
 
@@ -94,9 +95,8 @@ void place(QWidget* control, const TwipsGeometry& geometry) {
     control->setGeometry(twipsRect(geometry.left, geometry.top, geometry.width, geometry.height));
 }
 
-Label::Label(QWidget* parent, const QString& caption, const TwipsGeometry& geometry,
-             Qt::Alignment alignment)
-    : QLabel(parent), caption_(caption) {
+Label::Label(QWidget* parent, QString caption, const TwipsGeometry& geometry, Qt::Alignment alignment)
+    : QLabel(parent), caption_(std::move(caption)) {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setAlignment(alignment | Qt::AlignTop);

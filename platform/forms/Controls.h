@@ -34,7 +34,7 @@ class Label : public QLabel {
     Q_OBJECT
 
 public:
-    Label(QWidget* parent, const QString& caption, const TwipsGeometry& geometry,
+    Label(QWidget* parent, QString caption, const TwipsGeometry& geometry,
           Qt::Alignment alignment = Qt::AlignLeft);
 
     QString caption() const { return caption_; }

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
+
 namespace platform {
 
 Forms& forms() {
@@ -55,13 +57,11 @@ void Forms::forget(Form* form) {
 }
 
 void Forms::activateMostRecent() {
-    for (auto it = shownOrder_.rbegin(); it != shownOrder_.rend(); ++it) {
-        if ((*it)->isVisible()) {
-            (*it)->raise();
-            (*it)->activateWindow();
-            return;
-        }
-    }
+    const auto latest = std::find_if(shownOrder_.rbegin(), shownOrder_.rend(),
+                                     [](const Form* form) { return form->isVisible(); });
+    if (latest == shownOrder_.rend()) return;
+    (*latest)->raise();
+    (*latest)->activateWindow();
 }
 
 void Forms::end() {

@@ -37,7 +37,7 @@ fs::path groupFolder(const std::string& group) {
     files::makeFolders(programs);
     const std::string existing = files::entryIgnoringCase(programs, group, files::EntryKind::Folder);
     if (!existing.empty()) return programs / existing;
-    const fs::path folder = programs / group;
+    fs::path folder = programs / group;
     if (::mkdir(folder.c_str(), 0777) != 0) throw Failure::fromErrno(errno, folder.string());
     return folder;
 }

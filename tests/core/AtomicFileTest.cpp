@@ -174,7 +174,7 @@ TEST_P(WriterTest, AWritableTargetInAClosedFolderIsRewrittenInPlaceOnlyWhereAske
     EXPECT_EQ(modeOf(startup()), before.st_mode & 07777);
 
     try {
-        AtomicFile("c:\\logos.sys", AtomicFile::ClosedFolder::RewriteInPlace);
+        const AtomicFile refused("c:\\logos.sys", AtomicFile::ClosedFolder::RewriteInPlace);
         ADD_FAILURE() << "a new file was made in a closed folder";
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.code(), FailureCode::PermissionDenied) << failure.what();

@@ -156,7 +156,7 @@ TEST_F(ExpandTest, KeepsToTheLengthInTheHeader) {
 
 struct CorruptCase {
     const char* name;
-    std::string (*spoil)(std::string compressed);
+    std::string (*spoil)(const std::string& compressed);
     const char* complaint;
     ExpandProblem problem;
 };
@@ -186,26 +186,29 @@ TEST_P(ExpandCorrupt, FailsAndLeavesTheDestinationAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, ExpandCorrupt,
-    ::testing::Values(CorruptCase{"CutInHalf", [](std::string c) { return c.substr(0, c.size() / 2); },
+    ::testing::Values(CorruptCase{"CutInHalf",
+                                  [](const std::string& c) { return c.substr(0, c.size() / 2); },
                                   "Compressed data cut short", ExpandProblem::LengthMismatch},
                       CorruptCase{"LastByteMissing",
-                                  [](std::string c) { return c.substr(0, c.size() - 1); },
+                                  [](const std::string& c) { return c.substr(0, c.size() - 1); },
                                   "Compressed data cut short", ExpandProblem::LengthMismatch},
                       CorruptCase{"BadSignature",
-                                  [](std::string c) {
-                                      c[0] = 'X';
-                                      return c;
+                                  [](const std::string& c) {
+                                      std::string spoilt = c;
+                                      spoilt[0] = 'X';
+                                      return spoilt;
                                   },
                                   "Not an SZDD compressed file", ExpandProblem::CompressedFileDamaged},
-                      CorruptCase{"HeaderCutShort", [](std::string c) { return c.substr(0, 10); },
+                      CorruptCase{"HeaderCutShort", [](const std::string& c) { return c.substr(0, 10); },
                                   "Not an SZDD compressed file", ExpandProblem::CompressedFileDamaged},
                       CorruptCase{"UnknownMethod",
-                                  [](std::string c) {
-                                      c[8] = 'B';
-                                      return c;
+                                  [](const std::string& c) {
+                                      std::string spoilt = c;
+                                      spoilt[8] = 'B';
+                                      return spoilt;
                                   },
                                   "Unknown SZDD compression method", ExpandProblem::CompressedFileDamaged},
-                      CorruptCase{"PlainText", [](std::string) { return text(); },
+                      CorruptCase{"PlainText", [](const std::string&) { return text(); },
                                   "Not an SZDD compressed file", ExpandProblem::CompressedFileDamaged}),
     ExpandCorrupt::caseName);
 

@@ -8,7 +8,7 @@
 #include <QTextDocument>
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     writeFile(path.toStdString(),
               std::string_view(content.constData(), static_cast<std::size_t>(content.size())));
     return path;

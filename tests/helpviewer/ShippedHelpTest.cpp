@@ -39,25 +39,14 @@ TEST_F(ShippedHelpTest, EveryContentsEntryAndJumpReachesATopic) {
 
 TEST_F(ShippedHelpTest, UsesTheProgramsOwnCaptionsAndMessages) {
     for (const char* phrase :
-         {"Change Startup",
-          "Change Shutdown",
-          "Change Turn Off",
-          "Restore Startup",
-          "Restore Shutdown",
-          "Restore Turn Off",
-          "File > Restore...",
-          "Restore All",
-          "Animate it..",
-          "Edit > Edit Bitmap",
-          "Tools > Configure...",
-          "Animatation Maker",
-          "Reverse Animated Pallette Entries",
-          "Starting Entry",
-          "129078 bytes",
-          "Please Type Full Path eg C:\\directory\\",
+         {"Change Startup", "Change Shutdown", "Change Turn Off", "Restore Startup", "Restore Shutdown",
+          "Restore Turn Off", "File > Restore...", "Restore All", "Animate it..", "Edit > Edit Bitmap",
+          "Tools > Configure...", "Animatation Maker", "Reverse Animated Pallette Entries",
+          "Starting Entry", "129078 bytes", "Please Type Full Path eg C:\\directory\\",
           "The startup logo is already set to default.",
           "Vantrel cannot find the shutdown screen file: Try looking in the vantrel directory\"",
           "Vantrel cannot locate the shutdown file: Try looking in the vantrel directory.",
+          // One text on two lines. NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
           "Warning the file you selected may not be the correct size.  However it may still "
           "work.  See help for more info.",
           "Warning the file you selected may not be the correct size.  See help for more info.",

@@ -154,7 +154,7 @@ TEST_F(InstallationTest, EveryFaultEndsInACompletionWindowThatSaysWhatIsMissingA
         for (const install::InstallationFile& file : install::installationFiles())
             lines.push_back(std::string(file.installedName) + ": " + reason + ".");
         lines.push_back(kProgramShortcutMissing);
-        lines.push_back("Shortcut \"Vantrel Help\": vantrel.hlp was not installed.");
+        lines.emplace_back("Shortcut \"Vantrel Help\": vantrel.hlp was not installed.");
         return lines;
     };
     const fs::path here = fs::current_path();

@@ -73,7 +73,7 @@ std::string unescapedValue(const std::string& value) {
 // Strict about what the desktop entry rules ask for: inside quotes, ", `, $ and \ only with a
 // backslash; outside them, no reserved character at all.
 std::vector<std::string> execArguments(const std::string& execValue) {
-    const std::vector<std::string> malformed{"<malformed Exec: " + execValue + ">"};
+    std::vector<std::string> malformed{"<malformed Exec: " + execValue + ">"};
     const std::string_view mustEscape = "\"`$\\";
     const std::string_view reserved = "\t\n\"'\\><~|&;$*?#()`";
     const std::string line = unescapedValue(execValue);
@@ -94,13 +94,11 @@ std::vector<std::string> execArguments(const std::string& execValue) {
         } else if (c == '"') {
             quoted = !quoted;
             inArgument = true;
-        } else if (quoted && (c == '`' || c == '$')) {
-            return malformed;
         } else if (!quoted && c == ' ') {
             if (inArgument) arguments.push_back(argument);
             argument.clear();
             inArgument = false;
-        } else if (!quoted && reserved.find(c) != std::string_view::npos) {
+        } else if (quoted ? c == '`' || c == '$' : reserved.find(c) != std::string_view::npos) {
             return malformed;
         } else {
             argument += c;

@@ -47,7 +47,7 @@ QImage samplePicture(int width, int height, QImage::Format format) {
 class ConversionTest : public SandboxTest {
 protected:
     fs::path saved(const QImage& image, const char* name, const char* format) {
-        const fs::path file = sandbox.work() / name;
+        fs::path file = sandbox.work() / name;
         EXPECT_TRUE(image.save(hostName(file), format)) << name;
         return file;
     }

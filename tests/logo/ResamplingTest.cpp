@@ -65,8 +65,8 @@ TEST(Scaling, TransparencyIsFlattenedOverTheBackgroundInSrgbValues) {
         const ScaledPicture result =
             scaled(source, place(source.size(), Fit::Stretch, Gravity::Center, logoHeight), c.background);
         ASSERT_EQ(result.pixels.size(), logoPixelCount);
-        EXPECT_NEAR(rgbOf(result.pixels[logoPixelCount / 2]).red, c.red, 1)
-            << c.colour.name().toStdString();
+        const std::size_t middle = logoPixelCount / 2;
+        EXPECT_NEAR(rgbOf(result.pixels[middle]).red, c.red, 1) << c.colour.name().toStdString();
     }
 }
 

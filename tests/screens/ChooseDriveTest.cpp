@@ -38,7 +38,7 @@ protected:
 
 TEST_F(ChooseDriveTest, TheKeyboardAloneReachesTheFieldAfterThePickerAndEscapeCancels) {
     ChooseDrive* window = openWindow();
-    fakes.fileDialogs.answers.push_back(std::nullopt);
+    fakes.fileDialogs.answers.emplace_back(std::nullopt);
     key(Qt::Key_I, Qt::AltModifier);
     ASSERT_EQ(fakes.fileDialogs.requests.size(), 1u);
     ASSERT_EQ(QApplication::focusWidget(), window->Browse);

@@ -20,18 +20,18 @@ ScreensFixture::ScreensFixture() {
 
 std::filesystem::path ScreensFixture::writeSelection(const std::string& name,
                                                      const std::string& bytes) const {
-    const std::filesystem::path file = home() / "pictures" / name;
+    std::filesystem::path file = home() / "pictures" / name;
     writeFile(file, bytes);
     return file;
 }
 
 void ScreensFixture::chooseInDialog(const QString& answer) {
-    fakes.fileDialogs.answers.push_back(answer);
+    fakes.fileDialogs.answers.emplace_back(answer);
     main->Openf->trigger();
 }
 
 void ScreensFixture::cancelDialog() {
-    fakes.fileDialogs.answers.push_back(std::nullopt);
+    fakes.fileDialogs.answers.emplace_back(std::nullopt);
     main->Get_File_Path->click();
 }
 

@@ -62,7 +62,7 @@ TEST_F(SelectionTest, TheDialogAsksForBitmapsAndALogoIsSelectedWithoutAWord) {
     // The button asks the same, with every property set again, through the same holder.
     holder->CMDialog1.FileName = QStringLiteral("left over");
     holder->CMDialog1.FilterIndex = 3;
-    fakes.fileDialogs.answers.push_back(text(logo));
+    fakes.fileDialogs.answers.emplace_back(text(logo));
     main->Get_File_Path->click();
     ASSERT_EQ(fakes.fileDialogs.requests.size(), 2u);
     EXPECT_EQ(fakes.fileDialogs.requests[1].fileName, "*.bmp;*.sys");

@@ -58,7 +58,7 @@ std::filesystem::path onPath(const std::filesystem::path& program) {
     const char* path = std::getenv("PATH");
     for (std::string_view folders = path ? path : ""; !folders.empty();) {
         const std::size_t colon = std::min(folders.find(':'), folders.size());
-        const std::filesystem::path candidate = std::filesystem::path(folders.substr(0, colon)) / program;
+        std::filesystem::path candidate = std::filesystem::path(folders.substr(0, colon)) / program;
         if (::access(candidate.c_str(), X_OK) == 0) return candidate;
         folders.remove_prefix(std::min(colon + 1, folders.size()));
     }
@@ -83,10 +83,13 @@ ChildProcess::ChildProcess(const ChildRun& run) {
     errorReadEnd_ = errorPipe[0];
 }
 
+// Ends and reaps the child without reading what it wrote: nothing here may throw.
 ChildProcess::~ChildProcess() {
     if (pid_ < 0) return;
     signal(SIGKILL);
-    wait();
+    ::close(errorReadEnd_);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
 }
 
 void ChildProcess::signal(int number) const { ::kill(pid_, number); }

@@ -1,8 +1,9 @@
 #include "vantrel/animation/ClassicNumbers.h"
 
 #include <cmath>
-#include <locale.h>
-#include <stdlib.h>
+// POSIX declares newlocale and strtod_l in the C headers, not in <clocale> and <cstdlib>.
+#include <locale.h>  // NOLINT(modernize-deprecated-headers)
+#include <stdlib.h>  // NOLINT(modernize-deprecated-headers)
 
 namespace vantrel::animation {
 

@@ -92,7 +92,7 @@ std::optional<QString> belowDriveC(const QString& directory) {
 // drive has one at the same place (another Windows 95 drive with Vantrel installed).
 std::optional<QString> programDirectoryToMove(const QString& location) {
     if (platform::driveImage('c')) return std::nullopt;
-    const std::optional<QString> below = belowDriveC(platform::forms().load<Form1>()->programDirectory());
+    std::optional<QString> below = belowDriveC(platform::forms().load<Form1>()->programDirectory());
     if (!below) return std::nullopt;
     std::error_code error;
     if (fs::is_directory(location.toStdString(), error) &&

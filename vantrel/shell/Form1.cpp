@@ -311,7 +311,7 @@ void Form1::selectByDialog() {
 
 // Only the first file counts; one the loader cannot read is ignored without a message.
 void Form1::open_OLEDragDrop(const QStringList& droppedFiles) {
-    const QString firstFile = droppedFiles.constFirst();
+    const QString& firstFile = droppedFiles.constFirst();
     QPixmap picture;
     try {
         picture = platform::loadPicture(firstFile);
