@@ -17,6 +17,11 @@ packages=(
 
 # What ci-hardening.sh needs besides: clang with libFuzzer and the sanitizer runtimes.
 hardening_packages=(clang-14 libfuzzer-14-dev libclang-rt-14-dev)
+# What clang-tidy.sh needs besides.
+tidy_packages=(clang-tidy-14)
+
+# CI's builds, the test command's among them, take every compiler warning for an error.
+ci_cmake_options=(-DVANTREL_WERROR=ON)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -34,8 +39,9 @@ install_missing_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Options for cmake's configure step, if any, as arguments.
 build_everything() {
-  cmake -S "$project_root" -B "$build_dir"
+  cmake -S "$project_root" -B "$build_dir" "$@"
   cmake --build "$build_dir" -j "$(nproc)"
 }
 

@@ -18,9 +18,9 @@ else
   mapfile -t names < <(ls "$project_root/fuzz/corpus")
 fi
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  CC=clang-14 CXX=clang++-14 cmake -S "$project_root" -B "$build" -DVANTREL_FUZZ=ON -DBUILD_TESTING=OFF
-fi
+# VANTREL_WERROR=ON in the environment (as CI sets it) takes compiler warnings for errors.
+CC=clang-14 CXX=clang++-14 cmake -S "$project_root" -B "$build" -DVANTREL_FUZZ=ON -DBUILD_TESTING=OFF \
+  -DVANTREL_WERROR="${VANTREL_WERROR:-OFF}"
 cmake --build "$build" -j "$(nproc)" --target fuzzers
 
 # A logo is 129078 bytes and the transform's input carries two bytes before it; a FAT16 volume's

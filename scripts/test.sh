@@ -3,5 +3,5 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_missing_packages
-build_everything
+build_everything "${ci_cmake_options[@]}"
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 600 --output-junit "$test_report"

@@ -65,7 +65,10 @@ bool passesLogoLengthTest(std::string_view dosPath) {
 }
 
 // Run-time choice of the widest vectors the processor has.
-[[gnu::target_clones("avx2", "default")]] void flip(std::span<std::uint8_t> block,
+#ifndef VANTREL_NO_TARGET_CLONES
+[[gnu::target_clones("avx2", "default")]]
+#endif
+void flip(std::span<std::uint8_t> block,
                                                     std::uint8_t startingEntry) {
     std::uint8_t* bytes = block.data();
     const std::size_t whole = block.size() - block.size() % flipChunk;
