@@ -89,7 +89,7 @@ private:
 };
 
 bool showsRed(const BootPreview* preview) {
-    const QImage frame = preview->frame();
+    const QImage& frame = preview->frame();
     return !frame.isNull() &&
            (frame.pixel(frame.width() / 2, frame.height() / 2) | 0xff000000) == test_images::kShownRed;
 }

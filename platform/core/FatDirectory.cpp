@@ -106,7 +106,8 @@ FolderListing parseFolder(std::span<const std::uint8_t> bytes, FatType type, boo
     for (std::size_t at = 0; at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
         const RawEntry raw = bytes.subspan(at).first<kEntryBytes>();
         if (raw[0] == 0x00) break;
-        if (raw[0] == kDeleted) {
+        // The order of the tests decides what an entry is, so alike branches stay apart.
+        if (raw[0] == kDeleted) {  // NOLINT(bugprone-branch-clone)
             longName.clear();
         } else if ((raw[11] & 0x3F) == kLongNameAttributes) {
             longName.add(raw);

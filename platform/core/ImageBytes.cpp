@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform::disk {
 
@@ -17,8 +18,8 @@ constexpr std::uint64_t kVhdFooterBytes = 512;
 }  // namespace
 
 ImageBytes::ImageBytes(const std::filesystem::path& rawFile, const VolumeLocation& location,
-                       const std::string& userPath)
-    : image_(location.image), userPath_(userPath), offset_(location.offset) {
+                       std::string userPath)
+    : image_(location.image), userPath_(std::move(userPath)), offset_(location.offset) {
     fd_ = ::open(rawFile.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) throw fail(std::strerror(errno));
     struct stat info {};

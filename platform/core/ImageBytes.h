@@ -14,8 +14,7 @@ namespace platform::disk {
 // Failures are Failure 57 naming userPath and the image.
 class ImageBytes : public VolumeBytes {
 public:
-    ImageBytes(const std::filesystem::path& rawFile, const VolumeLocation& location,
-               const std::string& userPath);
+    ImageBytes(const std::filesystem::path& rawFile, const VolumeLocation& location, std::string userPath);
     ~ImageBytes() override;
     ImageBytes(const ImageBytes&) = delete;
     ImageBytes& operator=(const ImageBytes&) = delete;

@@ -333,7 +333,7 @@ TEST_F(LogoFormTest, TheChoicesOfTheLastUseComeBack) {
 TEST_F(LogoFormTest, TheChoicesAreKeptHoweverTheWindowGoes) {
     const std::function<void(LogoForm*)> ways[] = {
         [](LogoForm* form) { form->close(); },
-        [this](LogoForm*) {
+        [](LogoForm*) {
             platform::forms().end();
             platform::testing::processDeferredDeletes();
             platform::forms().show<Form1>();

@@ -24,7 +24,7 @@ protected:
         painter.setBrush(disc);
         painter.drawEllipse(QPoint(600, 300), 200, 200);
         painter.end();
-        const QString path = QString::fromStdString((driveC() / name).string());
+        QString path = QString::fromStdString((driveC() / name).string());
         EXPECT_TRUE(photo.save(path));
         return path;
     }

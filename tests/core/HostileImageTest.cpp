@@ -25,6 +25,7 @@ constexpr std::uint8_t kFolder = 0x10;
 
 std::vector<std::string> namesOf(const std::vector<disk::Entry>& entries) {
     std::vector<std::string> names;
+    names.reserve(entries.size());
     for (const disk::Entry& entry : entries) names.push_back(entry.name);
     std::sort(names.begin(), names.end());
     return names;
@@ -204,7 +205,7 @@ TEST_F(SandboxTest, AVolumeWhoseBootSectorDisagreesIsRefusedBeforeAnythingIsWrit
         std::function<void(const fs::path&, std::uint64_t)> damage;
         const char* reason;
     };
-    const auto poke = [](std::size_t at, std::string bytes) {
+    const auto poke = [](std::size_t at, const std::string& bytes) {
         return [at, bytes](const fs::path& image, std::uint64_t offset) {
             writeAt(image, offset + at, bytes);
         };

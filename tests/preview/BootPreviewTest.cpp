@@ -56,7 +56,7 @@ protected:
     static platform::SettingsStore store() { return platform::SettingsStore::forUser(); }
 
     fs::path bootDiskAsDriveC() {
-        const fs::path image = home() / "win95.img";
+        fs::path image = home() / "win95.img";
         test_images::makeColourBootDisk(image);
         platform::linkDrive('c', image);
         return image;
@@ -165,7 +165,7 @@ TEST_F(BootPreviewTest, SaveFrameWritesTheFrameShownAsAPng) {
     BootPreview* preview = openPreview();
     ASSERT_TRUE(runUntil([&] { return showsRed(preview) || !fakes.messageBoxes.texts.empty(); }));
     const fs::path target = home() / "frame.png";
-    fakes.fileDialogs.answers.push_back(QString::fromStdString(target.string()));
+    fakes.fileDialogs.answers.emplace_back(QString::fromStdString(target.string()));
     const QImage shown = preview->frame();
     preview->SaveFrame->click();
 
