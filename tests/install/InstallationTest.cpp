@@ -423,8 +423,11 @@ TEST_F(InstallationTest, AReadOnlyFileInTheDestinationIsNamedAsNotReplaced) {
               std::vector<std::string>{
                   "readme.txt: c:\\Vantrel\\readme.txt is read-only and was not replaced."});
     EXPECT_EQ(readFile(installed("readme.txt")), "the user's own");
-    for (const auto& [name, bytes] : contents)
-        if (name != "readme.txt") EXPECT_EQ(readFile(installed(name)), bytes) << name;
+    for (const auto& [name, bytes] : contents) {
+        if (name != "readme.txt") {
+            EXPECT_EQ(readFile(installed(name)), bytes) << name;
+        }
+    }
     EXPECT_TRUE(runNowOffered());
 }
 

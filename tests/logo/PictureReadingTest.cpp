@@ -68,7 +68,7 @@ TEST_F(PictureReadingTest, ACutJpegIsRefusedAndAWholeOneReads) {
         EXPECT_NO_THROW(convertPicture(hostName(written(whole + "trailing bytes", "trailing.jpg")), {}));
         for (const double kept : {0.3, 0.6, 0.99}) {
             const platform::Failure failure =
-                failureOf(written(whole.left(qsizetype(whole.size() * kept)), "cut.jpg"));
+                failureOf(written(whole.left(qsizetype(double(whole.size()) * kept)), "cut.jpg"));
             EXPECT_EQ(failure.code(), platform::FailureCode::PathFileAccess) << kept;
             EXPECT_NE(failure.description().find("ends before its picture does"), std::string::npos)
                 << failure.description();
