@@ -15,6 +15,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
+#include <QTest>
+#include <QToolTip>
 
 #include <csignal>
 #include <functional>
@@ -110,6 +112,23 @@ TEST_F(BootPreviewTest, TheViewEntryIsEnabledForADiskImageOnlyAndItsTipSaysWhy) 
     emit main->view->aboutToShow();
     EXPECT_TRUE(main->vboot->isEnabled());
     EXPECT_TRUE(main->vboot->toolTip().contains("nothing is written"));
+}
+
+// A disabled entry cannot be chosen: its reason shows as soon as the keyboard reaches it.
+TEST_F(BootPreviewTest, TheEntrysReasonShowsWhenTheKeyboardHighlightsIt) {
+    Form1* main = platform::forms().show<Form1>();
+    main->view->popup(main->mapToGlobal(QPoint(0, 0)));
+    QTest::keyClick(main->view, Qt::Key_Down);
+    for (QAction* entry = main->view->activeAction(); entry != main->vboot;
+         entry = main->view->activeAction()) {
+        ASSERT_NE(entry, nullptr);
+        EXPECT_FALSE(QToolTip::isVisible()) << entry->text().toStdString();
+        QTest::keyClick(main->view, Qt::Key_Down);
+    }
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text().toStdString(), main->vboot->toolTip().toStdString());
+    QTest::keyClick(main->view, Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([] { return !QToolTip::isVisible(); }));
 }
 
 // The boot code paints the screen red; the window shows it, the image is unchanged, and closing
@@ -255,7 +274,7 @@ TEST_F(BootPreviewTest, AQemuThatCannotStartIsReportedWithItsOwnMessageAndLeaves
         EXPECT_TRUE(fakes.messageBoxes.texts.front().contains(failing.message))
             << fakes.messageBoxes.texts.front().toStdString();
         EXPECT_FALSE(preview->machine().isRunning());
-        EXPECT_EQ(preview->State->caption(), "The machine has stopped.");
+        EXPECT_EQ(preview->State->caption(), "The machine could not start.");
         preview->unload();
         platform::testing::processDeferredDeletes();
         store().write("Zephalon Software", "Boot Preview", "CPU", "pentium");
@@ -263,3 +282,17 @@ TEST_F(BootPreviewTest, AQemuThatCannotStartIsReportedWithItsOwnMessageAndLeaves
 }
 
 }  // namespace
+
+// A machine that ran and then ended on its own is said to have stopped, with QEMU's end.
+TEST_F(BootPreviewTest, AQemuThatEndsWhileRunningIsReportedAndTheLastFrameStays) {
+    bootDiskAsDriveC();
+    BootPreview* preview = openPreview();
+    ASSERT_TRUE(waitFor([&] { return !preview->frame().isNull() || !fakes.messageBoxes.texts.empty(); }));
+    ASSERT_TRUE(fakes.messageBoxes.texts.empty()) << fakes.messageBoxes.texts.front().toStdString();
+    ::kill(static_cast<pid_t>(preview->machine().processId()), SIGKILL);
+    ASSERT_TRUE(waitFor([&] { return !fakes.messageBoxes.texts.empty(); }));
+    EXPECT_EQ(fakes.messageBoxes.texts, std::vector<QString>{"QEMU ended on a signal."});
+    EXPECT_EQ(preview->State->caption(), "The machine has stopped.");
+    EXPECT_FALSE(preview->Timer1->isEnabled());
+    EXPECT_FALSE(preview->Screen->picture().isNull());
+}

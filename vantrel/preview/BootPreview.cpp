@@ -129,6 +129,7 @@ void BootPreview::Timer1_Timer() {
 }
 
 void BootPreview::machine_Running() {
+    ran_ = true;
     State->setCaption(machine_.usesKvm() ? QStringLiteral("Running, on KVM.")
                                          : QStringLiteral("Running, on QEMU's emulation (no KVM)."));
     machine_.requestFrame();
@@ -142,7 +143,8 @@ void BootPreview::machine_FrameReady(const QImage& frame) {
 
 void BootPreview::machine_Failed(const QString& message) {
     Timer1->setEnabled(false);
-    State->setCaption(QStringLiteral("The machine has stopped."));
+    State->setCaption(ran_ ? QStringLiteral("The machine has stopped.")
+                           : QStringLiteral("The machine could not start."));
     platform::messageBox(message);
 }
 

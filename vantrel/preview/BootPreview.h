@@ -50,6 +50,7 @@ private:
     void machine_Failed(const QString& message);
 
     int elapsedMs_ = 0;
+    bool ran_ = false;  // QEMU answered: a failure from now on stops a machine that ran
     QImage frame_;
     // Declared last, so that QEMU has ended before the controls go.
     platform::emulator::EmulatedMachine machine_;
