@@ -1,5 +1,6 @@
 #include "platform/comdlg/CommonDialog.h"
 
+#include "platform/core/DosPath.h"
 #include "platform/core/Failure.h"
 #include "platform/forms/Services.h"
 
@@ -44,6 +45,11 @@ bool fileChosen(CommonDialog& dialog, void (CommonDialog::*show)()) {
         throw;
     }
     return true;
+}
+
+QString dosFileName(const CommonDialog& dialog) {
+    if (!dialog.FileName.startsWith(u'/')) return dialog.FileName;
+    return QString::fromStdString(dosPathOf(dialog.FileName.toStdString()));
 }
 
 // Every action of the control cancels by the same failure.

@@ -30,6 +30,10 @@ public:
 // set, and says whether a file was chosen; any other failure goes on.
 bool fileChosen(CommonDialog& dialog, void (CommonDialog::*show)());
 
+// The chosen FileName as the user knows it: a DOS path on the drive that holds it (as Windows'
+// dialog gives it); a name that is no host path stays as it is.
+QString dosFileName(const CommonDialog& dialog);
+
 // The same for dialog.ShowColor, CancelError set: whether a colour was chosen.
 bool colourChosen(CommonDialog& dialog);
 

@@ -117,7 +117,8 @@ TEST_F(ScreenSlotsTest, FailedChangeKeepsTheOldScreenAndTheButton) {
         c.arrange();
         QPushButton* button = main->*c.button;
         button->click();
-        expectRuntimeError(c.number, c.reportedPath.empty() ? selection.string() : c.reportedPath);
+        expectRuntimeError(c.number,
+                           c.reportedPath.empty() ? shownPath(selection).toStdString() : c.reportedPath);
         EXPECT_TRUE(button->isEnabled());
         EXPECT_TRUE(holds(c.keptScreen, logoBitmap(c.keptColour)));
         main->Label2->setCaption("c:\\windows\\");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProgramFixture.h"
+#include "platform/core/DosPath.h"
 #include "SamplePictures.h"
 
 #include "vantrel/shell/Form1.h"
@@ -38,6 +39,10 @@ protected:
 
     static QString text(const std::filesystem::path& path) {
         return QString::fromStdString(path.string());
+    }
+    // A host path as the File Path label shows a file chosen in the dialog: on its drive.
+    static QString shownPath(const std::filesystem::path& path) {
+        return QString::fromStdString(platform::dosPathOf(path));
     }
 
     void chooseInDialog(const QString& answer);

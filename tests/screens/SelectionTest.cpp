@@ -48,7 +48,7 @@ TEST_F(SelectionTest, TheDialogAsksForBitmapsAndALogoIsSelectedWithoutAWord) {
     EXPECT_EQ(request.fileName, "*.bmp;*.sys");
     EXPECT_EQ(request.title, "");
 
-    EXPECT_EQ(main->Label1->caption(), text(logo));
+    EXPECT_EQ(main->Label1->caption(), shownPath(logo));
     EXPECT_EQ(previewColour(), kSelectedColour);
     EXPECT_TRUE(changeButtonsEnabled());
     EXPECT_THAT(messages(), IsEmpty());
@@ -110,7 +110,7 @@ TEST_F(SelectionTest, OnlyTheLengthIsCompared) {
         fakes.beeper.count = 0;
         main->open->setPicture({});
         chooseInDialog(text(file));
-        EXPECT_EQ(main->Label1->caption(), text(file));
+        EXPECT_EQ(main->Label1->caption(), shownPath(file));
         EXPECT_EQ(previewColour(), kSelectedColour);
         EXPECT_TRUE(changeButtonsEnabled());
         EXPECT_EQ(fakes.beeper.count, c.warns ? 1 : 0);
@@ -123,12 +123,25 @@ TEST_F(SelectionTest, OnlyTheLengthIsCompared) {
     }
 }
 
+// The dialog answers with a host path; the label shows it on the drive that holds it, short
+// enough that the file's name is seen, and "&" as it is.
+TEST_F(SelectionTest, AChosenFileIsShownAsADosPathOnItsDrive) {
+    const fs::path file = driveC() / "pics" / "R&D.bmp";
+    writeFile(file, logoBitmap(kSelectedColour));
+    chooseInDialog(text(file));
+    EXPECT_EQ(main->Label1->caption(), "c:\\pics\\R&D.bmp");
+    EXPECT_TRUE(main->Label1->text().contains("R&D.bmp")) << main->Label1->text().toStdString();
+    EXPECT_EQ(previewColour(), kSelectedColour);
+    main->chstart->click();
+    EXPECT_TRUE(holds(startupScreen(), logoBitmap(kSelectedColour)));
+}
+
 TEST_F(SelectionTest, CancelKeepsTheEarlierSelection) {
     const fs::path logo = writeSelection("logo.bmp", logoBitmap(kSelectedColour));
     chooseInDialog(text(logo));
     main->chstart->click();
     cancelDialog();
-    EXPECT_EQ(main->Label1->caption(), text(logo));
+    EXPECT_EQ(main->Label1->caption(), shownPath(logo));
     EXPECT_EQ(previewColour(), kSelectedColour);
     EXPECT_FALSE(main->chstart->isEnabled());
     EXPECT_TRUE(main->chshut->isEnabled());
@@ -153,12 +166,12 @@ TEST_F(SelectionTest, AChosenFileTheLoaderCannotReadIsShownButChangesNothingElse
     for (const fs::path& file : {notAPicture, typed}) {
         fakes.messageBoxes.texts.clear();
         chooseInDialog(text(file));
-        EXPECT_EQ(main->Label1->caption(), text(file));
+        EXPECT_EQ(main->Label1->caption(), shownPath(file));
         EXPECT_TRUE(main->open->picture().isNull());
         EXPECT_FALSE(main->chstart->isEnabled());
         EXPECT_FALSE(main->ebitmap->isEnabled());
         EXPECT_EQ(fakes.beeper.count, 0);
-        EXPECT_THAT(messages(), ElementsAre(unreadable(text(file))));
+        EXPECT_THAT(messages(), ElementsAre(unreadable(shownPath(file))));
     }
     const fs::path logo = writeSelection("logo.bmp", logoBitmap(kSelectedColour));
     chooseInDialog(text(logo));
@@ -254,8 +267,9 @@ TEST_F(SelectionTest, EveryBitmapOfTheSuiteIsShownOrRefusedThroughDropAndDialog)
             fakes.messageBoxes.texts.clear();
             main->open->setPicture({});
             chooseInDialog(path);
-            EXPECT_EQ(main->Label1->caption(), path);
-            EXPECT_THAT(messages(), ElementsAre(readable ? kSizeWarning : unreadable(path)));
+            EXPECT_EQ(main->Label1->caption(), shownPath(path.toStdString()));
+            EXPECT_THAT(messages(),
+                        ElementsAre(readable ? kSizeWarning : unreadable(shownPath(path.toStdString()))));
         }
     }
     EXPECT_GT(read, 27);

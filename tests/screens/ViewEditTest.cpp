@@ -37,13 +37,13 @@ TEST_F(ViewEditTest, ViewsShowTheInstalledScreensAndLeaveTheSelection) {
     main->Voff->trigger();
     EXPECT_EQ(previewColour(), kTurnOffColour);
 
-    EXPECT_EQ(main->Label1->caption(), text(selection));
+    EXPECT_EQ(main->Label1->caption(), shownPath(selection));
     EXPECT_TRUE(main->chstart->isEnabled());
     EXPECT_FALSE(main->chshut->isEnabled());
     main->chstart->click();
     EXPECT_TRUE(holds(startupScreen(), logoBitmap(kSelectedColour))) << "Change copies the selection";
     main->ebitmap->trigger();
-    EXPECT_EQ(fakes.launcher.started, QStringList{text(selection)});
+    EXPECT_EQ(fakes.launcher.started, QStringList{shownPath(selection)});
     EXPECT_THAT(messages(), IsEmpty());
 }
 
@@ -65,7 +65,7 @@ TEST_F(ViewEditTest, AViewThatCannotLoadSaysSoAndKeepsThePreview) {
         messages(),
         ElementsAre(kViewFailure, "The startup screen file C:\\logo.sys cannot be read as a picture."));
     EXPECT_EQ(previewColour(), kSelectedColour);
-    EXPECT_EQ(main->Label1->caption(), text(selection));
+    EXPECT_EQ(main->Label1->caption(), shownPath(selection));
 }
 
 // The path reaches "start" as one argument, exactly as selected: nothing in it is run.

@@ -260,7 +260,7 @@ void Form1::selectByDialog() {
     dialog.CancelError = true;
     dialog.FileName = QString::fromLatin1(kBitmapPreset);
     if (!platform::fileChosen(dialog, &platform::CommonDialog::ShowOpen)) return;
-    Label1->setCaption(dialog.FileName);
+    Label1->setCaption(platform::dosFileName(dialog));
 }
 
 // Only the first file counts; one the loader cannot read is ignored without a message.
