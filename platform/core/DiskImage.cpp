@@ -10,6 +10,7 @@
 #include <linux/fs.h>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <sys/ioctl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -100,6 +101,8 @@ bool startsWith(const Sector& s, std::string_view magic, std::size_t at = 0) {
 
 constexpr std::uint32_t kFixedVhd = 2;
 constexpr std::uint32_t kDifferencingVhd = 4;
+constexpr std::uint64_t kQcow2ExternalData = 1u << 2;  // an incompatible feature of qcow2 v3
+constexpr std::size_t kDescriptorBytes = 64 * 1024;    // more than any VMDK descriptor holds
 
 // The raw image that a conversion makes: beside the input, never the input itself.
 std::filesystem::path convertedName(const std::filesystem::path& image) {
@@ -121,15 +124,40 @@ std::optional<ImageKind> qemuFormat(const Sector& first, const Sector& last) {
     return std::nullopt;
 }
 
+// A VMDK descriptor's extents hold the disk and are written: each must be a file beside the
+// descriptor, so that no name in it sends a write elsewhere on the host.
+void refuseExtentsElsewhere(const ImageReader& reader, const std::filesystem::path& image) {
+    std::istringstream lines(reader.bytesAt(0, kDescriptorBytes));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string access;
+        words >> access;
+        if (access != "RW" && access != "RDONLY" && access != "NOACCESS") continue;
+        const std::size_t open = line.find('"'), close = line.rfind('"');
+        const std::string name = open < close ? line.substr(open + 1, close - open - 1) : std::string();
+        std::error_code error;
+        if (name.empty() || name.find('/') != std::string::npos ||
+            !std::filesystem::is_regular_file(image.parent_path() / name, error))
+            throw reader.fail("is a VMDK whose extent \"" + name +
+                              "\" is not a file beside it, which Vantrel does not write");
+    }
+}
+
 // What QEMU would refuse or would need from elsewhere, told before a daemon starts: the header's
-// encryption, a missing backing file, a differencing VHD (QEMU has no driver for one).
+// encryption, a missing backing file, a differencing VHD (QEMU has no driver for one). Names in
+// the image that would send writes to other files of the host are refused as well: a qcow2
+// external data file, a VMDK extent elsewhere. A backing file is only read.
 void refuseWhatQemuCannotOpen(const ImageReader& reader, VolumeLocation& location, const Sector& first,
                               const Sector& last) {
     if (location.kind == ImageKind::DynamicVhd &&
         be32(startsWith(last, "conectix") ? last : first, 60) == kDifferencingVhd)
         throw reader.fail("is a differencing VHD, which QEMU cannot open: merge it into its parent first");
+    if (location.kind == ImageKind::Vmdk && startsWith(first, "# Disk DescriptorFile"))
+        refuseExtentsElsewhere(reader, location.image);
     if (location.kind != ImageKind::Qcow2) return;
     if (be32(first, 32) != 0) throw reader.fail("is encrypted, and its key is not known here");
+    if (be32(first, 4) >= 3 && (be64(first, 72) & kQcow2ExternalData) != 0)
+        throw reader.fail("keeps its data in another file, which Vantrel does not write");
     const std::uint64_t backingAt = be64(first, 8);
     const std::uint32_t backingLength = be32(first, 16);
     if (backingAt == 0 || backingLength == 0 || backingLength > 1023) return;

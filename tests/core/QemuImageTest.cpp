@@ -150,6 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
         Format{"VDI", "vdi", {}, disk::ImageKind::Vdi, true},
         Format{"dynamicVHD", "vpc", {"-o", "subformat=dynamic"}, disk::ImageKind::DynamicVhd, false},
         Format{"VMDK", "vmdk", {}, disk::ImageKind::Vmdk, true},
+        Format{"VMDKDescriptorAndFlatExtent",
+               "vmdk",
+               {"-o", "subformat=monolithicFlat"},
+               disk::ImageKind::Vmdk,
+               true},
         Format{"VHDX", "vhdx", {}, disk::ImageKind::Vhdx, true}),
     [](const testing::TestParamInfo<Format>& tested) { return tested.param.name; });
 
@@ -188,10 +193,14 @@ TEST_F(QemuImageTest, InternalSnapshotsStayAndRevertingOneGivesBackItsLogo) {
 
 // The refusals say why; QEMU's words where the reason is its own.
 TEST_F(QemuImageTest, WhatQemuCannotOpenIsRefusedWithTheReason) {
+    // Its header says LUKS, as qemu-img writes it with encrypt.format=luks.
     const fs::path encrypted = machines() / "secret.qcow2";
-    qemuImg({"convert", "--object", "secret,id=key,data=password", "-O", "qcow2", "-o",
-             "encrypt.format=luks,encrypt.key-secret=key,encrypt.iter-time=10", raw().string(),
-             encrypted.string()});
+    qemuImg({"convert", "-O", "qcow2", raw().string(), encrypted.string()});
+    {
+        std::fstream file(encrypted, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(32);
+        file.write("\0\0\0\2", 4);
+    }
     const fs::path orphan = machines() / "orphan.qcow2";
     makeImage(machines() / "gone.qcow2", kQcow2);
     qemuImg({"create", "-f", "qcow2", "-F", "qcow2", "-b", "gone.qcow2", orphan.string()});
@@ -206,6 +215,20 @@ TEST_F(QemuImageTest, WhatQemuCannotOpenIsRefusedWithTheReason) {
             file.write("\0\0\0\4", 4);
         }
     }
+    // Names in an image that would send its writes into other files of the host.
+    const fs::path dataElsewhere = machines() / "data-elsewhere.qcow2";
+    qemuImg({"create", "-q", "-f", "qcow2", "-o", "data_file=" + (sandbox.root() / "bashrc").string(),
+             dataElsewhere.string(), "20M"});
+    writeFile(sandbox.root() / "bashrc", "the user's own file");
+    const fs::path extentElsewhere = machines() / "extent-elsewhere.vmdk";
+    qemuImg({"convert", "-O", "vmdk", "-o", "subformat=monolithicFlat", raw().string(),
+             extentElsewhere.string()});
+    std::string descriptor = readFile(extentElsewhere);
+    const std::string extent = "\"extent-elsewhere-flat.vmdk\"";
+    const std::string outside = (sandbox.root() / "bashrc").string();
+    descriptor.replace(descriptor.find(extent), extent.size(),
+                       std::string("\"").append(outside).append("\""));
+    writeFile(extentElsewhere, descriptor);
     const fs::path damaged = machines() / "damaged.qcow2";
     makeBlank(damaged, 1 << 20);
     std::fstream(damaged, std::ios::in | std::ios::out | std::ios::binary) << "QFI\xfb";
@@ -217,7 +240,9 @@ TEST_F(QemuImageTest, WhatQemuCannotOpenIsRefusedWithTheReason) {
     for (const Case& c :
          {Case{encrypted, "is encrypted"},
           Case{orphan, "whose backing file " + (machines() / "gone.qcow2").string() + " is missing"},
-          Case{differencing, "is a differencing VHD"}, Case{damaged, "qcow2"}}) {
+          Case{differencing, "is a differencing VHD"},
+          Case{dataElsewhere, "keeps its data in another file"},
+          Case{extentElsewhere, "is not a file beside it"}, Case{damaged, "qcow2"}}) {
         SCOPED_TRACE(c.image.string());
         linkC(c.image);
         const platform::Failure failure = failureOf([] { files::exists("c:\\logo.sys"); });
@@ -226,6 +251,7 @@ TEST_F(QemuImageTest, WhatQemuCannotOpenIsRefusedWithTheReason) {
         EXPECT_NE(failure.description().find(c.image.string()), std::string::npos)
             << failure.description();
     }
+    EXPECT_EQ(readFile(sandbox.root() / "bashrc"), "the user's own file");
 }
 
 TEST_F(QemuImageTest, AMissingDaemonNamesItsPackageAndTheConversion) {
