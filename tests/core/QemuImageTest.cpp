@@ -290,10 +290,8 @@ TEST_F(QemuImageTest, ARunningQemuRefusesAWriteAndChangesNothing) {
           "file=" + image.string() + ",format=qcow2,if=ide"},
          {"PATH=/usr/bin:/bin"},
          {}});
-    // Until QEMU holds its lock, qemu-img can open the image.
-    ASSERT_EQ(qemu.waitUntil([&] {
-        return !platform::runChild({{"qemu-img", "info", image.string()}, {}, {}}).succeeded();
-    }),
+    // Asked without taking a lock, which would keep QEMU from taking its own.
+    ASSERT_EQ(qemu.waitUntil([&] { return disk::inUseByMachine(image); }),
               platform::ServingChild::Wait::Ready)
         << qemu.messages();
 
