@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <memory>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -40,8 +41,13 @@ std::vector<pid_t> daemonsOn(const fs::path& image) {
     std::vector<pid_t> found;
     std::error_code error;
     for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
-        std::ifstream in(it->path() / "cmdline", std::ios::binary);
-        const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string line;
+        try {
+            std::ifstream in(it->path() / "cmdline", std::ios::binary);
+            line.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } catch (const std::exception&) {
+            continue;  // it ended while it was read
+        }
         if (line.rfind("qemu-storage-daemon", 0) == 0 && line.find(image.string()) != std::string::npos)
             found.push_back(static_cast<pid_t>(std::stol(it->path().filename().string())));
     }
@@ -355,6 +361,10 @@ TEST_F(QemuImageTest, AKillDuringAWriteLeavesTheImageWholeAndNothingMounted) {
             files::copy("new.bmp", "c:\\logo.sys");
         }
     }
+    // Whatever the test finds, the writer does not outlive it.
+    const std::unique_ptr<const pid_t, void (*)(const pid_t*)> killed(&writer, [](const pid_t* pid) {
+        if (::waitpid(*pid, nullptr, WNOHANG) == 0) ::kill(*pid, SIGKILL), ::waitpid(*pid, nullptr, 0);
+    });
     // Killed once its first export is up.
     while (daemonsOn(image).empty()) {
         ASSERT_EQ(::waitpid(writer, nullptr, WNOHANG), 0) << "the writer ended by itself";
