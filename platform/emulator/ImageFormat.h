@@ -11,7 +11,8 @@
 namespace platform::emulator {
 
 // "raw", "vpc" (a fixed-size VHD), or what `qemu-img info` finds (qcow2, vdi, vmdk, vhdx, vpc).
-// Throws Failure 57 naming userPath with the reason: an image that is neither, or the message of
+// Throws Failure 57 naming userPath with the reason: an image that is neither, a backing file
+// that is no file of this machine (QEMU would open a connection for it), or the message of
 // qemu-img; Failure 53 naming qemu-img and its package when it is missing.
 QString qemuFormatOf(const std::filesystem::path& image, const std::string& userPath);
 

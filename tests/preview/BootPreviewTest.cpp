@@ -20,6 +20,7 @@
 
 #include <csignal>
 #include <functional>
+#include <tuple>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -260,6 +261,20 @@ TEST_F(BootPreviewTest, AQemuThatCannotStartIsReportedWithItsOwnMessageAndLeaves
              platform::linkDrive('c', overlay);
          },
          "Could not open backing file"},
+        {"a backing file that QEMU would fetch over the network",
+         [](const fs::path& home) {
+             const fs::path base = home / "base.qcow2";
+             const fs::path overlay = home / "overlay.qcow2";
+             for (const auto& [image, backing, format] :
+                  {std::tuple{base.string(), std::string("nbd://127.0.0.1:9/disk"), "raw"},
+                   std::tuple{overlay.string(), base.string(), "qcow2"}})
+                 ASSERT_EQ(runChild(ChildRun("qemu-img", {"create", "-q", "-f", "qcow2", "-u", "-b",
+                                                          backing, "-F", format, image, "16M"}))
+                               .exitCode,
+                           0);
+             platform::linkDrive('c', overlay);
+         },
+         "names nbd://127.0.0.1:9/disk as its backing file"},
     };
     for (const Case& failing : cases) {
         SCOPED_TRACE(failing.name);
