@@ -5,9 +5,13 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_missing_packages "${tidy_packages[@]}"
-# Builds what is not built yet: the files that include generated sources (moc) need them.
-build_everything "${ci_cmake_options[@]}"
+# Builds what is not built yet: the files that include generated sources (moc) need them. Only
+# the build's failures are shown.
+build_everything "${ci_cmake_options[@]}" > /dev/null
 
 root_pattern=$(printf '%s' "$project_root" | sed 's/[][\.*^$+?(){}|]/\\&/g')
 own_sources="^$root_pattern/(bench|fuzz|install|platform|tests|tools|vantrel)/"
-run-clang-tidy-14 -p "$build_dir" -j "$(nproc)" -quiet -header-filter="$own_sources" "$own_sources"
+# The findings only: not each file's command line, nor the count of warnings in the libraries'
+# headers that the header filter leaves out.
+run-clang-tidy-14 -p "$build_dir" -j "$(nproc)" -quiet -header-filter="$own_sources" "$own_sources" 2>&1 |
+  { grep -Ev '^clang-tidy-14 |^[0-9]+ warnings? generated\.$' || true; }
