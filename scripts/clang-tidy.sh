@@ -11,7 +11,7 @@ build_everything "${ci_cmake_options[@]}" > /dev/null
 
 root_pattern=$(printf '%s' "$project_root" | sed 's/[][\.*^$+?(){}|]/\\&/g')
 own_sources="^$root_pattern/(bench|fuzz|install|platform|tests|tools|vantrel)/"
-# The findings only: not each file's command line, nor the count of warnings in the libraries'
-# headers that the header filter leaves out.
+# The findings only, without colours: not each file's command line, nor the count of warnings
+# in the libraries' headers that the header filter leaves out.
 run-clang-tidy-14 -p "$build_dir" -j "$(nproc)" -quiet -header-filter="$own_sources" "$own_sources" 2>&1 |
-  { grep -Ev '^clang-tidy-14 |^[0-9]+ warnings? generated\.$' || true; }
+  sed 's/\x1b\[[0-9;]*m//g' | { grep -Ev '^clang-tidy-14 |^[0-9]+ warnings? generated\.$' || true; }

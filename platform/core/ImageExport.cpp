@@ -88,7 +88,7 @@ bool madeByLiveProcess(const fs::path& folder) {
 
 fs::path newExportFolder() {
     static unsigned made = 0;
-    const fs::path folder = exportsFolder() / (std::to_string(::getpid()) + "." + std::to_string(++made));
+    fs::path folder = exportsFolder() / (std::to_string(::getpid()) + "." + std::to_string(++made));
     if (::mkdir(folder.c_str(), 0700) != 0) throw Failure::fromErrno(errno, folder.string());
     const int view = ::open((folder / kViewName).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
     if (view < 0) {
@@ -300,13 +300,13 @@ void ExportSession::close() {
     std::vector<std::shared_ptr<RawExport>> held = std::move(all.held);
     all.held.clear();
     std::optional<Failure> firstFailure;
-    for (auto it = held.rbegin(); it != held.rend(); ++it) {
+    std::for_each(held.rbegin(), held.rend(), [&](const std::shared_ptr<RawExport>& each) {
         try {
-            if (it->use_count() == 1) (*it)->close();
+            if (each.use_count() == 1) each->close();
         } catch (const Failure& failure) {
             if (!firstFailure) firstFailure = failure;
         }
-    }
+    });
     held.clear();
     if (firstFailure) throw *firstFailure;
 }

@@ -53,7 +53,7 @@ protected:
         const std::string numbers = readFile("/sys/class/block/" + name + "/dev");
         unsigned major = 0, minor = 0;
         if (std::sscanf(numbers.c_str(), "%u:%u", &major, &minor) != 2) return {};
-        const fs::path node = sandbox.root() / name;
+        fs::path node = sandbox.root() / name;
         if (::mknod(node.c_str(), S_IFBLK | 0600, makedev(major, minor)) != 0) return {};
         return node;
     }

@@ -44,7 +44,7 @@ QByteArray jpegOf(const QImage& image, bool progressive) {
 class PictureReadingTest : public SandboxTest {
 protected:
     fs::path written(const QByteArray& bytes, const char* name) {
-        const fs::path file = sandbox.work() / name;
+        fs::path file = sandbox.work() / name;
         writeFile(file, bytes.toStdString());
         return file;
     }

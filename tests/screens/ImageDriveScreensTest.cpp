@@ -142,7 +142,7 @@ protected:
     // The disk's raw data, read back by qemu-img for the formats that are not raw.
     fs::path disk() {
         if (GetParam() == "raw") return image;
-        const fs::path raw = home() / "read-back.img";
+        fs::path raw = home() / "read-back.img";
         fs::remove(raw);
         convertToRaw(image, raw);
         return raw;

@@ -132,9 +132,8 @@ std::optional<Chunks> chunksOf(QByteArrayView file, unsigned char* compressed) {
             if (!header || compressedLength == 0) return std::nullopt;
             return Chunks{*header, compressedLength};
         } else if ((is("gAMA") && !isSrgbGamma(data, length)) ||
-                   (is("cHRM") && !isSrgbChromaticity(data, length))) {
-            return std::nullopt;
-        } else if (is("tRNS") || is("eXIf") || is("iCCP") || !(type[0] & 0x20)) {
+                   (is("cHRM") && !isSrgbChromaticity(data, length)) || is("tRNS") || is("eXIf") ||
+                   is("iCCP") || !(type[0] & 0x20)) {
             return std::nullopt;
         }
         if (!is("IDAT") && inIdat) idatEnded = true;
