@@ -11,6 +11,9 @@
 
 #include <filesystem>
 
+#include <csignal>
+#include <sys/stat.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -242,6 +245,21 @@ TEST_F(MklogoCommand, ADosPathWritesIntoDriveCAsAFolderOrADiskImage) {
     const CommandRun toImage = mklogo({"photo.jpg", "c:\\logo.sys"});
     ASSERT_EQ(toImage.exitCode, 0) << toImage.errorOutput.toStdString();
     EXPECT_EQ(test_images::typeFile(image, 0, "LOGO.SYS"), readFile(sandbox.driveC() / "logo.sys"));
+}
+
+// The writer writes into a FIFO instead of replacing it.
+TEST_F(MklogoCommand, AFifoAsOutputIsWrittenIntoAndStaysAFifo) {
+    ASSERT_EQ(::mkfifo("logo.fifo", 0600), 0);
+    ChildRun reading("cat", {"logo.fifo"});
+    reading.standardOutput = sandbox.work() / "read.sys";
+    ChildProcess reader(reading);
+    const CommandRun run = mklogo({"photo.jpg", "logo.fifo"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput.toStdString();
+    const bool stillAFifo = fs::is_fifo("logo.fifo");
+    if (!stillAFifo) reader.signal(SIGTERM);  // a replaced FIFO leaves its reader waiting
+    EXPECT_TRUE(stillAFifo);
+    reader.wait();
+    EXPECT_EQ(fs::file_size("read.sys"), 129078u);
 }
 
 }  // namespace
