@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# mklogo beside ImageMagick on the same job: a 6000 x 4000 JPEG and a 1920 x 1080 PNG (photo-like
-# pictures made here) become 320 x 400, 256-colour BMPs. Usage: bench/mklogo/compare.sh [BUILD_DIR]
+# mklogo beside ImageMagick and pngquant on the same jobs: photo-like pictures made here (a
+# 6000 x 4000 JPEG, PNGs of 1920 x 1080 and 5120 x 2880, a 4096 x 4096 WebP) become 320 x 400,
+# 256-colour BMPs; and a 320 x 400 truecolour picture gets its palette from mklogo and from
+# pngquant. Usage: bench/mklogo/compare.sh [BUILD_DIR]
 #
 # Time: the median wall time of several runs of each command, start-up included.
 # Quality: PSNR against one 24-bit reference, the source scaled to 320 x 400 by ImageMagick in
 # linear light with Lanczos (the physically right average of the light). Both commands stretch the
 # picture to 320 x 400 ("320x400!" and --fit stretch), so the three images share one geometry.
 # On the 4:3 screen every stored pixel covers the same 5:3 area, so the PSNR over the 320 x 400
-# stored pixels is exactly the area-weighted PSNR of the picture as Windows 95 shows it. A second
-# PSNR against a reference scaled in sRGB values (ImageMagick's own way) is printed for
-# comparison.
+# stored pixels is exactly the area-weighted PSNR of the picture as Windows 95 shows it. For the
+# 320 x 400 picture the reference is the picture itself, and pngquant runs at its default speed
+# and at its best (--speed 1), both dithered.
 set -euo pipefail
 
 build_dir=$(cd "${1:-$(dirname "$0")/../../build}" && pwd)
@@ -44,20 +46,40 @@ psnr() {  # REFERENCE IMAGE
 }
 
 compare_on() {  # SOURCE
-  local source=$1 name
+  local source=$1 name ours theirs
   name=$(basename "$source")
-  convert "$source" -colorspace RGB -filter Lanczos -resize '320x400!' -colorspace sRGB PNG24:"$work/ref-linear.png"
-  convert "$source" -filter Lanczos -resize '320x400!' PNG24:"$work/ref-srgb.png"
-  local ours theirs
+  convert "$source" -colorspace RGB -filter Lanczos -resize '320x400!' -colorspace sRGB PNG24:"$work/ref.png"
   ours=$(median_seconds "$mklogo" --fit stretch "$source" "$work/ours.sys")
-  theirs=$(median_seconds convert "$source" -resize '320x400!' -colors 256 -type Palette BMP3:"$work/theirs.bmp")
-  printf '%-10s  mklogo %6.3f s  PSNR %s dB (sRGB-scaled ref %s dB)   ImageMagick %6.3f s  PSNR %s dB (sRGB-scaled ref %s dB)\n' \
-    "$name" "$ours" "$(psnr "$work/ref-linear.png" "bmp:$work/ours.sys")" "$(psnr "$work/ref-srgb.png" "bmp:$work/ours.sys")" \
-    "$theirs" "$(psnr "$work/ref-linear.png" "$work/theirs.bmp")" "$(psnr "$work/ref-srgb.png" "$work/theirs.bmp")"
+  theirs=$(median_seconds convert "$source" -resize '320x400!' -colors 256 -type Palette -compress None BMP3:"$work/theirs.bmp")
+  printf '| %-16s | %7.3f s | %7.3f s | %4.2f | %6s dB | %6s dB |\n' "$name" "$ours" "$theirs" \
+    "$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')" \
+    "$(psnr "$work/ref.png" "bmp:$work/ours.sys")" "$(psnr "$work/ref.png" "$work/theirs.bmp")"
 }
 
-make_photo 6000 4000 "$work/photo.jpg"
-make_photo 1920 1080 "$work/photo.png"
-echo "median of $runs runs; $(convert -version | head -1)"
-compare_on "$work/photo.jpg"
-compare_on "$work/photo.png"
+palette_on() {  # SOURCE (320 x 400)
+  local source=$1 ours pngquant_default pngquant_best
+  ours=$(median_seconds "$mklogo" --fit stretch "$source" "$work/ours.sys")
+  pngquant_default=$(median_seconds pngquant --force --output "$work/pq.png" 256 "$source")
+  pngquant --force --speed 1 --output "$work/pq1.png" 256 "$source"
+  printf '| %-16s | %7.3f s | %7.3f s | %6s dB | %6s dB | %6s dB |\n' "$(basename "$source")" "$ours" \
+    "$pngquant_default" "$(psnr "$source" "bmp:$work/ours.sys")" "$(psnr "$source" "$work/pq.png")" \
+    "$(psnr "$source" "$work/pq1.png")"
+}
+
+make_photo 6000 4000 "$work/photo-6000.jpg"
+make_photo 1920 1080 "$work/photo-1920.png"
+make_photo 5120 2880 "$work/photo-5120.png"
+make_photo 4096 4096 "$work/photo-4096.webp"
+convert "$work/photo-1920.png" -colorspace RGB -filter Lanczos -resize '320x400!' -colorspace sRGB PNG24:"$work/photo-320.png"
+
+echo "median of $runs runs; $(convert -version | head -1); pngquant $(pngquant --version)"
+echo
+echo '| input            |    mklogo | ImageMagick | ratio | mklogo PSNR | ImageMagick PSNR |'
+echo '|------------------|-----------|-----------|------|-----------|-----------|'
+for source in "$work/photo-6000.jpg" "$work/photo-1920.png" "$work/photo-5120.png" "$work/photo-4096.webp"; do
+  compare_on "$source"
+done
+echo
+echo '| 320 x 400 input  |    mklogo |  pngquant | mklogo PSNR | pngquant PSNR | pngquant --speed 1 PSNR |'
+echo '|------------------|-----------|-----------|-----------|-----------|-----------|'
+palette_on "$work/photo-320.png"

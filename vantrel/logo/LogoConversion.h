@@ -16,9 +16,9 @@
 // keeps a decoded picture for repeated conversions.
 namespace vantrel::logo {
 
-// Speed 8 skips the refining passes: on photographs about 2 dB of PSNR below the default (still
-// over 1 dB above ImageMagick's palette, see bench/mklogo) for a quarter of the time.
-inline constexpr int defaultSpeed = 8;
+// Speed 7 with libimagequant's dither map is within 0.3 dB of PSNR of its best palette on
+// photographs, in about a third of the time of its default speed 4 (see bench/mklogo).
+inline constexpr int defaultSpeed = 7;
 
 struct ConversionOptions {
     Fit fit = Fit::Contain;

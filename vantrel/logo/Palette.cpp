@@ -21,6 +21,8 @@ namespace {
 using platform::Failure;
 using platform::FailureCode;
 
+constexpr int quantisingThreads = 2;
+
 struct LiqDeleter {
     void operator()(liq_attr* attr) const { liq_attr_destroy(attr); }
     void operator()(liq_image* image) const { liq_image_destroy(image); }
@@ -71,15 +73,16 @@ void quantise(const Frame& frame, const PaletteChoice& choice, LogoPicture& pict
 }
 
 // On a thread of its own, so that the number of libimagequant's OpenMP threads is set for that
-// thread alone: its helper threads spin while they wait, which on a busy machine costs far more
-// than they save on 128000 pixels.
+// thread alone. Two: more spin while they wait, which on a busy machine costs more than they save
+// on 128000 pixels, and with more than one libimagequant keeps its dither map up to speed 7,
+// worth 1.4 dB there (see bench/mklogo).
 void quantiseOnOwnThread(const Frame& frame, const PaletteChoice& choice, LogoPicture& picture,
                          const CancelFlag* cancel) {
     std::exception_ptr failure;
     std::jthread([&] {
         try {
 #ifdef _OPENMP
-            omp_set_num_threads(1);
+            omp_set_num_threads(quantisingThreads);
 #endif
             quantise(frame, choice, picture, cancel);
         } catch (...) {

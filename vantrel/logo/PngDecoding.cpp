@@ -205,6 +205,15 @@ QImage::Format formatFor(const Header& header) {
     return header.alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64;
 }
 
+// The decoded picture too: Qt's own buffer would be faulted in 4 kB at a time.
+QImage pictureInLargeBuffer(const Header& header) {
+    const qsizetype bytesPerLine = qsizetype(header.width) * (header.bitDepth == 8 ? 4 : 8);
+    auto* buffer = new LargeBuffer(std::size_t(bytesPerLine) * std::size_t(header.height));
+    return QImage(
+        buffer->data(), header.width, header.height, bytesPerLine, formatFor(header),
+        [](void* info) { delete static_cast<LargeBuffer*>(info); }, buffer);
+}
+
 struct DecompressorDeleter {
     void operator()(libdeflate_decompressor* decompressor) const {
         libdeflate_free_decompressor(decompressor);
@@ -232,7 +241,7 @@ std::optional<QImage> decoded(QByteArrayView file, std::int64_t byteLimit) {
                                    std::size_t(inflated), &produced) != LIBDEFLATE_SUCCESS ||
         produced != std::size_t(inflated))
         return std::nullopt;
-    QImage image(header.width, header.height, formatFor(header));
+    QImage image = pictureInLargeBuffer(header);
     if (image.isNull()) return std::nullopt;
     const std::vector<unsigned char> zeros(header.rowBytes());
     const unsigned char* previous = zeros.data();
