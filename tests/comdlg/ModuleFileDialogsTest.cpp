@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace fs = std::filesystem;
@@ -139,6 +140,31 @@ TEST_F(ModuleFileDialogsTest, ADosPathTypedIntoTheNameFieldIsTheFileOnItsDrive) 
     });
     EXPECT_EQ(dialogs.show(request), std::optional<QString>(QString::fromStdString(file.string())));
     EXPECT_TRUE(driver.ran);
+}
+
+// Each dialog is gone with what it made once its answer is in: the widgets after several picks
+// are those after the first.
+TEST_F(ModuleFileDialogsTest, APickKeepsNothingOfTheDialogBehind) {
+    const fs::path file = driveC() / "pics" / "logo.bmp";
+    writeFile(file, "BM");
+    const QString chosen = QString::fromStdString(file.string());
+    FileDialogRequest request;
+    request.filter = "Bitmaps|*.bmp";
+    request.fileName = "*.bmp";
+    const auto pick = [&] {
+        DialogDriver driver([&](QFileDialog& dialog) {
+            dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(chosen);
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        EXPECT_EQ(dialogs.show(request), std::optional<QString>(chosen));
+        platform::testing::processDeferredDeletes();
+        const QWidgetList widgets = QApplication::allWidgets();
+        EXPECT_TRUE(std::none_of(widgets.begin(), widgets.end(),
+                                 [](QWidget* widget) { return qobject_cast<QFileDialog*>(widget); }));
+        return widgets.size();
+    };
+    const qsizetype afterFirst = pick();
+    for (int again = 0; again < 5; ++again) EXPECT_EQ(pick(), afterFirst);
 }
 
 // A wildcard typed into the name field lists by it, as the preset does; the dialog stays.
