@@ -192,6 +192,31 @@ TEST_F(LogoFormTest, FailuresShowTheirNumberAndPath) {
     EXPECT_TRUE(platform::forms().isOpen<LogoForm>());
 }
 
+// A picture that cannot be read is told once: a changed choice has no picture to convert, and
+// naming the picture again reads it again.
+TEST_F(LogoFormTest, AChoiceChangedAfterAFailedReadTellsTheFailureNoMore) {
+    LogoForm* form = openFromToolsMenu();
+    focusIn(form, form->Src);
+    QTest::keyClicks(form->Src, "c:\\pics\\missing.png");
+    QTest::keyClick(form->Src, Qt::Key_Enter);
+    waitForPreview(form);
+    ASSERT_EQ(fakes.messageBoxes.texts.size(), 1u);
+
+    form->FitCover->click();
+    form->Dither->click();
+    fakes.colourDialogs.answers.push_back(qRgb(0x40, 0x80, 0xc0));
+    form->BackSwatch->click();
+    EXPECT_FALSE(form->isConverting());
+    EXPECT_FALSE(form->Busy->isVisibleTo(form));
+    waitForPreview(form);
+    EXPECT_EQ(fakes.messageBoxes.texts.size(), 1u);
+
+    focusIn(form, form->Src);
+    QTest::keyClick(form->Src, Qt::Key_Enter);
+    waitForPreview(form);
+    EXPECT_EQ(fakes.messageBoxes.texts.size(), 2u);
+}
+
 // Enter belongs to the field: it reads the picture again, also under the same name, and the
 // default button stays unpressed.
 TEST_F(LogoFormTest, EnterInTheSourceFieldReadsThePictureAndPressesNoButton) {

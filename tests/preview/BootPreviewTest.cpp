@@ -216,7 +216,10 @@ TEST_F(BootPreviewTest, AtTheTimeLimitQemuEndsAndTheLastFrameStays) {
     advance(BootPreview::kRefreshMs);
     EXPECT_TRUE(processGone(qemu));
     EXPECT_EQ(preview->Elapsed->caption(), "Elapsed: 1:30");
-    EXPECT_TRUE(preview->State->caption().startsWith("Stopped after 1:30."));
+    // The one window of its name stays open: choosing the entry again would only raise it.
+    EXPECT_EQ(
+        preview->State->caption(),
+        "Stopped after 1:30. Close the window and choose View > Boot Preview again to look once more.");
     EXPECT_FALSE(preview->Timer1->isEnabled());
     EXPECT_FALSE(preview->Screen->picture().isNull());
     EXPECT_TRUE(fakes.messageBoxes.texts.empty());

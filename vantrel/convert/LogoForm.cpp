@@ -265,10 +265,7 @@ void LogoForm::Src_KeyEnter() {
 
 // A name typed and left is read at once, so that its failure is told while it is fresh.
 void LogoForm::Src_LostFocus() {
-    if (Src->isModified()) {
-        Src->setModified(false);
-        loadSource();
-    }
+    if (Src->isModified()) Src_KeyEnter();
 }
 
 void LogoForm::Pick_Click() {
@@ -288,7 +285,7 @@ void LogoForm::useSource(const QString& path) {
 
 void LogoForm::Option_Change() {
     enableAnimationControls();
-    if (!Src->text().isEmpty()) convertSource();
+    convertSource();
 }
 
 // A valid colour shows in its swatch and the preview at once; the text box keeps what is typed.
@@ -296,7 +293,7 @@ void LogoForm::Colour_Change(QLineEdit* box, ColourButton* swatchButton) {
     const std::optional<QRgb> colour = logo::colourNamed(box->text());
     if (!colour || *colour == swatchButton->colour()) return;
     swatchButton->setColour(*colour);
-    if (!Src->text().isEmpty()) convertSource();
+    convertSource();
 }
 
 // A text that names no colour gives way to the colour in force.
@@ -311,7 +308,7 @@ void LogoForm::Swatch_Click(QLineEdit* box, ColourButton* swatchButton) {
     if (!platform::colourChosen(Dlg) || Dlg.Color == swatchButton->colour()) return;
     box->setText(logo::nameOf(Dlg.Color));
     swatchButton->setColour(Dlg.Color);
-    if (!Src->text().isEmpty()) convertSource();
+    convertSource();
 }
 
 // Save asks for the target (the picture's name with .sys), never the picture itself, writes the
@@ -351,12 +348,14 @@ void LogoForm::Worker_Converted(const logo::LogoPicture& picture) {
 void LogoForm::Worker_Failed(const std::exception_ptr& failure) {
     showBusy(false);
     clearPreview();
+    sourceFailed_ = true;
     std::rethrow_exception(failure);
 }
 
 // A source named anew: the old preview goes at once, so that it never stands under the new name.
 void LogoForm::loadSource() {
     clearPreview();
+    sourceFailed_ = false;
     if (Src->text().isEmpty()) {
         Worker->forget();
         showBusy(false);
@@ -367,8 +366,9 @@ void LogoForm::loadSource() {
 }
 
 // The same source with other choices: the preview stays, marked busy, until the new one comes;
-// meanwhile there is nothing to save.
+// meanwhile there is nothing to save. A source that failed is told once, until it is named again.
 void LogoForm::convertSource() {
+    if (Src->text().isEmpty() || sourceFailed_) return;
     Timer1->setEnabled(false);
     Save->setEnabled(false);
     showBusy(true);

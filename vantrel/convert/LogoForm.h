@@ -100,6 +100,7 @@ private:
     void applyChoices(const LogoChoices& choices);
 
     std::optional<LogoPreview> preview_;  // made with the controls
+    bool sourceFailed_ = false;           // the source named last could not be made into a logo
 };
 
 }  // namespace vantrel::convert

@@ -124,8 +124,10 @@ void BootPreview::Timer1_Timer() {
     }
     Timer1->setEnabled(false);
     machine_.end();
-    State->setCaption(QStringLiteral("Stopped after %1. Open Boot Preview again to look once more.")
-                          .arg(minutesAndSeconds(kLimitMs)));
+    State->setCaption(
+        QStringLiteral(
+            "Stopped after %1. Close the window and choose View > Boot Preview again to look once more.")
+            .arg(minutesAndSeconds(kLimitMs)));
 }
 
 void BootPreview::machine_Running() {
