@@ -80,7 +80,8 @@ void message::reportMissingItems(const QString& text) {
         ReportArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         ReportArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         ReportArea->setGeometry(list.adjusted(0, 0, 0, listHeight));
-        Label1->resize(list.width() - ReportArea->verticalScrollBar()->sizeHint().width(),
+        // A little room between the lines and the scroll bar.
+        Label1->resize(list.width() - ReportArea->verticalScrollBar()->sizeHint().width() - margin / 2,
                        Label1->height());
         Label1->resize(Label1->width(), Label1->heightForAllLines(text));
         ReportArea->setWidget(Label1);
