@@ -170,8 +170,11 @@ TEST_P(EveryDiskFormat, ChangeViewAndRestoreWorkOnTheImage) {
     EXPECT_EQ(messages(), std::vector<QString>{"The startup logo is already set to default."});
     main->Restoreall->trigger();
     EXPECT_TRUE(typeFile(disk(), offset, "WINDOWS/LOGOS.SYS") == logoBitmap(kReferenceTurnOffColour));
-    if (GetParam() != "raw") {
-        EXPECT_NE(qemuImg({"info", image.string()}).find("file format: " + GetParam()), std::string::npos);
+    if (GetParam() == "raw") return;
+    EXPECT_NE(qemuImg({"info", image.string()}).find("file format: " + GetParam()), std::string::npos);
+    std::string said;
+    if (GetParam() != "vpc") {  // qemu-img checks no VHD
+        EXPECT_EQ(checkImage(image, said), 0) << said;
     }
 }
 
