@@ -105,4 +105,20 @@ TEST_F(ChooseDriveTest, MovingCToAnotherFolderKeepsTheProgramDirectoryWhereItIs)
     }
 }
 
+// Without a free letter for the old folder, the note says so before OK, and OK links nothing.
+TEST_F(ChooseDriveTest, WithoutAFreeLetterTheNoteSaysWhyOKIsRefused) {
+    for (char letter = 'd'; letter <= 'y'; ++letter) platform::linkDrive(letter, home());
+    const fs::path drive = home() / "other";
+    fs::create_directories(drive);
+    ChooseDrive* window = openWindow();
+    window->Location->setText(text(drive));
+    EXPECT_TRUE(window->Note->caption().contains("no drive letter from D: to Y: is free"))
+        << window->Note->caption().toStdString();
+    window->OK->click();
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_TRUE(messages()[0].contains("no drive letter is free")) << messages()[0].toStdString();
+    EXPECT_EQ(fs::canonical(platform::driveFolder('c')), fs::canonical(driveC()));
+    EXPECT_EQ(main->programDirectory(), "c:\\vantrel\\");
+}
+
 }  // namespace

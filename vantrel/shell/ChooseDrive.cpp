@@ -150,7 +150,12 @@ void ChooseDrive::Location_Change() {
     }
     if (const std::optional<QString> below = programDirectoryToMove(location)) {
         const std::optional<char> letter = platform::unusedDriveLetter();
-        if (!letter) return;
+        if (!letter) {
+            Note->setCaption(QStringLiteral("Vantrel's own files are in the folder %1, and no drive "
+                                            "letter from D: to Y: is free to keep them: OK is refused.")
+                                 .arg(hostText(fs::weakly_canonical(platform::driveFolder('c')))));
+            return;
+        }
         const QString drive = QString(QChar::fromLatin1(*letter)) + u':';
         Note->setCaption(
             QStringLiteral("Vantrel's own files stay in the folder %1: OK links it as drive %2, "
