@@ -154,6 +154,7 @@ TEST(ConversionWorkerTest, ForgettingOrDestroyingCancelsWhatRunsAndAnswersNothin
         held.waitForFirstToStart();
         if (destroy) {
             worker.reset();
+            ConversionWorker::finishLeftConversions();
         } else {
             worker->forget();
             EXPECT_FALSE(worker->isBusy());
@@ -168,6 +169,25 @@ TEST(ConversionWorkerTest, ForgettingOrDestroyingCancelsWhatRunsAndAnswersNothin
             EXPECT_EQ(answers.numbers, std::vector<int>{2});
         }
     }
+}
+
+// A decode that cannot be interrupted does not hold the window: the worker goes at once, and the
+// conversion ends on its own with nobody to answer.
+TEST(ConversionWorkerTest, DestroyingNeverWaitsForAConversionThatCannotStop) {
+    HeldConversions held;
+    auto worker =
+        std::make_unique<ConversionWorker>(held.conversion(HeldConversions::First::IgnoresCancel));
+    bool answered = false;
+    QObject::connect(worker.get(), &ConversionWorker::converted, [&] { answered = true; });
+    worker->request(requestNumbered(1));
+    held.waitForFirstToStart();
+    worker.reset();  // waits for nothing: request 1 is still held
+    EXPECT_TRUE(held.log().empty());
+    held.release();
+    ConversionWorker::finishLeftConversions();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(held.log(), std::vector<std::string>{"1 finished"});
+    EXPECT_FALSE(answered);
 }
 
 }  // namespace

@@ -5,11 +5,10 @@
 
 #include <QObject>
 
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <thread>
@@ -27,7 +26,8 @@ public:
     using Conversion = std::function<logo::LogoPicture(const ConversionRequest&, const logo::CancelFlag&)>;
 
     explicit ConversionWorker(Conversion conversion, QObject* parent = nullptr);
-    // Cancels what runs and waits for it to stop.
+    // Cancels what runs and never waits for it: a decode that cannot stop ends on its own, and
+    // its answer goes nowhere.
     ~ConversionWorker() override;
 
     // Takes the place of any request not yet started and cancels the one that runs.
@@ -36,6 +36,10 @@ public:
     void forget();
     // A request has been made that is neither answered nor forgotten.
     bool isBusy() const { return answered_ != requested_; }
+
+    // Waits for the conversions that workers now gone left running; the program's end does so
+    // before Qt goes.
+    static void finishLeftConversions();
 
 signals:
     void converted(const vantrel::logo::LogoPicture& picture);
@@ -56,22 +60,20 @@ private:
         std::optional<logo::LogoPicture> picture;  // or else
         std::exception_ptr failure;
     };
+    // What the worker's thread holds, and keeps when the worker goes before its conversion ends.
+    struct Shared;
+    // The threads of workers that went while their conversion ran.
+    struct LeftThreads;
 
-    void run(const std::stop_token& stop);
-    std::optional<Answer> runJob(const Job& job);
-    void cancelRunning();
+    static void run(const std::shared_ptr<Shared>& shared, const std::stop_token& stop);
+    static std::optional<Answer> runJob(Shared& shared, const Job& job);
+    static LeftThreads& leftThreads();
+    static void keepUntilItEnds(std::shared_ptr<Shared> shared, std::jthread thread);
 
-    Conversion conversion_;
     // The window's thread only.
     std::uint64_t requested_ = 0;
     std::uint64_t answered_ = 0;
-    // Shared with the worker's thread, under the mutex: the data crosses through std primitives
-    // only, and the queued call that follows an answer carries nothing.
-    std::mutex mutex_;
-    std::condition_variable_any wake_;
-    std::optional<Job> pending_;
-    std::optional<Answer> answer_;
-    logo::CancelFlag cancelRunning_{false};
+    std::shared_ptr<Shared> shared_;
     std::jthread thread_;  // last, so that it starts when the rest exists
 };
 
