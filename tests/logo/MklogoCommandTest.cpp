@@ -217,6 +217,9 @@ TEST_F(MklogoCommand, ABandTooShortToBeSeenMovingIsWarnedOfUnlessQuiet) {
 // Out of memory (the address space limited to 100 MB) is a failure like any other, whether the
 // decoder or the scaler runs out (a picture tagged with a 2.2 gamma is read by Qt).
 TEST_F(MklogoCommand, RunningOutOfMemoryIsOneLineAndExitOne) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's runtime needs more address space than the limit leaves";
+#endif
     for (const bool gamma : {false, true}) {
         QImage large(6000, 4000, QImage::Format_RGB32);
         large.fill(QColor(30, 120, 200));
