@@ -83,6 +83,24 @@ TEST_F(PictureReadingTest, AFormatNotReadHereIsSaidToBeOneAndTheFormatsReadAreLi
         EXPECT_NE(failure.description().find(format), std::string::npos) << failure.description();
 }
 
+// A PNG whose text chunk after the image claims 1.6 GB: libpng would allocate for it.
+TEST_F(PictureReadingTest, APngWhoseChunkRunsPastItsEndIsRefusedAsCut) {
+    QImage picture(4, 4, QImage::Format_Indexed8);
+    picture.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    picture.fill(1);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    const QByteArray claiming =
+        png.left(png.size() - 12) + QByteArray::fromHex("62000000") + "tEXtComment";
+    const platform::Failure failure = failureOf(written(claiming, "claiming.png"));
+    EXPECT_EQ(failure.code(), platform::FailureCode::PathFileAccess);
+    EXPECT_NE(failure.description().find("the file ends before its chunks do"), std::string::npos)
+        << failure.description();
+    EXPECT_NO_THROW(convertPicture(hostName(written(png, "whole.png")), {}));
+}
+
 // A BMP header claiming 20000 x 14000 pixels of 24 bits (over 1 GiB as Qt holds them).
 QByteArray largeBmpHeader() {
     QByteArray bytes("BM");

@@ -169,11 +169,27 @@ QImage inSrgb(QImage image) {
     return image;
 }
 
+// libpng takes a chunk's length as it stands and then allocates for it: a 300-byte file that
+// claims a 1.6 GB text chunk cost Qt's reader 1.6 GB. Every chunk must end within the file.
+bool pngChunksEndWithinTheFile(const QByteArray& bytes) {
+    constexpr qsizetype signatureLength = 8, framingLength = 12;
+    for (qsizetype at = signatureLength; at + framingLength <= bytes.size();) {
+        const auto byte = [&](qsizetype i) { return std::uint32_t(std::uint8_t(bytes[at + i])); };
+        const std::uint32_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        if (length > std::uint64_t(bytes.size() - at - framingLength)) return false;
+        if (bytes.mid(at + 4, 4) == "IEND") return true;
+        at += framingLength + qsizetype(length);
+    }
+    return false;
+}
+
 QImage decoded(const QByteArray& bytes, const std::string& typed, const SpareReduction& spare) {
     if (bytes.isEmpty()) refuse(typed, QStringLiteral("the file is empty"));
     const QByteArray format = formatBySignature(bytes);
     if (format == "png") {
         if (std::optional<QImage> fast = decodedTruecolourPng(bytes, readingBudgetBytes)) return *fast;
+        if (!pngChunksEndWithinTheFile(bytes))
+            refuse(typed, QStringLiteral("the file ends before its chunks do"));
     } else if (format == "jpeg" && !jpegReachesItsEnd(bytes)) {
         refuse(typed, QStringLiteral("the file ends before its picture does"));
     } else if (format.isEmpty() && looksLikeSvg(bytes)) {
