@@ -204,7 +204,7 @@ TEST_F(LogoFormTest, AChoiceChangedAfterAFailedReadTellsTheFailureNoMore) {
 
     form->FitCover->click();
     form->Dither->click();
-    fakes.colourDialogs.answers.push_back(qRgb(0x40, 0x80, 0xc0));
+    fakes.colourDialogs.answers.emplace_back(qRgb(0x40, 0x80, 0xc0));
     form->BackSwatch->click();
     EXPECT_FALSE(form->isConverting());
     EXPECT_FALSE(form->Busy->isVisibleTo(form));
