@@ -121,7 +121,11 @@ void EmulatedMachine::processFinished(int exitCode, QProcess::ExitStatus status)
     if (ending_) return;
     ending_ = true;  // nothing more to ask of it
     const QString message = QString::fromLocal8Bit(process_.readAllStandardError()).trimmed();
-    if (!message.isEmpty())
+    // QEMU ends well only when asked to (that end is ours) or when the guest switches it off;
+    // whatever it warned of on the way is no reason.
+    if (status == QProcess::NormalExit && exitCode == 0)
+        emit failed(QStringLiteral("The machine switched itself off."));
+    else if (!message.isEmpty())
         emit failed(message);
     else if (status == QProcess::CrashExit)
         emit failed(QStringLiteral("QEMU ended on a signal."));

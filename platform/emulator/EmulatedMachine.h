@@ -43,7 +43,8 @@ signals:
     // QMP answers: frames may be asked for.
     void running();
     void frameReady(const QImage& frame);
-    // QEMU could not start, or ended on its own; with QEMU's own message.
+    // QEMU could not start, or ended on its own; with QEMU's own message, or "The machine switched
+    // itself off." when the guest did.
     void failed(const QString& message);
 
 private:

@@ -314,3 +314,15 @@ TEST_F(BootPreviewTest, AQemuThatEndsWhileRunningIsReportedAndTheLastFrameStays)
     EXPECT_FALSE(preview->Timer1->isEnabled());
     EXPECT_FALSE(preview->Screen->picture().isNull());
 }
+
+// A guest that switches the machine off ends QEMU without a word: the window says what happened.
+TEST_F(BootPreviewTest, AMachineThatSwitchesItselfOffIsSaidToHaveDoneSo) {
+    const fs::path image = home() / "win95.img";
+    test_images::makePowerOffBootDisk(image);
+    platform::linkDrive('c', image);
+    BootPreview* preview = openPreview();
+    ASSERT_TRUE(waitFor([&] { return !fakes.messageBoxes.texts.empty(); }));
+    EXPECT_EQ(fakes.messageBoxes.texts, std::vector<QString>{"The machine switched itself off."});
+    EXPECT_FALSE(preview->machine().isRunning());
+    EXPECT_FALSE(preview->Timer1->isEnabled());
+}

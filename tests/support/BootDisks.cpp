@@ -8,6 +8,17 @@
 
 namespace test_images {
 
+namespace {
+
+template <std::size_t N>
+void writeBootCode(const std::filesystem::path& image, const std::array<std::uint8_t, N>& bootCode) {
+    std::fstream file(image, std::ios::in | std::ios::out | std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bootCode.data()), bootCode.size());
+    if (!file) throw std::runtime_error("cannot write the boot code into " + image.string());
+}
+
+}  // namespace
+
 void makeColourBootDisk(const std::filesystem::path& image, std::uint8_t paletteEntry) {
     makePartitionedImage(image, 16, 32768);
     const std::array<std::uint8_t, 21> bootCode = {
@@ -22,9 +33,19 @@ void makeColourBootDisk(const std::filesystem::path& image, std::uint8_t palette
         0xf4,                      // hlt
         0xeb, 0xfd,                // jmp to the hlt
     };
-    std::fstream file(image, std::ios::in | std::ios::out | std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bootCode.data()), bootCode.size());
-    if (!file) throw std::runtime_error("cannot write the boot code into " + image.string());
+    writeBootCode(image, bootCode);
+}
+
+void makePowerOffBootDisk(const std::filesystem::path& image) {
+    makePartitionedImage(image, 16, 32768);
+    const std::array<std::uint8_t, 10> bootCode = {
+        0xba, 0x04, 0x06,  // mov dx, 0604h: the PM1a control port that SeaBIOS sets up
+        0xb8, 0x00, 0x20,  // mov ax, 2000h: sleep type 0 (soft off), sleep enable
+        0xef,              // out dx, ax
+        0xf4,              // hlt
+        0xeb, 0xfd,        // jmp to the hlt
+    };
+    writeBootCode(image, bootCode);
 }
 
 }  // namespace test_images

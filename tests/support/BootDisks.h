@@ -13,4 +13,7 @@ inline constexpr std::uint32_t kShownRed = 0xffa80000;
 
 void makeColourBootDisk(const std::filesystem::path& image, std::uint8_t paletteEntry = kRedEntry);
 
+// The same disk whose boot code switches the machine off at once (ACPI, as QEMU's PC has it).
+void makePowerOffBootDisk(const std::filesystem::path& image);
+
 }  // namespace test_images
