@@ -143,12 +143,12 @@ void refuseExtentsElsewhere(const ImageReader& reader, const std::filesystem::pa
     }
 }
 
-// What QEMU would refuse or would need from elsewhere, told before a daemon starts: the header's
-// encryption, a missing backing file, a differencing VHD (QEMU has no driver for one). Names in
-// the image that would send writes to other files of the host are refused as well: a qcow2
-// external data file, a VMDK extent elsewhere. A backing file is only read.
-void refuseWhatQemuCannotOpen(const ImageReader& reader, VolumeLocation& location, const Sector& first,
-                              const Sector& last) {
+// What QEMU would refuse, told before a daemon starts: the header's encryption, a differencing
+// VHD (QEMU has no driver for one). Names in the image that would send writes to other files of
+// the host are refused as well: a qcow2 external data file, a VMDK extent elsewhere. The chain
+// of backing files, which QEMU only reads, is the export's to check (RawExport).
+void refuseWhatQemuCannotOpen(const ImageReader& reader, const VolumeLocation& location,
+                              const Sector& first, const Sector& last) {
     if (location.kind == ImageKind::DynamicVhd &&
         be32(startsWith(last, "conectix") ? last : first, 60) == kDifferencingVhd)
         throw reader.fail("is a differencing VHD, which QEMU cannot open: merge it into its parent first");
@@ -158,15 +158,6 @@ void refuseWhatQemuCannotOpen(const ImageReader& reader, VolumeLocation& locatio
     if (be32(first, 32) != 0) throw reader.fail("is encrypted, and its key is not known here");
     if (be32(first, 4) >= 3 && (be64(first, 72) & kQcow2ExternalData) != 0)
         throw reader.fail("keeps its data in another file, which Vantrel does not write");
-    const std::uint64_t backingAt = be64(first, 8);
-    const std::uint32_t backingLength = be32(first, 16);
-    if (backingAt == 0 || backingLength == 0 || backingLength > 1023) return;
-    std::filesystem::path backing(reader.bytesAt(backingAt, backingLength));
-    if (backing.is_relative()) backing = location.image.parent_path() / backing;
-    location.backingFile = backing;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(backing, error))
-        throw reader.fail("is an overlay whose backing file " + backing.string() + " is missing");
 }
 
 // nullopt when the sector at `offset` is no FAT boot sector at all; the volume may reach as
@@ -248,6 +239,7 @@ void locateThroughQemu(const ImageReader& reader, VolumeLocation& location, cons
                           location.image.string() + " " + convertedName(location.image).string());
     const std::shared_ptr<RawExport> view =
         exportOf(location.image, location.kind, Access::Read, userPath);
+    if (!view->backingFiles().empty()) location.backingFile = view->backingFiles().front();
     const ImageReader raw(view->view(), userPath);
     locateInRawData(raw, raw.size(), location);
 }

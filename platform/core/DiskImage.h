@@ -22,7 +22,7 @@ struct VolumeLocation {
     int partition = 0;               // 1 to 4 in the MBR, 0 for a bare volume
     std::uint8_t partitionType = 0;  // the MBR's type byte, 0 for a bare volume
     FatType fatType = FatType::Fat16;
-    std::filesystem::path backingFile;  // a qcow2 overlay's base image
+    std::filesystem::path backingFile;  // an overlay's base image
     std::uint64_t virtualSize = 0;      // of the disk, in bytes
 };
 
@@ -33,9 +33,9 @@ std::string qemuDriver(ImageKind kind);
 // The active primary FAT partition (types 01, 04, 06, 0B, 0C, 0E), else the first primary FAT
 // partition, as DOS assigns C:. Throws Failure 57 (device I/O error) naming userPath, with a
 // detail that names the image: the reason QEMU cannot open it (an encrypted image, a missing
-// backing file, a differencing VHD), or the package that is missing with the conversion to a
-// raw image; for a volume whose boot sector is not consistent, what is wrong with it. A
-// block device with a partition mounted is Failure 70 (permission denied).
+// backing file or one that is not a file of this machine, a differencing VHD), or the package that is
+// missing with the conversion to a raw image; for a volume whose boot sector is not consistent, what is
+// wrong with it. A block device with a partition mounted is Failure 70 (permission denied).
 VolumeLocation locateVolume(const std::filesystem::path& image, const std::string& userPath);
 
 // "The disk <device> has a partition mounted on this computer. Unmount it ..., then try again."

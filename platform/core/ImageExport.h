@@ -20,7 +20,9 @@ enum class Access { Read, Write };
 
 class RawExport {
 public:
-    // `kind` is one that goes throughQemu(). Throws Failure 70 with inUseMessage() when QEMU's
+    // `kind` is one that goes throughQemu(). The chain of backing files is read first
+    // (BackingChain.h): a name in it that is not a file of this machine, or a missing one, is
+    // refused before QEMU opens anything. Throws Failure 70 with inUseMessage() when QEMU's
     // lock is taken, Failure 57 naming userPath with the reason otherwise: QEMU's own, or the
     // package to install when the daemon or fusermount3 is missing.
     RawExport(const std::filesystem::path& image, ImageKind kind, Access access,
@@ -32,6 +34,8 @@ public:
     // The raw view: a file of the disk's virtual size.
     const std::filesystem::path& view() const noexcept { return view_; }
     Access access() const noexcept { return access_; }
+    // Below the image, nearest first: what QEMU reads besides it.
+    const std::vector<std::filesystem::path>& backingFiles() const noexcept { return backingFiles_; }
     int daemonProcess() const noexcept;  // -1 once closed
     // Ends the daemon, which writes back what it holds and unmounts; an unmount that fails is
     // thrown as Failure 57 naming the view.
@@ -41,6 +45,7 @@ private:
     struct Daemon;
     std::filesystem::path folder_, view_;
     Access access_;
+    std::vector<std::filesystem::path> backingFiles_;
     std::unique_ptr<Daemon> daemon_;
 };
 

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <fstream>
 #include <memory>
+#include <tuple>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -258,6 +259,41 @@ TEST_F(QemuImageTest, WhatQemuCannotOpenIsRefusedWithTheReason) {
             << failure.description();
     }
     EXPECT_EQ(readFile(sandbox.root() / "bashrc"), "the user's own file");
+}
+
+// QEMU would open a connection for these names anywhere in the chain: the write is refused before
+// QEMU opens the image, which stays as it was.
+TEST_F(QemuImageTest, ABackingFileFromElsewhereInTheChainIsRefusedAndNothingIsWritten) {
+    const std::string network = "nbd://127.0.0.1:9/disk";
+    const std::string options =
+        R"(json:{"driver":"nbd","server":{"type":"inet","host":"127.0.0.1","port":"9"}})";
+    const fs::path overNetwork = machines() / "over-network.qcow2";
+    const fs::path overOptions = machines() / "over-options.qcow2";
+    const fs::path middle = machines() / "middle.qcow2";
+    const fs::path top = machines() / "top.qcow2";
+    for (const auto& [image, backing, format] :
+         {std::tuple{overNetwork, network, "raw"}, std::tuple{overOptions, options, "raw"},
+          std::tuple{middle, network, "qcow2"}, std::tuple{top, middle.string(), "qcow2"}})
+        qemuImg({"create", "-q", "-f", "qcow2", "-u", "-b", backing, "-F", format, image.string(), "20M"});
+
+    struct Case {
+        fs::path linked, naming;
+        std::string name;
+    };
+    for (const Case& c : {Case{overNetwork, overNetwork, network}, Case{overOptions, overOptions, options},
+                          Case{top, middle, network}}) {
+        SCOPED_TRACE(c.linked.string());
+        linkC(c.linked);
+        const std::string before = readFile(c.linked);
+        writeFile(sandbox.work() / "new.bmp", "new startup");
+        const platform::Failure failure = failureOf([] { files::copy("new.bmp", "c:\\logo.sys"); });
+        EXPECT_EQ(failure.code(), FailureCode::DeviceIo);
+        EXPECT_NE(failure.description().find("the disk image " + c.naming.string() + " names " + c.name +
+                                             " as its backing file, which is not a file on this machine"),
+                  std::string::npos)
+            << failure.description();
+        EXPECT_TRUE(readFile(c.linked) == before) << "the image changed";
+    }
 }
 
 TEST_F(QemuImageTest, AMissingDaemonNamesItsPackageAndTheConversion) {
