@@ -38,7 +38,7 @@ QString qemuFormatOf(const std::filesystem::path& image, const std::string& user
     case disk::ImageKind::Device: return QStringLiteral("raw");
     case disk::ImageKind::FixedVhd: return QStringLiteral("vpc");
     default: {  // as the layer opened it, with every backing file below it
-        const QString format = QString::fromStdString(disk::qemuDriver(volume.kind));
+        QString format = QString::fromStdString(disk::qemuDriver(volume.kind));
         refuseBackingFromElsewhere(image, format, userPath);
         return format;
     }
