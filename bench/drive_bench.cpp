@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Change Startup and View Startup pressed in the main window, with drive C: on a folder, on a
 // 64 MiB raw disk image with one FAT16 partition (the way 86Box makes them) and on a qcow2 overlay
 // of that disk (the way QEMU users keep it), in one run. The steps of the image drive are measured

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our expand against Debian's msexpand on one 16 MiB file (half random bytes, half repeated
 // text), compressed once with mscompress; each iteration runs the program as a child process.
 #include "ChildProcess.h"

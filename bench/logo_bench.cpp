@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Flip against memcpy of the same 32000-byte blocks, and the logo transform end to end against
 // a plain copy of the same file that is also flushed to disk, and against the layer's atomic
 // copy. Files go to $TMPDIR (else /tmp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logo maker window on a 24-megapixel JPEG (6000 x 4000, made here): the time from an option
 // change to the new preview, and the longest time the window's event loop was held meanwhile
 // (the handler of the change itself, and any gap in a 2 ms heartbeat beyond its interval).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memory held per pick: a picture chosen through File > Open with the real dialog module (Qt's
 // file dialog, driven from inside its modal loop) and the real message boxes 500 times, beside
 // 500 restores of the startup screen, which open no dialog. Reports the resident memory that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Boot Preview from the click on View > Boot Preview to the first frame shown, and to the frame
 // that shows the test disk's boot code done (its red screen), on QEMU's emulation (TCG). The
 // window's timer runs on a virtual clock that the benchmark moves with the real one.

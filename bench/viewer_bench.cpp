@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test viewer's tick (palette rotation, header write into the temporary file, reload of the
 // picture, repaint request), with the artwork's startup logo. Run without arguments for the
 // benchmarks (virtual clock: only the benchmark calls Rotate); with --cpu-share[=SECONDS] it shows

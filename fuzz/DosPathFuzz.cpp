@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text as a DOS path, resolved against a sandbox where C: holds a few folders and files in
 // mixed case and Z: stands for the sandbox itself (rather than the host's root).
 #include "FuzzSupport.h"

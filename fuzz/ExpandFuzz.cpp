@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any file as an SZDD medium file: expanded whole, or refused with nothing under the
 // destination's name.
 #include "FuzzSupport.h"

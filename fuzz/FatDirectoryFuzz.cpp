@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a FAT volume: its boot sector checked, then every folder listed and every file
 // read, as far as the volume lets them be read. The input is the start of a sparse image whose
 // other bytes are zeros, so that FAT16 and FAT32 volumes, which need thousands of clusters, fit

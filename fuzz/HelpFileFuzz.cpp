@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any file as a help file: refused with a message, or loaded with a title.
 #include "FuzzSupport.h"
 

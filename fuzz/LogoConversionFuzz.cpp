@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any file made into a logo: the input's first byte chooses the fit, the dithering and the
 // cycled band, its second the band's starting entry, the rest is the picture file.
 #include "FuzzSupport.h"

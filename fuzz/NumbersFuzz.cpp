@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text through the classic number conversions and the starting entry built on them.
 #include "vantrel/animation/ClassicNumbers.h"
 #include "vantrel/animation/StartingEntry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file of any content through the picture loader, then through both stretches that show what
 // it loaded: the test viewer's (to its picture's size) and the main window's preview (the image
 // control's paint).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file's text: refused as damaged, or read into entries that are written back
 // and read again to the same entries.
 #include "platform/core/SettingsStore.h"

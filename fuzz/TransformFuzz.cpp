@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logo transform on a source of any content and length, into a fresh target, an old longer
 // target, or the source itself. The input's first byte is the starting entry, its second the
 // choices, the rest the source (padded to a logo's length when the choices ask for it).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "install/Form2.h"
 
 #include "install/Form1.h"

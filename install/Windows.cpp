@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "install/Windows.h"
 
 #include "install/Form1.h"

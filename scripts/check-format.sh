@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that every C++ file of the project is laid out as .clang-format says; names the files
 # that are not and exits with 1. Usage: check-format.sh [FILE...]   (default: every tracked file)
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # After scripts/test.sh: builds the Debian package as Debian builds its packages (the flags of
 # dpkg-buildflags, hardening included, and only the programs) in build-package/, checks it with
 # desktop-file-validate, appstreamcli and lintian (no error, none of the tags below), installs it

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize),
 # the tests of the threaded code (CTest label `threaded`) built with ThreadSanitizer (build-tsan),
 # then every fuzz target for FUZZ_SECONDS (default 60) seconds (build-fuzz). Fails on any report;

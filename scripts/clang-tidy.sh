@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # clang-tidy with the checks of .clang-tidy over the project's own sources, as build/ compiles
 # them (after scripts/test.sh, nothing is left to build), one file per processor at a time.
 # Fails on any finding.

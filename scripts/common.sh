@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by start.sh and test.sh: installs what is missing, then builds.
 set -euo pipefail
 

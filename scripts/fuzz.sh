@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs each fuzz target for SECONDS seconds on its seeds (fuzz/corpus/<name>), FUZZ_JOBS of them
 # at a time (default: the processor count), and fails when any of them finds a fault.
 # Usage: scripts/fuzz.sh SECONDS [NAME...]   (names as in fuzz/corpus; default: all)

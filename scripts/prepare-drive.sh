@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Prepares the sandbox C: drive when drive C: is not mapped yet and the sandbox does not exist:
 # what a Windows 95 machine with Vantrel 32 installed holds, so every command of the main window
 # works. DATA_DIR holds the standard screens, the samples, the help file and the readme

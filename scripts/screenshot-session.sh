@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Inside a virtual X server with a window manager: runs a program until its first window after the
 # splash (the first-run message) is on the screen, then saves a screenshot of the screen.
 # Usage: screenshot-session.sh PROGRAM SCREENSHOT

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Inside a virtual X server, as a new user with the sandbox drive C: (see screenshot-home.sh):
 # drives the programs of BUILD_DIR with xdotool and saves the screenshots in DOCS_DIR.
 # Usage: screenshot-tour.sh BUILD_DIR DOCS_DIR

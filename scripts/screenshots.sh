@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything and makes every picture in docs/: the main window with a picture selected,
 # the logo maker and a photo before and after mklogo, the animation maker beside its test viewer,
 # and the installer's destination window. They are taken in a virtual X server with openbox as the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets everything up and starts Vantrel 32 on the sandbox C: drive. Without a display it runs the
 # program in a virtual X server under openbox until the first window after the splash is up, and
 # saves a screenshot.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # After test.sh as root: the tests that skipped there (permission bits do not stop root) run
 # again as the unprivileged user nobody, so that a CI machine that runs as root does not leave
 # them out. test.sh names them in its report; each must run and pass.

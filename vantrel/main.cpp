@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/comdlg/ModuleFileDialogs.h"
 #include "platform/core/ImageExport.h"
 #include "platform/forms/Forms.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # mklogo beside ImageMagick and pngquant on the same jobs: photo-like pictures made here (a
 # 6000 x 4000 JPEG, PNGs of 1920 x 1080 and 5120 x 2880, a 4096 x 4096 WebP) become 320 x 400,
 # 256-colour BMPs; and a 320 x 400 truecolour picture gets its palette from mklogo and from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick: the smallest Qt Widgets program that shows one 400 x 300 window.
 #include <QApplication>
 #include <QWidget>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up figures of vantrel beside a minimal Qt Widgets program, in one virtual X server run.
 # Usage: bench/startup/run.sh BUILD_DIR [RUNS]
 set -euo pipefail

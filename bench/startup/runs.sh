@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Inside a virtual X server: alternates the minimal program and vantrel RUNS times.
 # Usage: runs.sh BUILD_DIR RUNS
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts a program and measures, from the moment of the start, when its window first shows
 // painted content on the X server, and its peak memory (VmHWM) after a given time.
 // Usage: startup_probe SECONDS "window title" PROGRAM [ARGS...]   (inside an X server)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The module comdlg32.ocx: the dialogs behind the common-dialog control. Qt's own file and colour
 // dialogs, not the desktop's, so that the filter list and the preset name behave the same
 // everywhere and the two look alike.

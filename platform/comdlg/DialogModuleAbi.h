@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The entry point of the common-dialog module comdlg32.ocx, the dialogs' own code, which the

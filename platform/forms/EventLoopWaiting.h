@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // While the layer waits for a helper program, the event loop keeps turning (windows repaint,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What a Windows 95 executable's version resource says of it. A Linux executable carries none,

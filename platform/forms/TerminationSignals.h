@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A desktop session that ends (SIGTERM, SIGHUP) or an interrupt (SIGINT) ends the program as

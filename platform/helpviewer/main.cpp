@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // winhelp FILE: shows a help file (see HelpFile.h for its format). FILE is a host path; the
 // "start" command resolves DOS paths before it calls this program.
 #include "platform/helpviewer/HelpFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/startmenu/RegEdit.h"
 
 #include "platform/core/AsciiCase.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks the generated pictures byte by byte, the way Windows 95 and the animation maker read them.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Images whose folder entries and boot sectors were made by hand, as no tool makes them: the
 // names, chains and sizes inside an image are the image's own, and nothing in them may choose
 // which file an operation reaches.

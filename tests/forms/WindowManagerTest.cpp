@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs in a real X server under openbox (see CMakeLists.txt): the window manager's frame is real.
 #include "platform/forms/Form.h"
 #include "platform/forms/MessageBoxWindow.h"

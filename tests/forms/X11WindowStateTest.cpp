@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs in a real X server (see CMakeLists.txt): the states are read back from the server.
 #include "platform/forms/Form.h"
 

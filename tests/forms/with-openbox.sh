@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a program under openbox once it has taken the screen and started to answer its clients
 # (run inside tests/support/x-server.sh). openbox claims the screen before it loads its theme and
 # runs its startup command only when it is about to take requests.

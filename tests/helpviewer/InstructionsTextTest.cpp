@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instructions text of the Help window, as the build fills in the contact endpoints.
 #include "Sandbox.h"
 

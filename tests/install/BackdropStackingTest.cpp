@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs in a real X server under openbox (see CMakeLists.txt): the clicks are the server's, and the
 // stacking is the window manager's.
 #include "InstallerFixture.h"

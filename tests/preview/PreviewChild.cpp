@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Boots a disk image as Boot Preview does and writes QEMU's process id to a file once QMP
 // answers; then runs until it is killed. Arguments: IMAGE PID-FILE.
 #include "platform/emulator/EmulatedMachine.h"

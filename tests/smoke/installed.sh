@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed program started as from the menu, by its desktop entry's command: a user whose
 # drive C: is not mapped gets the sandbox drive C: prepared from PREFIX/share/vantrel and sees the
 # program's windows in turn; a user whose C: is mapped keeps the mapping and gets no sandbox; a

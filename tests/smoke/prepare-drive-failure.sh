@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A preparation of the sandbox drive C: that fails part way leaves nothing behind, so that the next
 # start prepares the whole drive rather than keeping half of one.
 # Usage: prepare-drive-failure.sh PREPARE_DRIVE DATA_DIR PROGRAM_DIR

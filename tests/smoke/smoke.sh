@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts a real program in a real X server and waits for its windows to appear in turn.
 # Usage: smoke.sh PROGRAM "window title" ["window title" ...]   (run inside tests/support/x-server.sh)
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the smoke tests: waits for windows of the program under test ($pid) to appear, for
 # as long as it runs (the test's time limit bounds a program that hangs).
 

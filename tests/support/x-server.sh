@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a program in a virtual X server of its own. The server picks a free display itself
 # (-displayfd), so that tests running side by side never race for one, as xvfb-run -a can, and
 # it names the display once it takes connections.

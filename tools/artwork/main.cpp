@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the pictures of both programs into the folder named by the one argument.
 #include "PictureParts.h"
 #include "Pictures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into every program of a sanitizer build, so that the tests, their discovery and the
 // programs they start all run with the same options, without anything set in the environment.
 // An option set in the environment still wins.

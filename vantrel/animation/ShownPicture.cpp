@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/animation/ShownPicture.h"
 
 #include "vantrel/animation/Stretch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/animation/aniForm2.h"
 
 #include "platform/core/Failure.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/convert/LogoForm.h"
 
 #include "platform/core/DosPath.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/logo/PictureReading.h"
 
 #include "vantrel/logo/JpegCompleteness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mklogo: makes a Windows 95 logo bitmap from any picture, from a terminal.
 #include "platform/core/Failure.h"
 #include "platform/core/Files.h"
