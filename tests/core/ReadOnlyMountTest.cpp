@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DiskImages.h"
+#include "DriveFailures.h"
+#include "Sandbox.h"
+
+#include "platform/core/Failure.h"
+#include "platform/core/ImageVolume.h"
+
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+namespace disk = platform::disk;
+using platform::Failure;
+using platform::FailureCode;
+using namespace test_images;
+
+namespace {
+
+// A file system of the test's own, made read-only after the image is copied onto it.
+class ReadOnlyMount {
+public:
+    explicit ReadOnlyMount(fs::path point) : point_(std::move(point)) {
+        fs::create_directory(point_);
+        mounted_ = ::mount("tmpfs", point_.c_str(), "tmpfs", 0, "size=32m") == 0;
+        if (!mounted_) reason_ = std::strerror(errno);
+    }
+    ~ReadOnlyMount() {
+        if (mounted_) ::umount2(point_.c_str(), MNT_DETACH);
+    }
+    ReadOnlyMount(const ReadOnlyMount&) = delete;
+    ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& reason() const { return reason_; }
+    bool makeReadOnly() const {
+        return ::mount(nullptr, point_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+private:
+    fs::path point_;
+    bool mounted_ = false;
+    std::string reason_;
+};
+
+class ReadOnlyMountTest : public SandboxTest {};
+
+TEST_F(ReadOnlyMountTest, AnImageOnAReadOnlyFileSystemIsRefusedWithThatCause) {
+    const ReadOnlyMount mount(sandbox.root() / "mounted");
+    if (!mount.mounted()) GTEST_SKIP() << "mounting a file system needs root: " << mount.reason();
+    const fs::path image = sandbox.root() / "mounted" / "win95.img";
+    const std::uint64_t offset = makePartitionedImage(image, 16, 40960);
+    putFile(image, offset, "LOGO.SYS", "old startup");
+    ASSERT_TRUE(mount.makeReadOnly());
+
+    disk::ImageVolume volume(disk::locateVolume(image, "c:\\logo.sys"), "c:\\logo.sys");
+    const Failure failure = failureOf([&] { volume.replace({"LOGO.SYS"}, bytesOf("new")); });
+    EXPECT_EQ(failure.code(), FailureCode::PermissionDenied);
+    EXPECT_NE(failure.description().find("the disk image " + image.string() +
+                                         " is read-only: it lies on a read-only file system"),
+              std::string::npos)
+        << failure.description();
+    EXPECT_EQ(textOf(volume.read({"LOGO.SYS"})), "old startup");
+}
+
+}  // namespace
