@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <random>
 
 namespace vantrel::logo {
@@ -116,6 +121,35 @@ TEST(PngDecoding, ImageDataApartAndColourProfilesAreLeftToQt) {
     const QByteArray otherGamma =
         png.left(afterHeader) + chunk("gAMA", QByteArray::fromHex("00008000")) + png.mid(afterHeader);
     EXPECT_FALSE(decodedTruecolourPng(otherGamma, plentyOfBytes));
+}
+
+// Address space in use now, from the kernel's count of this process's pages.
+rlim_t addressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * rlim_t(::sysconf(_SC_PAGESIZE));
+}
+
+// Room for the file's copy, not for the 48 MB of inflated rows; exits 0 when the decoder gave
+// the picture up rather than failing.
+[[noreturn]] void decodeWithLittleAddressSpace(const QByteArray& png) {
+    const rlim_t limit = addressSpaceInUse() + (rlim_t{24} << 20);
+    const rlimit bound{limit, limit};
+    ::setrlimit(RLIMIT_AS, &bound);
+    std::_Exit(decodedTruecolourPng(png, std::int64_t{1} << 30) ? 1 : 0);
+}
+
+// A buffer the system cannot map leaves the picture to Qt instead of failing the conversion.
+TEST(PngDecodingDeathTest, ABufferThatCannotBeMappedLeavesThePictureToQt) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's runtime needs more address space than the limit leaves";
+#endif
+    QImage large(4000, 4000, QImage::Format_RGB32);
+    large.fill(QColor(30, 120, 200));
+    const QByteArray png = pngOf(large);
+    large = QImage();
+    EXPECT_EXIT(decodeWithLittleAddressSpace(png), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
