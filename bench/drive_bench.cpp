@@ -19,8 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include <unistd.h>
 
 #include <cstdint>
@@ -232,12 +230,3 @@ void BM_ExportUnmounted(benchmark::State& state) {
 BENCHMARK(BM_ExportUnmounted)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
