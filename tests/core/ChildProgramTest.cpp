@@ -70,7 +70,7 @@ TEST(ChildProgramTest, ArgumentsReachTheChildAsTheyStandWithOnlyTheGivenEnvironm
 TEST(ChildProgramTest, LargeInputAndOutputPassWithoutEitherPipeFilling) {
     std::vector<std::uint8_t> input(3 << 20);
     for (std::size_t i = 0; i < input.size(); ++i) input[i] = static_cast<std::uint8_t>(i * 7);
-    const ChildResult copied = platform::runChild({{"sh", "-c", "tee /dev/stderr"}, {}, input});
+    const ChildResult copied = platform::runChild({{"tee", "/dev/stderr"}, {}, input});
     EXPECT_TRUE(copied.succeeded());
     EXPECT_EQ(copied.output, input);
     EXPECT_EQ(copied.errors.size(), input.size());
