@@ -249,6 +249,11 @@ struct ServingChild::Process {
     Descriptor ended;     // its pidfd
 };
 
+void endWithParent(pid_t parent, int signal) {
+    ::prctl(PR_SET_PDEATHSIG, signal);
+    if (::getppid() != parent) ::_exit(127);  // the parent died before the signal was set
+}
+
 ServingChild::ServingChild(const ChildRequest& request)
     : process_(std::make_unique<Process>()), request_(request) {
     process_->messages = Descriptor(::memfd_create("child-messages", MFD_CLOEXEC));
@@ -263,8 +268,7 @@ ServingChild::ServingChild(const ChildRequest& request)
     const pid_t child = ::fork();
     if (child == 0) {
         // Only async-signal-safe calls between fork and execve.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent) ::_exit(127);
+        endWithParent(parent, SIGTERM);
         ::dup2(nullInput, STDIN_FILENO);
         ::dup2(messages, STDOUT_FILENO);
         ::dup2(messages, STDERR_FILENO);

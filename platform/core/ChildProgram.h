@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // The one way the layer runs a helper program that it waits for (mtools, qemu-storage-daemon,
@@ -83,5 +84,9 @@ private:
     int exitStatus_ = -1;
     ChildRequest request_;
 };
+
+// For a child between fork and exec (async-signal-safe): it gets `signal` when the thread that
+// started it ends, and ends at once when `parent` has already gone.
+void endWithParent(pid_t parent, int signal);
 
 }  // namespace platform

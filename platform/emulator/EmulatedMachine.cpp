@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/emulator/EmulatedMachine.h"
 
+#include "platform/core/ChildProgram.h"
 #include "platform/core/TempFile.h"
 #include "platform/emulator/QmpChannel.h"
 
 #include <QStandardPaths>
 
 #include <csignal>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace platform::emulator {
@@ -57,10 +57,7 @@ void EmulatedMachine::startProcess(const QStringList& arguments) {
     process_.setProcessEnvironment(environment);
     process_.setArguments(arguments);
     const pid_t parent = ::getpid();
-    process_.setChildProcessModifier([parent] {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) ::_exit(127);  // the parent died before the signal was set
-    });
+    process_.setChildProcessModifier([parent] { platform::endWithParent(parent, SIGKILL); });
     qmp_ = new QmpChannel(&process_, this);
     connect(qmp_, &QmpChannel::ready, this, [this] {
         if (!ending_) emit running();
