@@ -66,6 +66,11 @@ std::uint8_t byteOfLinear(float value) {
     return table[std::size_t(std::lround(clamped * encodingSteps))];
 }
 
+std::uint16_t wordOfLinear(float value) {
+    return static_cast<std::uint16_t>(
+        std::lround(65535 * srgbFromLinear(std::clamp(double(value), 0.0, 1.0))));
+}
+
 platform::bitmap::Rgb rgbOf(const Linear& colour) {
     return {byteOfLinear(colour.red), byteOfLinear(colour.green), byteOfLinear(colour.blue)};
 }

@@ -23,6 +23,8 @@ const std::vector<float>& linearOfWord();
 
 Linear linearOf(QRgb colour);
 std::uint8_t byteOfLinear(float value);
+// The nearest 16-bit sRGB sample, for pictures kept at 16 bits a sample after averaging.
+std::uint16_t wordOfLinear(float value);
 platform::bitmap::Rgb rgbOf(const Linear& colour);
 platform::bitmap::Rgb rgbOf(QRgb colour);
 

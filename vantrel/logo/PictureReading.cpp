@@ -3,6 +3,7 @@
 
 #include "vantrel/logo/JpegCompleteness.h"
 #include "vantrel/logo/PngDecoding.h"
+#include "vantrel/logo/ReducedPngReading.h"
 #include "vantrel/logo/SvgRendering.h"
 
 #include "platform/bitmap/Bitmap.h"
@@ -184,13 +185,23 @@ bool pngChunksEndWithinTheFile(const QByteArray& bytes) {
     return false;
 }
 
+std::optional<QImage> reducedPngOrRefuse(const QByteArray& bytes, const std::string& typed,
+                                         const SpareReduction& spare) {
+    try {
+        return reducedPng(bytes, spare, readingBudgetBytes);
+    } catch (const DamagedPng& damage) {
+        refuse(typed, QStringLiteral("the PNG is damaged (%1)").arg(QString::fromUtf8(damage.what())));
+    }
+}
+
 QImage decoded(const QByteArray& bytes, const std::string& typed, const SpareReduction& spare) {
     if (bytes.isEmpty()) refuse(typed, QStringLiteral("the file is empty"));
     const QByteArray format = formatBySignature(bytes);
     if (format == "png") {
-        if (std::optional<QImage> fast = decodedTruecolourPng(bytes, readingBudgetBytes)) return *fast;
         if (!pngChunksEndWithinTheFile(bytes))
             refuse(typed, QStringLiteral("the file ends before its chunks do"));
+        if (std::optional<QImage> reduced = reducedPngOrRefuse(bytes, typed, spare)) return *reduced;
+        if (std::optional<QImage> fast = decodedTruecolourPng(bytes, readingBudgetBytes)) return *fast;
     } else if (format == "jpeg" && !jpegReachesItsEnd(bytes)) {
         refuse(typed, QStringLiteral("the file ends before its picture does"));
     } else if (format.isEmpty() && looksLikeSvg(bytes)) {

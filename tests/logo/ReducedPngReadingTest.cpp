@@ -1,0 +1,284 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vantrel/logo/LogoConversion.h"
+#include "vantrel/logo/PictureReading.h"
+
+#include "Sandbox.h"
+#include "platform/core/Failure.h"
+
+#include <QPainter>
+
+#include <libdeflate.h>
+#include <png.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace vantrel::logo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The kinds of PNG written here, as libpng names them.
+struct Layout {
+    int colourType;
+    int depth;
+};
+
+int samplesOf(int colourType) {
+    switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY: return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    case PNG_COLOR_TYPE_RGB: return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+    default: return 1;  // a palette index
+    }
+}
+
+void appendTo(png_structp png, png_bytep data, std::size_t length) {
+    static_cast<QByteArray*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), qsizetype(length));
+}
+
+// Pixel values as the file stores them: each sample big-endian in 16-bit files.
+using Pixel = std::vector<int>;
+// Which of a few pixels stands at (x, y), and which rows are alike: a large picture is made of a
+// few kinds of row, each made once.
+struct Scene {
+    std::function<int(int x, int y)> pixelAt;
+    std::function<int(int y)> rowKind;
+};
+
+// A picture far too large to hold, written row by row, fast to write and to inflate: no row
+// filter, deflate's quickest level.
+QByteArray pngByRows(QSize size, Layout layout, const std::vector<Pixel>& pixels, const Scene& scene,
+                     const std::vector<png_color>& palette = {}) {
+    QByteArray bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &bytes, appendTo, nullptr);
+    png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), layout.depth,
+                 layout.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    const int samples = samplesOf(layout.colourType), sampleBytes = layout.depth / 8;
+    std::map<int, std::vector<png_byte>> rows;
+    for (int y = 0; y < size.height(); ++y) {
+        std::vector<png_byte>& row = rows[scene.rowKind(y)];
+        if (row.empty()) {
+            row.resize(std::size_t(size.width() * samples * sampleBytes));
+            for (int x = 0; x < size.width(); ++x)
+                for (int s = 0; s < samples; ++s) {
+                    const int value = pixels[std::size_t(scene.pixelAt(x, y))][std::size_t(s)];
+                    png_byte* at = &row[std::size_t((x * samples + s) * sampleBytes)];
+                    if (sampleBytes == 2) *at++ = png_byte(value >> 8);
+                    *at = png_byte(value & 0xff);
+                }
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+constexpr QSize largest(16000, 12000);
+
+// Quadrants: two colours, a checkerboard of black and white pixels, and every fourth row white.
+const Scene quadrants{[](int x, int y) {
+                          const bool right = x >= largest.width() / 2, lower = y >= largest.height() / 2;
+                          if (!lower) return right ? 1 : 0;
+                          return right ? (y % 4 == 0 ? 3 : 2) : ((x + y) % 2 == 0 ? 3 : 2);
+                      },
+                      [](int y) { return y < largest.height() / 2 ? 0 : 1 + y % 4; }};
+
+// The same scene at 1/20, the checkerboard and the lines as the light they give.
+QImage quadrantsMadeSmall() {
+    QImage small(800, 600, QImage::Format_RGB32);
+    QPainter painter(&small);
+    painter.fillRect(0, 0, 400, 300, QColor(200, 40, 40));
+    painter.fillRect(400, 0, 400, 300, QColor(30, 90, 220));
+    painter.fillRect(0, 300, 400, 300, QColor(188, 188, 188));
+    painter.fillRect(400, 300, 400, 300, QColor(137, 137, 137));
+    return small;
+}
+
+class ReducedPngReadingTest : public SandboxTest {
+protected:
+    QString written(const QByteArray& bytes, const char* name) {
+        const fs::path file = sandbox.work() / name;
+        writeFile(file, bytes.toStdString());
+        return QString::fromStdString(file.string());
+    }
+    platform::Failure failureOf(const QString& file) {
+        try {
+            convertPicture(file, {});
+        } catch (const platform::Failure& failure) {
+            return failure;
+        }
+        ADD_FAILURE() << file.toStdString() << " was converted";
+        return platform::Failure(platform::FailureCode::InternalError, {});
+    }
+};
+
+// Flat areas then keep one colour each.
+ConversionOptions undithered(QRgb background = qRgb(0, 0, 0)) {
+    ConversionOptions options;
+    options.background = background;
+    options.dither = false;
+    return options;
+}
+
+QRgb logoPixelAt(const QImage& logo, double x, double y) {
+    return logo.pixel(int(x * logo.width()), int(y * logo.height()));
+}
+
+// A plain average of sRGB values would give the checkerboard 128 and the lines 64; rows or
+// columns skipped would give black, white or stripes.
+TEST_F(ReducedPngReadingTest, A16BitPictureBeyondTheBudgetConvertsAsTheSamePictureMadeSmall) {
+    const std::vector<Pixel> pixels{{200 * 257, 40 * 257, 40 * 257},
+                                    {30 * 257, 90 * 257, 220 * 257},
+                                    {0, 0, 0},
+                                    {65535, 65535, 65535}};
+    const QString file =
+        written(pngByRows(largest, {PNG_COLOR_TYPE_RGB, 16}, pixels, quadrants), "large.png");
+    const QImage logo = toImage(convertPicture(file, undithered()));
+    const QImage expected = toImage(convertImage(quadrantsMadeSmall(), undithered()));
+    for (const auto& [x, y] : {std::pair{0.25, 0.25}, {0.75, 0.25}, {0.25, 0.75}, {0.75, 0.75}}) {
+        const QRgb shown = logoPixelAt(logo, x, y), made = logoPixelAt(expected, x, y);
+        SCOPED_TRACE(testing::Message() << "at " << x << ", " << y);
+        EXPECT_NEAR(qRed(shown), qRed(made), 2);
+        EXPECT_NEAR(qGreen(shown), qGreen(made), 2);
+        EXPECT_NEAR(qBlue(shown), qBlue(made), 2);
+    }
+    EXPECT_NEAR(qRed(logoPixelAt(logo, 0.25, 0.75)), 188, 2);
+    double difference = 0;
+    for (int y = 0; y < logo.height(); ++y)
+        for (int x = 0; x < logo.width(); ++x)
+            difference += std::abs(qGray(logo.pixel(x, y)) - qGray(expected.pixel(x, y)));
+    EXPECT_LT(difference / (logo.width() * logo.height()), 1.0);
+}
+
+// Read whole, the 8-bit picture would take 768 MB.
+TEST_F(ReducedPngReadingTest, An8BitPictureOfEveryKindIsReadReduced) {
+    const std::vector<png_color> palette{{200, 40, 40}, {30, 90, 220}, {0, 0, 0}, {255, 255, 255}};
+    struct Case {
+        const char* name;
+        Layout layout;
+        std::vector<Pixel> pixels;
+        QRgb upperLeft, upperRight;
+    };
+    const Case cases[] = {
+        {"rgb",
+         {PNG_COLOR_TYPE_RGB, 8},
+         {{200, 40, 40}, {30, 90, 220}, {0, 0, 0}, {255, 255, 255}},
+         qRgb(200, 40, 40),
+         qRgb(30, 90, 220)},
+        {"palette",
+         {PNG_COLOR_TYPE_PALETTE, 8},
+         {{0}, {1}, {2}, {3}},
+         qRgb(200, 40, 40),
+         qRgb(30, 90, 220)},
+        {"grey",
+         {PNG_COLOR_TYPE_GRAY, 8},
+         {{60}, {220}, {0}, {255}},
+         qRgb(60, 60, 60),
+         qRgb(220, 220, 220)},
+        {"grey of 16 bits",
+         {PNG_COLOR_TYPE_GRAY, 16},
+         {{60 * 257}, {220 * 257}, {0}, {65535}},
+         qRgb(60, 60, 60),
+         qRgb(220, 220, 220)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = written(
+            pngByRows(largest, c.layout, c.pixels, quadrants,
+                      c.layout.colourType == PNG_COLOR_TYPE_PALETTE ? palette : std::vector<png_color>{}),
+            "large.png");
+        const QImage picture = readPicture(file.toStdString(), [](QSize) { return 20.0; });
+        EXPECT_EQ(picture.size(), QSize(800, 600));
+        EXPECT_EQ(picture.pixel(200, 150), c.upperLeft);
+        EXPECT_EQ(picture.pixel(600, 150), c.upperRight);
+        EXPECT_NEAR(qGreen(picture.pixel(200, 450)), 188, 1);
+        EXPECT_NEAR(qGreen(picture.pixel(600, 450)), 137, 1);
+    }
+}
+
+// Left, opaque red beside fully transparent green pixels, which must not tint it: read reduced,
+// the pattern is red at half alpha. Right, white at half alpha. Both flattened in sRGB, as small
+// pictures are.
+TEST_F(ReducedPngReadingTest, TransparencyIsFlattenedOverTheBackgroundWithoutBleeding) {
+    const Scene halves{[](int x, int y) { return x < largest.width() / 2 ? (x + y) % 2 : 2; },
+                       [](int y) { return y % 2; }};
+    const std::vector<Pixel> pixels{{255, 0, 0, 255}, {0, 255, 0, 0}, {255, 255, 255, 128}};
+    const QString file =
+        written(pngByRows(largest, {PNG_COLOR_TYPE_RGB_ALPHA, 8}, pixels, halves), "transparent.png");
+    const QImage logo = toImage(convertPicture(file, undithered(qRgb(0, 0, 128))));
+    const QRgb left = logoPixelAt(logo, 0.25, 0.5), right = logoPixelAt(logo, 0.75, 0.5);
+    EXPECT_NEAR(qRed(left), 128, 2);
+    EXPECT_LE(qGreen(left), 1);
+    EXPECT_NEAR(qBlue(left), 64, 2);
+    EXPECT_NEAR(qRed(right), 128, 2);
+    EXPECT_NEAR(qBlue(right), 192, 2);
+}
+
+QByteArray chunk(const char* type, const QByteArray& data) {
+    QByteArray bytes;
+    const auto u32 = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(char((v >> shift) & 0xff));
+    };
+    u32(std::uint32_t(data.size()));
+    const QByteArray body = QByteArray(type) + data;
+    bytes += body;
+    u32(libdeflate_crc32(0, body.data(), std::size_t(body.size())));
+    return bytes;
+}
+
+TEST_F(ReducedPngReadingTest, ADamagedOrCutPictureIsRefusedAsDamaged) {
+    const std::vector<Pixel> pixels{{200, 40, 40}, {30, 90, 220}, {0, 0, 0}, {255, 255, 255}};
+    const QByteArray png = pngByRows(largest, {PNG_COLOR_TYPE_RGB, 8}, pixels, quadrants);
+    const qsizetype middle = png.indexOf("IDAT", png.size() / 2) - 4;
+    ASSERT_GT(middle, png.size() / 2);
+    QByteArray badChecksum = png;
+    badChecksum[middle + 100] = char(badChecksum[middle + 100] ^ 0x55);
+    // The inflated data ends early, under checksums that are right.
+    const QByteArray cut = png.left(middle) + chunk("IEND", {});
+    // Damage that only inflating finds.
+    const auto length = qsizetype(std::uint8_t(png[middle]) << 24 | std::uint8_t(png[middle + 1]) << 16 |
+                                  std::uint8_t(png[middle + 2]) << 8 | std::uint8_t(png[middle + 3]));
+    QByteArray data = png.mid(middle + 8, length);
+    data.fill('\xff', 64);
+    data += png.mid(middle + 8 + 64, length - 64);
+    data.resize(length);
+    const QByteArray badData = png.left(middle) + chunk("IDAT", data) + png.mid(middle + 12 + length);
+    for (const auto& [bytes, name] :
+         {std::pair{badChecksum, "checksum"}, {cut, "cut"}, {badData, "data"}}) {
+        const platform::Failure failure = failureOf(written(bytes, "damaged.png"));
+        EXPECT_EQ(failure.code(), platform::FailureCode::PathFileAccess) << name;
+        EXPECT_NE(failure.description().find("the PNG is damaged"), std::string::npos)
+            << name << ": " << failure.description();
+    }
+}
+
+// Interlaced rows come in seven passes over the whole picture: it cannot be read reduced. Its
+// header and an empty image are enough for the refusal.
+TEST_F(ReducedPngReadingTest, AnInterlacedPictureBeyondTheBudgetIsRefusedWithItsSize) {
+    const QByteArray header = QByteArray::fromHex("00003e8000002ee01002000001");
+    const QByteArray emptyImage = QByteArray::fromHex("789c030000000001");
+    const QString file = written(QByteArray("\x89PNG\r\n\x1a\n") + chunk("IHDR", header) +
+                                     chunk("IDAT", emptyImage) + chunk("IEND", {}),
+                                 "interlaced.png");
+    const platform::Failure failure = failureOf(file);
+    EXPECT_EQ(failure.code(), platform::FailureCode::PathFileAccess);
+    EXPECT_NE(failure.description().find("16000 x 12000 pixels, more than can be read within 1024 MiB"),
+              std::string::npos)
+        << failure.description();
+}
+
+}  // namespace
+}  // namespace vantrel::logo

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "vantrel/logo/PictureReading.h"
+
+#include <QByteArrayView>
+#include <QImage>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+
+// A PNG too large to decode whole, read row by row with libpng and reduced as it is read: each
+// block of k x k pixels is averaged in linear light, so that only a few rows and the reduced
+// picture are ever held.
+namespace vantrel::logo {
+
+// Decoding whole beyond this holds more than the logo needs for longer than reading reduced takes.
+inline constexpr std::int64_t reducedReadingBytes = readingBudgetBytes / 4;
+
+// What libpng found wrong with the file, in its words.
+class DamagedPng : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The PNG reduced by k = floor(spare(size)) on each side, in RGBA64 (RGBX64 when opaque) sRGB
+// values with straight alpha, tagged with the colour space of the file's profile or gamma. Left to
+// the other readers (std::nullopt): an interlaced file, one that takes no more than
+// reducedReadingBytes to decode whole, one not worth reducing (k < 2), or one whose reduced
+// reading would need more than `byteLimit`. A damaged or cut file is a DamagedPng.
+std::optional<QImage> reducedPng(QByteArrayView file, const SpareReduction& spare, std::int64_t byteLimit);
+
+}  // namespace vantrel::logo
