@@ -5,6 +5,8 @@
 #include "Sandbox.h"
 #include "platform/core/Failure.h"
 
+#include <QColorSpace>
+#include <QColorTransform>
 #include <QPainter>
 
 #include <libdeflate.h>
@@ -52,8 +54,11 @@ struct Scene {
 
 // A picture far too large to hold, written row by row, fast to write and to inflate: no row
 // filter, deflate's quickest level.
+// What the file says beside its pixels: a palette, a colour profile.
+using Tagging = std::function<void(png_structp png, png_infop info)>;
+
 QByteArray pngByRows(QSize size, Layout layout, const std::vector<Pixel>& pixels, const Scene& scene,
-                     const std::vector<png_color>& palette = {}) {
+                     const Tagging& tag = {}) {
     QByteArray bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -61,7 +66,7 @@ QByteArray pngByRows(QSize size, Layout layout, const std::vector<Pixel>& pixels
     png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), layout.depth,
                  layout.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    if (tag) tag(png, info);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 1);
     png_write_info(png, info);
@@ -165,7 +170,10 @@ TEST_F(ReducedPngReadingTest, A16BitPictureBeyondTheBudgetConvertsAsTheSamePictu
 
 // Read whole, the 8-bit picture would take 768 MB.
 TEST_F(ReducedPngReadingTest, An8BitPictureOfEveryKindIsReadReduced) {
-    const std::vector<png_color> palette{{200, 40, 40}, {30, 90, 220}, {0, 0, 0}, {255, 255, 255}};
+    const Tagging palette = [](png_structp png, png_infop info) {
+        static const png_color colours[] = {{200, 40, 40}, {30, 90, 220}, {0, 0, 0}, {255, 255, 255}};
+        png_set_PLTE(png, info, colours, 4);
+    };
     struct Case {
         const char* name;
         Layout layout;
@@ -196,10 +204,10 @@ TEST_F(ReducedPngReadingTest, An8BitPictureOfEveryKindIsReadReduced) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString file = written(
-            pngByRows(largest, c.layout, c.pixels, quadrants,
-                      c.layout.colourType == PNG_COLOR_TYPE_PALETTE ? palette : std::vector<png_color>{}),
-            "large.png");
+        const QString file =
+            written(pngByRows(largest, c.layout, c.pixels, quadrants,
+                              c.layout.colourType == PNG_COLOR_TYPE_PALETTE ? palette : Tagging{}),
+                    "large.png");
         const QImage picture = readPicture(file.toStdString(), [](QSize) { return 20.0; });
         EXPECT_EQ(picture.size(), QSize(800, 600));
         EXPECT_EQ(picture.pixel(200, 150), c.upperLeft);
@@ -225,6 +233,41 @@ TEST_F(ReducedPngReadingTest, TransparencyIsFlattenedOverTheBackgroundWithoutBle
     EXPECT_NEAR(qBlue(left), 64, 2);
     EXPECT_NEAR(qRed(right), 128, 2);
     EXPECT_NEAR(qBlue(right), 192, 2);
+}
+
+// One colour in Adobe RGB, tagged by its profile, or one colour under a gamma of 1.8: read back,
+// each is that colour in sRGB.
+TEST_F(ReducedPngReadingTest, AColourProfileOrGammaIsConvertedToSrgb) {
+    const QRgb colour = qRgb(100, 150, 50);
+    const Scene flat{[](int, int) { return 0; }, [](int) { return 0; }};
+    struct Case {
+        const char* name;
+        QColorSpace space;
+        Tagging tag;
+    };
+    const QByteArray adobe = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+    const Case cases[] = {
+        {"profile", QColorSpace(QColorSpace::AdobeRgb),
+         [&](png_structp png, png_infop info) {
+             png_set_iCCP(png, info, "Adobe RGB", PNG_COMPRESSION_TYPE_BASE,
+                          reinterpret_cast<png_const_bytep>(adobe.data()), png_uint_32(adobe.size()));
+         }},
+        {"gamma", QColorSpace(QColorSpace::Primaries::SRgb, 1.8f),
+         [](png_structp png, png_infop info) { png_set_gAMA(png, info, 1 / 1.8); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRgb expected = c.space.transformationToColorSpace(QColorSpace::SRgb).map(colour);
+        ASSERT_GT(std::abs(qRed(expected) - qRed(colour)), 10);
+        const QString file =
+            written(pngByRows(largest, {PNG_COLOR_TYPE_RGB, 8},
+                              {{qRed(colour), qGreen(colour), qBlue(colour)}}, flat, c.tag),
+                    "profiled.png");
+        const QRgb shown = readPicture(file.toStdString(), [](QSize) { return 20.0; }).pixel(400, 300);
+        EXPECT_NEAR(qRed(shown), qRed(expected), 1);
+        EXPECT_NEAR(qGreen(shown), qGreen(expected), 1);
+        EXPECT_NEAR(qBlue(shown), qBlue(expected), 1);
+    }
 }
 
 QByteArray chunk(const char* type, const QByteArray& data) {
