@@ -77,8 +77,8 @@ TEST(ChildProgramTest, LargeInputAndOutputPassWithoutEitherPipeFilling) {
 }
 
 TEST(ChildProgramTest, StatusesAndAMissingProgramAreTold) {
-    EXPECT_EQ(platform::runChild({{"sh", "-c", "echo no >&2; exit 3"}, {}, {}}).exitStatus, 3);
-    EXPECT_EQ(platform::runChild({{"sh", "-c", "kill -9 $$"}, {}, {}}).exitStatus, -1);
+    EXPECT_EQ(platform::runChild({{CHILD_STAND_IN, "no", "exit", "3"}, {}, {}}).exitStatus, 3);
+    EXPECT_EQ(platform::runChild({{CHILD_STAND_IN, "", "kill"}, {}, {}}).exitStatus, -1);
     try {
         platform::runChild({{"no-such-program-here"}, {}, {}});
         ADD_FAILURE() << "it started";
@@ -104,14 +104,14 @@ TEST(ChildProgramTest, AChildPastItsTimeLimitIsStoppedAndTheWaitingHadItsTurns) 
 }
 
 TEST(ChildProgramTest, AServingChildRunsUntilStoppedAndTellsWhatItWrote) {
-    platform::ServingChild serving({{"sh", "-c", "echo ready >&2; exec sleep 600"}, {}, {}});
+    platform::ServingChild serving({{CHILD_STAND_IN, "ready", "serve"}, {}, {}});
     EXPECT_TRUE(serving.running());
     EXPECT_EQ(serving.waitUntil([&] { return serving.messages() == "ready\n"; }),
               platform::ServingChild::Wait::Ready);
     EXPECT_EQ(serving.stop(), -1);  // ended by SIGTERM
     EXPECT_FALSE(serving.running());
 
-    platform::ServingChild failing({{"sh", "-c", "echo cannot >&2; exit 1"}, {}, {}});
+    platform::ServingChild failing({{CHILD_STAND_IN, "cannot", "exit", "1"}, {}, {}});
     EXPECT_EQ(failing.waitUntil([] { return false; }), platform::ServingChild::Wait::Ended);
     EXPECT_EQ(failing.stop(), 1);
     EXPECT_EQ(failing.messages(), "cannot\n");
