@@ -5,6 +5,7 @@
 #include "vantrel/logo/PngDecoding.h"
 #include "vantrel/logo/ReducedPngReading.h"
 #include "vantrel/logo/SvgRendering.h"
+#include "vantrel/logo/WebpDecoding.h"
 
 #include "platform/bitmap/Bitmap.h"
 #include "platform/core/DosPath.h"
@@ -204,6 +205,9 @@ QImage decoded(const QByteArray& bytes, const std::string& typed, const SpareRed
         if (std::optional<QImage> fast = decodedTruecolourPng(bytes, readingBudgetBytes)) return *fast;
     } else if (format == "jpeg" && !jpegReachesItsEnd(bytes)) {
         refuse(typed, QStringLiteral("the file ends before its picture does"));
+    } else if (format.isEmpty() && looksLikeWebp(bytes)) {
+        if (std::optional<QImage> reduced = decodedReducedWebp(bytes, spare, readingBudgetBytes))
+            return *reduced;
     } else if (format.isEmpty() && looksLikeSvg(bytes)) {
         if (std::optional<QImage> drawing = renderedSvg(bytes, spare)) return *drawing;
         refuse(typed, QStringLiteral("the SVG drawing is damaged"));

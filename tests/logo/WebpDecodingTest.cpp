@@ -1,0 +1,230 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vantrel/logo/WebpDecoding.h"
+
+#include "vantrel/logo/LogoSource.h"
+
+#include "platform/core/Failure.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QColorTransform>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace vantrel::logo {
+namespace {
+
+constexpr std::int64_t plentyOfBytes = std::int64_t{256} << 20;
+
+// A gradient under stripes and a disc off the centre, coarse enough to survive the reduction: a
+// wrong proportion moves them and a wrong channel order recolours them.
+QImage detailedPicture(QSize size, bool transparent) {
+    QImage picture(size, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    QLinearGradient sky(0, 0, size.width(), size.height());
+    sky.setColorAt(0, QColor(20, 60, 160, transparent ? 30 : 255));
+    sky.setColorAt(1, QColor(250, 200, 120));
+    painter.fillRect(picture.rect(), sky);
+    painter.setPen(Qt::NoPen);
+    for (int x = 0; x < size.width(); x += size.width() / 8)
+        painter.fillRect(x, 0, size.width() / 16, size.height() / 3, QColor(210, 30, 40, 200));
+    painter.setBrush(QColor(40, 180, 60));
+    const int radius = std::max(1, size.height() / 5);
+    painter.drawEllipse(QPoint(size.width() / 3, size.height() * 2 / 3), radius, radius);
+    return picture;
+}
+
+// At quality 100 a WebP is lossless: its pixels are those of the PNG.
+QByteArray encoded(const QImage& picture, const char* format, int quality = 100) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    EXPECT_TRUE(writer.write(picture)) << writer.errorString().toStdString();
+    return bytes;
+}
+
+SpareReduction constantly(double factor) {
+    return [factor](QSize) { return factor; };
+}
+
+double meanDifference(const QImage& left, const QImage& right) {
+    const QImage a = left.convertToFormat(QImage::Format_RGB32);
+    const QImage b = right.convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(a.size(), b.size());
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+TEST(WebpDecoding, ASmallOrUnreducedPictureHasQtsOwnPixelsAndFormat) {
+    for (const bool transparent : {false, true}) {
+        SCOPED_TRACE(transparent ? "transparent" : "opaque");
+        const QByteArray webp = encoded(detailedPicture({301, 203}, transparent), "webp");
+        const QImage expected = QImage::fromData(webp, "webp");
+        for (const double factor : {0.4, 1.0}) {
+            const std::optional<QImage> decoded =
+                decodedReducedWebp(webp, constantly(factor), plentyOfBytes);
+            ASSERT_TRUE(decoded) << factor;
+            EXPECT_EQ(decoded->format(), expected.format()) << factor;
+            EXPECT_EQ(*decoded, expected) << factor;
+        }
+    }
+}
+
+TEST(WebpDecoding, ALargePictureIsDecodedAtItsReducedSizeEachSideRoundedUp) {
+    struct Case {
+        QSize file;
+        double factor;
+        QSize decoded;
+    };
+    for (const Case& c : {Case{{2000, 1500}, 2.5, {800, 600}}, Case{{2000, 1499}, 3, {667, 500}},
+                          Case{{3000, 2}, 4, {750, 1}}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.file.width() << " x " << c.file.height() << " / " << c.factor);
+        const QImage picture = detailedPicture(c.file, false);
+        const QByteArray webp = encoded(picture, "webp");
+        const std::optional<QImage> decoded =
+            decodedReducedWebp(webp, constantly(c.factor), plentyOfBytes);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->size(), c.decoded);
+        EXPECT_LT(meanDifference(*decoded, picture.scaled(c.decoded, Qt::IgnoreAspectRatio,
+                                                          Qt::SmoothTransformation)),
+                  3);
+    }
+}
+
+TEST(WebpDecoding, APictureBeyondTheByteLimitAtItsReducedSizeIsLeftToQt) {
+    const QByteArray webp = encoded(detailedPicture({2000, 1500}, false), "webp");
+    const std::int64_t reducedBytes = 800 * 600 * 4;
+    EXPECT_FALSE(decodedReducedWebp(webp, constantly(2.5), reducedBytes - 1));
+    EXPECT_TRUE(decodedReducedWebp(webp, constantly(2.5), reducedBytes));
+}
+
+// Logos made from the WebP and from the PNG of one picture, each read as mklogo reads it.
+TEST(WebpReading, ALargeWebpConvertsAsThePngOfThePictureDoes) {
+    struct Case {
+        const char* name;
+        bool transparent;
+        Fit fit;
+    };
+    for (const Case& c :
+         {Case{"opaque, stretched", false, Fit::Stretch}, Case{"opaque, contained", false, Fit::Contain},
+          Case{"transparent, over the background", true, Fit::Cover}}) {
+        SCOPED_TRACE(c.name);
+        const QImage picture = detailedPicture({2000, 1500}, c.transparent);
+        LogoSource webp = LogoSource::fromBytes(encoded(picture, "webp"), "picture.webp", nullptr, c.fit);
+        LogoSource png = LogoSource::fromBytes(encoded(picture, "png"), "picture.png", nullptr, c.fit);
+        EXPECT_EQ(webp.decodedSize(), QSize(800, 600));
+        ConversionOptions options;
+        options.fit = c.fit;
+        options.background = qRgb(250, 240, 20);
+        EXPECT_LT(meanDifference(toImage(webp.convert(options)), toImage(png.convert(options))), 2);
+    }
+}
+
+QByteArray chunk(const char* name, const QByteArray& payload) {
+    QByteArray bytes(name, 4);
+    for (int i = 0; i < 4; ++i) bytes.push_back(char((payload.size() >> (8 * i)) & 0xff));
+    bytes += payload;
+    if (payload.size() % 2 != 0) bytes.push_back('\0');
+    return bytes;
+}
+
+QByteArray riff(const QByteArray& chunks) { return chunk("RIFF", "WEBP" + chunks); }
+
+QByteArray littleEndian24(int value) {
+    QByteArray bytes;
+    for (int i = 0; i < 3; ++i) bytes.push_back(char((value >> (8 * i)) & 0xff));
+    return bytes;
+}
+
+// The image chunk ("VP8L") of a still WebP, as it stands in a frame of an animation.
+QByteArray imageChunkOf(QRgb colour) {
+    QImage frame(64, 48, QImage::Format_RGB32);
+    frame.fill(colour);
+    const QByteArray still = encoded(frame, "webp");
+    EXPECT_EQ(still.mid(12, 4), "VP8L");
+    return still.mid(12);
+}
+
+// Two frames, red then blue: Qt's reader shows the first.
+QByteArray animatedWebp() {
+    const QByteArray canvas = littleEndian24(64 - 1) + littleEndian24(48 - 1);
+    QByteArray chunks = chunk("VP8X", QByteArray("\x02\0\0\0", 4) + canvas);
+    chunks += chunk("ANIM", QByteArray(6, '\0'));
+    for (const QRgb colour : {qRgb(255, 0, 0), qRgb(0, 0, 255)})
+        chunks += chunk("ANMF", littleEndian24(0) + littleEndian24(0) + canvas + littleEndian24(100) +
+                                    QByteArray(1, '\0') + imageChunkOf(colour));
+    return riff(chunks);
+}
+
+TEST(WebpReading, AnAnimatedWebpIsReadByQtAsItsFirstFrame) {
+    const QByteArray animation = animatedWebp();
+    EXPECT_FALSE(decodedReducedWebp(animation, constantly(1), plentyOfBytes));
+    LogoSource source = LogoSource::fromBytes(animation, "animated.webp");
+    EXPECT_EQ(toImage(source.convert({})).pixel(160, 200), qRgb(255, 0, 0));
+}
+
+// Pixels of one colour in Adobe RGB: read back, they are the same colour in sRGB.
+TEST(WebpReading, AColourProfileIsConvertedToSrgb) {
+    const QRgb adobe = qRgb(100, 150, 50);
+    const QRgb expected =
+        QColorSpace(QColorSpace::AdobeRgb).transformationToColorSpace(QColorSpace::SRgb).map(adobe);
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(adobe);
+    picture.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    const QByteArray webp = encoded(picture, "webp");
+    ASSERT_NE(webp.indexOf("ICCP"), -1);
+    const QRgb shown = toImage(LogoSource::fromBytes(webp, "adobe.webp").convert({})).pixel(160, 200);
+    EXPECT_NEAR(qRed(shown), qRed(expected), 1);
+    EXPECT_NEAR(qGreen(shown), qGreen(expected), 1);
+    EXPECT_NEAR(qBlue(shown), qBlue(expected), 1);
+}
+
+QString qtsWordsOn(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    EXPECT_TRUE(reader.read().isNull());
+    return reader.errorString();
+}
+
+TEST(WebpReading, ACutWebpIsRefusedWithTheWordsOfQtsReader) {
+    const QImage picture = detailedPicture({640, 480}, true);
+    for (const int quality : {100, 80}) {
+        const QByteArray whole = encoded(picture, "webp", quality);
+        for (const double kept : {0.3, 0.6, 0.99}) {
+            SCOPED_TRACE(testing::Message() << "quality " << quality << ", kept " << kept);
+            const QByteArray cut = whole.left(qsizetype(double(whole.size()) * kept));
+            const std::string words = qtsWordsOn(cut).toStdString();
+            try {
+                LogoSource::fromBytes(cut, "cut.webp");
+                ADD_FAILURE() << "the cut file was read";
+            } catch (const platform::Failure& failure) {
+                EXPECT_EQ(failure.code(), platform::FailureCode::PathFileAccess);
+                EXPECT_NE(failure.description().find("cannot be read as a picture: " + words),
+                          std::string::npos)
+                    << failure.description();
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vantrel::logo
