@@ -5,6 +5,7 @@
 #include "ChildProgram.h"
 #include "Failure.h"
 #include "ImageLock.h"
+#include "TempFile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -81,13 +82,6 @@ void removeFolder(const fs::path& folder) {
 }
 
 // "<pid>.<number>": the process that made it.
-bool madeByLiveProcess(const fs::path& folder) {
-    const std::string name = folder.filename().string();
-    const std::string pid = name.substr(0, name.find('.'));
-    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) return false;
-    return pid == std::to_string(::getpid()) || fs::exists("/proc/" + pid);
-}
-
 fs::path newExportFolder() {
     static unsigned made = 0;
     fs::path folder = exportsFolder() / (std::to_string(::getpid()) + "." + std::to_string(++made));
@@ -190,7 +184,8 @@ void removeStaleExports() {
     std::string unmountFailed;
     for (fs::directory_iterator it(exportsFolder(), error), end; !error && it != end;
          it.increment(error)) {
-        if (madeByLiveProcess(it->path())) continue;
+        const std::optional<pid_t> maker = processOfFolder(it->path(), "", '.');
+        if (maker && processRuns(*maker)) continue;
         try {
             unmount(it->path() / kViewName);
             removeFolder(it->path());

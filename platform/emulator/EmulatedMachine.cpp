@@ -8,6 +8,9 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <optional>
+#include <sys/stat.h>
+#include <utility>
 #include <unistd.h>
 
 namespace platform::emulator {
@@ -16,6 +19,25 @@ namespace {
 
 constexpr int kQuitWaitMs = 2000;   // QEMU quits in milliseconds; a hung one is killed after this
 constexpr int kKillWaitMs = 10000;  // for the kernel to reap it, however loaded the machine
+
+constexpr char kFolderPrefix[] = "vantrel-qemu-";
+
+// A killed program leaves its folder behind, with QEMU's overlay of the guest's writes in it;
+// the folders of programs that still run, and anyone else's, are left alone.
+void removeFoldersOfEndedPrograms() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::directory_iterator it(tempDirectory(), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::optional<pid_t> maker = processOfFolder(it->path(), kFolderPrefix, '-');
+        struct stat info {};
+        if (!maker || processRuns(*maker) || ::lstat(it->path().c_str(), &info) != 0 ||
+            !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+            continue;
+        std::error_code ignored;
+        fs::remove_all(it->path(), ignored);
+    }
+}
 
 QString missingQemuMessage() {
     return QStringLiteral("QEMU (%1) is not installed. Install the package %2, then try again.")
@@ -38,7 +60,10 @@ void EmulatedMachine::start(const MachineOptions& options, const BootDisk& disk)
         emit failed(missingQemuMessage());
         return;
     }
-    const QString pattern = QString::fromStdString((tempDirectory() / "vantrel-qemu-XXXXXX").string());
+    static bool leftFoldersRemoved = false;
+    if (!std::exchange(leftFoldersRemoved, true)) removeFoldersOfEndedPrograms();
+    const QString pattern = QString::fromStdString(
+        (tempDirectory() / (kFolderPrefix + std::to_string(::getpid()) + "-XXXXXX")).string());
     folder_ = std::make_unique<QTemporaryDir>(pattern);
     if (!folder_->isValid()) {
         emit failed(QStringLiteral("The temporary folder %1 cannot be made: %2")
