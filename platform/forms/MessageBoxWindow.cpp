@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QStyle>
@@ -31,6 +32,15 @@ QFontMetrics captionMetrics(const QWidget& window, const QString& caption) {
 }
 
 }  // namespace
+
+// Measured on a box of the style in use: its layout adds to the style's margin.
+int messageBoxMargin() {
+    QMessageBox box(QMessageBox::Warning, QString(), QStringLiteral("x"), QMessageBox::Ok);
+    box.layout()->activate();
+    if (const auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        return text->mapTo(&box, QPoint()).y();
+    return box.style()->pixelMetric(QStyle::PM_LayoutTopMargin);
+}
 
 int titleBarWidth(const QString& caption, const QWidget& window) {
     const QFontMetrics metrics = captionMetrics(window, caption);

@@ -14,6 +14,9 @@ namespace platform {
 // title, and wide enough for its title bar to show that title whole.
 std::unique_ptr<QMessageBox> desktopMessageBox(const QString& text);
 
+// The room a message box leaves between its frame and its text, in pixels.
+int messageBoxMargin();
+
 // The width a title bar needs for a caption: the caption in the bold caption font, beside the
 // window's icon and three buttons as wide as the title bar is high.
 int titleBarWidth(const QString& caption, const QWidget& window);

@@ -3,6 +3,7 @@
 
 #include "platform/core/SettingsStore.h"
 #include "platform/forms/Handlers.h"
+#include "platform/forms/MessageBoxWindow.h"
 #include "vantrel/Windows.h"
 #include "vantrel/help/Form4.h"
 #include "vantrel/shell/Form1.h"
@@ -12,6 +13,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 
 using vantrel::shell::Form1;
@@ -70,6 +73,20 @@ TEST_F(ShellTest, FirstStartShowsSplashThenMainWindowThenTheFirstRunMessage) {
     advance(1);
     EXPECT_TRUE(platform::forms().isOpen<Form6>());
     EXPECT_EQ(fakes.clock.activeTimers(), 0);  // both one-shot timers are done
+}
+
+// Its first line does not touch the title bar: it is as far below it as a message box's text,
+// and the window grows so that OK stays inside.
+TEST_F(ShellTest, TheFirstRunMessageLeavesAMessageBoxsMarginAboveItsText) {
+    const std::unique_ptr<QMessageBox> box = platform::desktopMessageBox(QStringLiteral("x"));
+    box->layout()->activate();
+    const auto* boxText = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(boxText, nullptr);
+    ASSERT_GT(boxText->mapTo(box.get(), QPoint()).y(), 0);
+
+    const Form6* message = platform::forms().show<Form6>();
+    EXPECT_GE(message->Label1->mapTo(message, QPoint()).y(), boxText->mapTo(box.get(), QPoint()).y());
+    EXPECT_LE(message->Command1->geometry().bottom(), message->client()->height());
 }
 
 // Alt+F4 from the window manager: only the timer closes the splash, and the main window follows.
