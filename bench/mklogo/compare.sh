@@ -5,7 +5,8 @@
 # 256-colour BMPs; and a 320 x 400 truecolour picture gets its palette from mklogo and from
 # pngquant. Usage: bench/mklogo/compare.sh [BUILD_DIR]
 #
-# Time: the median wall time of several runs of each command, start-up included.
+# Time: the median wall time of several runs of each command, start-up included, the two
+# commands of a row run in turn.
 # Quality: PSNR against one 24-bit reference, the source scaled to 320 x 400 by ImageMagick in
 # linear light with Lanczos (the physically right average of the light). Both commands stretch the
 # picture to 320 x 400 ("320x400!" and --fit stretch), so the three images share one geometry.
@@ -30,16 +31,31 @@ make_photo() {  # WIDTH HEIGHT OUTPUT
     -attenuate 0.4 +noise Gaussian -quality 90 "$out"
 }
 
-median_seconds() {  # COMMAND...: runs it $runs times, prints the median wall time
-  local times=()
+# The median wall times of two commands, run in turn so that a change in the machine's load
+# between runs weighs on both alike. Usage: median_pair A-COMMAND... -- B-COMMAND...; prints
+# "A-SECONDS B-SECONDS".
+median_pair() {
+  local first=() second=() a=() b=()
+  while [ "$1" != -- ]; do first+=("$1"); shift; done
+  shift
+  second=("$@")
   for _ in $(seq "$runs"); do
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    times+=("$(( (end - start) / 1000 ))")
+    a+=("$(wall_microseconds "${first[@]}")")
+    b+=("$(wall_microseconds "${second[@]}")")
   done
-  printf '%s\n' "${times[@]}" | sort -n | awk -v n="$runs" 'NR == int((n + 1) / 2) { printf "%.3f", $1 / 1e6 }'
+  echo "$(median_of "${a[@]}") $(median_of "${b[@]}")"
+}
+
+wall_microseconds() {  # COMMAND...
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  echo $(( (end - start) / 1000 ))
+}
+
+median_of() {  # MICROSECONDS...: the median in seconds
+  printf '%s\n' "$@" | sort -n | awk -v n="$#" 'NR == int((n + 1) / 2) { printf "%.3f", $1 / 1e6 }'
 }
 
 psnr() {  # REFERENCE IMAGE
@@ -50,8 +66,8 @@ compare_on() {  # SOURCE
   local source=$1 name ours theirs
   name=$(basename "$source")
   convert "$source" -colorspace RGB -filter Lanczos -resize '320x400!' -colorspace sRGB PNG24:"$work/ref.png"
-  ours=$(median_seconds "$mklogo" --fit stretch "$source" "$work/ours.sys")
-  theirs=$(median_seconds convert "$source" -resize '320x400!' -colors 256 -type Palette -compress None BMP3:"$work/theirs.bmp")
+  read -r ours theirs < <(median_pair "$mklogo" --fit stretch "$source" "$work/ours.sys" -- \
+    convert "$source" -resize '320x400!' -colors 256 -type Palette -compress None BMP3:"$work/theirs.bmp")
   printf '| %-16s | %7.3f s | %7.3f s | %4.2f | %6s dB | %6s dB |\n' "$name" "$ours" "$theirs" \
     "$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')" \
     "$(psnr "$work/ref.png" "bmp:$work/ours.sys")" "$(psnr "$work/ref.png" "$work/theirs.bmp")"
@@ -59,8 +75,8 @@ compare_on() {  # SOURCE
 
 palette_on() {  # SOURCE (320 x 400)
   local source=$1 ours pngquant_default pngquant_best
-  ours=$(median_seconds "$mklogo" --fit stretch "$source" "$work/ours.sys")
-  pngquant_default=$(median_seconds pngquant --force --output "$work/pq.png" 256 "$source")
+  read -r ours pngquant_default < <(median_pair "$mklogo" --fit stretch "$source" "$work/ours.sys" -- \
+    pngquant --force --output "$work/pq.png" 256 "$source")
   pngquant --force --speed 1 --output "$work/pq1.png" 256 "$source"
   printf '| %-16s | %7.3f s | %7.3f s | %6s dB | %6s dB | %6s dB |\n' "$(basename "$source")" "$ours" \
     "$pngquant_default" "$(psnr "$source" "bmp:$work/ours.sys")" "$(psnr "$source" "$work/pq.png")" \
