@@ -131,8 +131,8 @@ rlim_t addressSpaceInUse() {
     return pages * rlim_t(::sysconf(_SC_PAGESIZE));
 }
 
-// Room for the file's copy, not for the 48 MB of inflated rows; exits 0 when the decoder gave
-// the picture up rather than failing.
+// Room for the compressed data, not for the 64 MB of inflated rows and picture; exits 0 when the decoder
+// gave the picture up rather than failing.
 [[noreturn]] void decodeWithLittleAddressSpace(const QByteArray& png) {
     const rlim_t limit = addressSpaceInUse() + (rlim_t{24} << 20);
     const rlimit bound{limit, limit};

@@ -54,36 +54,33 @@ std::optional<Header> headerOf(const unsigned char* data, std::uint32_t length) 
     return header;
 }
 
-// A buffer of many megabytes, in 2 MB pages where the system allows: faulting a photograph's
-// buffers in 4 kB at a time took a fifth of its decoding time.
+// A buffer of many megabytes, mapped so that its pages are faulted in only as they are written.
+// Not in huge pages: where the kernel compacts memory for them on the first touch (its default for
+// advised mappings), a photograph's buffers took six times longer to fault in.
 class LargeBuffer {
 public:
-    explicit LargeBuffer(std::size_t size) : mapped_(size + hugePage) {
-        void* at = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    explicit LargeBuffer(std::size_t size) : size_(std::max<std::size_t>(size, 1)) {
+        void* at = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (at == MAP_FAILED) throw std::bad_alloc();
-        base_ = static_cast<unsigned char*>(at);
-        const auto address = reinterpret_cast<std::uintptr_t>(base_);
-        data_ = base_ + ((hugePage - address % hugePage) % hugePage);
-        ::madvise(data_, size, MADV_HUGEPAGE);
+        data_ = static_cast<unsigned char*>(at);
     }
-    ~LargeBuffer() { ::munmap(base_, mapped_); }
+    ~LargeBuffer() { ::munmap(data_, size_); }
     LargeBuffer(const LargeBuffer&) = delete;
     LargeBuffer& operator=(const LargeBuffer&) = delete;
     unsigned char* data() const { return data_; }
 
 private:
-    static constexpr std::size_t hugePage = std::size_t{2} << 20;
-    std::size_t mapped_;
-    unsigned char* base_ = nullptr;
+    std::size_t size_;
     unsigned char* data_ = nullptr;
 };
 
-// The header and the compressed pixels (all IDAT chunks joined) of a whole file. A colour key,
-// an orientation, a colour profile or a gamma and primaries other than sRGB's (Qt converts them),
-// image data chunks apart, any other critical chunk or a broken checksum leaves the file to Qt.
+// The header and the image data chunks of a whole file, in order. A colour key, an orientation,
+// a colour profile or a gamma and primaries other than sRGB's (Qt converts them), image data
+// chunks apart, any other critical chunk or a broken checksum leaves the file to Qt.
 struct Chunks {
     Header header;
-    std::size_t compressedLength;
+    std::vector<QByteArrayView> imageData;
+    std::size_t compressedLength = 0;
 };
 
 // The gamma and primaries that image tools write beside sRGB pixels (ImageMagick always does),
@@ -104,13 +101,13 @@ bool isSrgbChromaticity(const unsigned char* data, std::uint32_t length) {
     return true;
 }
 
-// `compressed` holds as many bytes as the file.
-std::optional<Chunks> chunksOf(QByteArrayView file, unsigned char* compressed) {
+std::optional<Chunks> chunksOf(QByteArrayView file) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
     const std::size_t size = std::size_t(file.size());
     if (size < signatureLength || std::memcmp(bytes, "\x89PNG\r\n\x1a\n", signatureLength) != 0)
         return std::nullopt;
     std::optional<Header> header;
+    std::vector<QByteArrayView> imageData;
     std::size_t compressedLength = 0;
     bool inIdat = false, idatEnded = false;  // the image data chunks must follow one another
     for (std::size_t at = signatureLength; size - at >= 12;) {
@@ -126,12 +123,12 @@ std::optional<Chunks> chunksOf(QByteArrayView file, unsigned char* compressed) {
             if (!header) return std::nullopt;
         } else if (is("IDAT")) {
             if (!header || idatEnded) return std::nullopt;
-            std::memcpy(compressed + compressedLength, data, length);
+            imageData.emplace_back(data, qsizetype(length));
             compressedLength += length;
             inIdat = true;
         } else if (is("IEND")) {
             if (!header || compressedLength == 0) return std::nullopt;
-            return Chunks{*header, compressedLength};
+            return Chunks{*header, std::move(imageData), compressedLength};
         } else if ((is("gAMA") && !isSrgbGamma(data, length)) ||
                    (is("cHRM") && !isSrgbChromaticity(data, length)) || is("tRNS") || is("eXIf") ||
                    is("iCCP") || !(type[0] & 0x20)) {
@@ -152,33 +149,47 @@ unsigned char paeth(int left, int up, int upLeft) {
     return static_cast<unsigned char>(toUp <= toUpLeft ? up : upLeft);
 }
 
-// Undoes one row's filter in place; `previous` is the row above, already unfiltered (zeros for the
-// first row).
-bool unfilter(unsigned char filter, unsigned char* row, const unsigned char* previous, std::size_t length,
-              std::size_t pixelBytes) {
+// Undoes one row's filter from `in` into `out`; `previous` is the row above, already unfiltered
+// (zeros for the first row). The pixel size is a constant, so that the left neighbour is always
+// one pixel back and each pixel's bytes are worked on at once.
+template <std::size_t pixelBytes>
+bool unfilterInto(unsigned char filter, const unsigned char* __restrict in, unsigned char* __restrict out,
+                  const unsigned char* __restrict previous, std::size_t length) {
+    const auto byte = [](int value) { return static_cast<unsigned char>(value); };
     switch (filter) {
-    case 0: return true;
+    case 0: std::memcpy(out, in, length); return true;
     case 1:
-        for (std::size_t i = pixelBytes; i < length; ++i)
-            row[i] = static_cast<unsigned char>(row[i] + row[i - pixelBytes]);
+        std::memcpy(out, in, pixelBytes);
+        for (std::size_t i = pixelBytes; i < length; i += pixelBytes)
+            for (std::size_t k = i; k < i + pixelBytes; ++k) out[k] = byte(in[k] + out[k - pixelBytes]);
         return true;
     case 2:
-        for (std::size_t i = 0; i < length; ++i) row[i] = static_cast<unsigned char>(row[i] + previous[i]);
+        for (std::size_t i = 0; i < length; ++i) out[i] = byte(in[i] + previous[i]);
         return true;
     case 3:
-        for (std::size_t i = 0; i < pixelBytes; ++i)
-            row[i] = static_cast<unsigned char>(row[i] + previous[i] / 2);
-        for (std::size_t i = pixelBytes; i < length; ++i)
-            row[i] = static_cast<unsigned char>(row[i] + (row[i - pixelBytes] + previous[i]) / 2);
+        for (std::size_t k = 0; k < pixelBytes; ++k) out[k] = byte(in[k] + previous[k] / 2);
+        for (std::size_t i = pixelBytes; i < length; i += pixelBytes)
+            for (std::size_t k = i; k < i + pixelBytes; ++k)
+                out[k] = byte(in[k] + (out[k - pixelBytes] + previous[k]) / 2);
         return true;
     case 4:
-        for (std::size_t i = 0; i < pixelBytes; ++i)
-            row[i] = static_cast<unsigned char>(row[i] + previous[i]);
-        for (std::size_t i = pixelBytes; i < length; ++i)
-            row[i] = static_cast<unsigned char>(
-                row[i] + paeth(row[i - pixelBytes], previous[i], previous[i - pixelBytes]));
+        for (std::size_t k = 0; k < pixelBytes; ++k) out[k] = byte(in[k] + previous[k]);
+        for (std::size_t i = pixelBytes; i < length; i += pixelBytes)
+            for (std::size_t k = i; k < i + pixelBytes; ++k)
+                out[k] = byte(in[k] + paeth(out[k - pixelBytes], previous[k], previous[k - pixelBytes]));
         return true;
     default: return false;
+    }
+}
+
+bool unfilterInto(const Header& header, unsigned char filter, const unsigned char* in, unsigned char* out,
+                  const unsigned char* previous) {
+    const std::size_t length = header.rowBytes();
+    switch (header.bytesPerPixel()) {
+    case 3: return unfilterInto<3>(filter, in, out, previous, length);
+    case 4: return unfilterInto<4>(filter, in, out, previous, length);
+    case 6: return unfilterInto<6>(filter, in, out, previous, length);
+    default: return unfilterInto<8>(filter, in, out, previous, length);
     }
 }
 
@@ -206,52 +217,81 @@ QImage::Format formatFor(const Header& header) {
     return header.alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64;
 }
 
-// The decoded picture too: Qt's own buffer would be faulted in 4 kB at a time.
-QImage pictureInLargeBuffer(const Header& header) {
-    const qsizetype bytesPerLine = qsizetype(header.width) * (header.bitDepth == 8 ? 4 : 8);
-    auto* buffer = new LargeBuffer(std::size_t(bytesPerLine) * std::size_t(header.height));
-    return QImage(
-        buffer->data(), header.width, header.height, bytesPerLine, formatFor(header),
-        [](void* info) { delete static_cast<LargeBuffer*>(info); }, buffer);
-}
-
 struct DecompressorDeleter {
     void operator()(libdeflate_decompressor* decompressor) const {
         libdeflate_free_decompressor(decompressor);
     }
 };
 
-std::optional<QImage> decoded(QByteArrayView file, std::int64_t byteLimit) {
-    const LargeBuffer compressed(std::size_t(file.size()));
-    const std::optional<Chunks> chunks = chunksOf(file, compressed.data());
-    if (!chunks) return std::nullopt;
-    const Header& header = chunks->header;
-    const std::size_t stride = header.rowBytes() + 1;
-    const std::int64_t inflated = std::int64_t(stride) * header.height;
-    const std::int64_t decoded = std::int64_t(header.width) * header.height * (header.bitDepth / 2);
-    if (file.size() + inflated + decoded > byteLimit ||
-        inflated > deflateExpansionLimit * std::int64_t(chunks->compressedLength))
-        return std::nullopt;
+// The inflated rows and the decoded picture share one buffer, which spares faulting in a second
+// one of the same size. Each row is unfiltered into a row of its own, then stored in its place in
+// the picture; the inflated rows sit at the end of the buffer when the picture's rows are the
+// longer, so that no picture row ever reaches an inflated row that is still to be decoded.
+struct SharedLayout {
+    std::size_t inflatedStride, pictureStride;
+    std::size_t inflatedOffset, size;
+};
+
+SharedLayout sharedLayoutFor(const Header& header) {
+    const std::size_t height = std::size_t(header.height);
+    const std::size_t inflatedStride = header.rowBytes() + 1;
+    const std::size_t pictureStride = std::size_t(header.width) * (header.bitDepth == 8 ? 4 : 8);
+    const std::size_t inflated = inflatedStride * height;
+    const std::size_t picture = pictureStride * height;
+    return {inflatedStride, pictureStride, picture > inflated ? picture - inflated : 0,
+            std::max(inflated, picture)};
+}
+
+// libdeflate takes the compressed data whole, so the image data chunks are joined first.
+bool inflateInto(const Chunks& chunks, unsigned char* rows, std::size_t length) {
+    const LargeBuffer compressed(chunks.compressedLength);
+    std::size_t joined = 0;
+    for (const QByteArrayView chunk : chunks.imageData) {
+        std::memcpy(compressed.data() + joined, chunk.data(), std::size_t(chunk.size()));
+        joined += std::size_t(chunk.size());
+    }
     const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
         libdeflate_alloc_decompressor());
-    if (!decompressor) return std::nullopt;
-    const LargeBuffer rowBuffer(static_cast<std::size_t>(inflated));
-    unsigned char* const rows = rowBuffer.data();
     std::size_t produced = 0;
-    if (libdeflate_zlib_decompress(decompressor.get(), compressed.data(), chunks->compressedLength, rows,
-                                   std::size_t(inflated), &produced) != LIBDEFLATE_SUCCESS ||
-        produced != std::size_t(inflated))
+    return decompressor &&
+           libdeflate_zlib_decompress(decompressor.get(), compressed.data(), joined, rows, length,
+                                      &produced) == LIBDEFLATE_SUCCESS &&
+           produced == length;
+}
+
+bool decodeRows(const Header& header, const SharedLayout& layout, unsigned char* buffer) {
+    const std::size_t rowBytes = header.rowBytes();
+    std::vector<unsigned char> current(rowBytes), previous(rowBytes);  // zeros above the first row
+    const unsigned char* inflated = buffer + layout.inflatedOffset;
+    for (std::size_t y = 0; y < std::size_t(header.height); ++y) {
+        const unsigned char* row = inflated + y * layout.inflatedStride;
+        if (!unfilterInto(header, row[0], row + 1, current.data(), previous.data())) return false;
+        storeRow(header, current.data(), buffer + y * layout.pictureStride);
+        current.swap(previous);
+    }
+    return true;
+}
+
+std::optional<QImage> decoded(QByteArrayView file, std::int64_t byteLimit) {
+    const std::optional<Chunks> chunks = chunksOf(file);
+    if (!chunks) return std::nullopt;
+    const Header& header = chunks->header;
+    const SharedLayout layout = sharedLayoutFor(header);
+    const std::int64_t inflated = std::int64_t(layout.inflatedStride) * header.height;
+    if (std::int64_t(chunks->compressedLength + layout.size) > byteLimit ||
+        inflated > deflateExpansionLimit * std::int64_t(chunks->compressedLength))
         return std::nullopt;
-    QImage image = pictureInLargeBuffer(header);
-    if (image.isNull()) return std::nullopt;
-    const std::vector<unsigned char> zeros(header.rowBytes());
-    const unsigned char* previous = zeros.data();
-    for (int y = 0; y < header.height; ++y) {
-        unsigned char* row = rows + std::size_t(y) * stride;
-        if (!unfilter(row[0], row + 1, previous, header.rowBytes(), std::size_t(header.bytesPerPixel())))
-            return std::nullopt;
-        storeRow(header, row + 1, image.scanLine(y));
-        previous = row + 1;
+    auto buffer = std::make_unique<LargeBuffer>(layout.size);
+    if (!inflateInto(*chunks, buffer->data() + layout.inflatedOffset, std::size_t(inflated)) ||
+        !decodeRows(header, layout, buffer->data()))
+        return std::nullopt;
+    LargeBuffer* const pixels = buffer.release();  // the picture owns it from here
+    QImage image(
+        pixels->data(), header.width, header.height, qsizetype(layout.pictureStride), formatFor(header),
+        [](void* info) { delete static_cast<LargeBuffer*>(info); }, pixels);
+    if (image.isNull()) {  // Qt frees nothing of a picture it could not make
+        delete pixels;
+        return std::nullopt;
     }
     return image;
 }
@@ -263,7 +303,7 @@ std::optional<QImage> decodedTruecolourPng(QByteArrayView file, std::int64_t byt
     try {
         return decoded(file, byteLimit);
     } catch (const std::bad_alloc&) {
-        return std::nullopt;  // Qt's reader needs less: it decodes no copy of the file
+        return std::nullopt;  // Qt's reader needs less: it joins no copy of the compressed data
     }
 }
 
