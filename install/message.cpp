@@ -6,6 +6,7 @@
 #include "platform/core/DosPath.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
+#include "platform/forms/MessageBoxWindow.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/Twips.h"
 
@@ -52,6 +53,7 @@ void message::Form_Load() {
         if (!report.complete()) reportMissingItems(QString::fromStdString(report.completionText()));
         Command2->setVisible(report.programInstalled());
     }
+    widenForCaption();
     centre();
     platform::beep();
 }
@@ -92,6 +94,19 @@ void message::reportMissingItems(const QString& text) {
     const int shift = width - platform::toPixels(3795);
     for (QPushButton* button : {Command2, Command1}) button->move(button->x() + shift, buttonsTop);
     const QSize client(width, buttonsTop + Command1->height() + platform::toPixels(45));
+    this->client()->resize(client);
+    setFixedSize(client);
+}
+
+// The window manager draws the caption in a bold font and beside its buttons: the window is as
+// wide as that title bar needs, and the text and the buttons keep their places to its right edge.
+void message::widenForCaption() {
+    const int extra = platform::titleBarWidth(windowTitle(), *this) - width();
+    if (extra <= 0) return;
+    QWidget* text = ReportArea ? static_cast<QWidget*>(ReportArea) : Label1;
+    text->resize(text->width() + extra, text->height());
+    for (QPushButton* button : {Command2, Command1}) button->move(button->x() + extra, button->y());
+    const QSize client(width() + extra, height());
     this->client()->resize(client);
     setFixedSize(client);
 }

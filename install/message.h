@@ -28,6 +28,7 @@ private:
     void Command1_Click();
     void Command2_Click();
     void reportMissingItems(const QString& text);
+    void widenForCaption();
     int availableClientHeight();
 };
 

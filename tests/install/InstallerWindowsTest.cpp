@@ -8,6 +8,7 @@
 #include "install/Form4.h"
 #include "install/message.h"
 #include "install/message2.h"
+#include "platform/forms/MessageBoxWindow.h"
 #include "platform/forms/Twips.h"
 
 #include <QApplication>
@@ -175,6 +176,19 @@ TEST_F(InstallerWindowsTest, FinishEndsAndTheCloseBoxOnlyClosesTheCompletionWind
     forms().find<message>()->Command1->click();
     EXPECT_TRUE(forms().openNames().empty());
     EXPECT_TRUE(fakes.launcher.programs.empty());
+}
+
+// The design's width cuts the caption in the window manager's bold font; the window widens for
+// it, and its text and buttons keep their places to its right edge.
+TEST_F(InstallerWindowsTest, TheCompletionWindowIsWideEnoughForItsCaption) {
+    installTo("c:\\Vantrel");
+    const message* completion = forms().find<message>();
+    ASSERT_NE(completion, nullptr);
+    EXPECT_GE(completion->width(), platform::titleBarWidth(completion->windowTitle(), *completion));
+    const int rightEdge = completion->client()->width();
+    EXPECT_EQ(rightEdge - completion->Command1->geometry().right() - 1, platform::toPixels(60));
+    EXPECT_EQ(rightEdge - completion->Label1->geometry().right() - 1, platform::toPixels(60));
+    EXPECT_LT(completion->Command2->geometry().right(), completion->Command1->x());
 }
 
 TEST_F(InstallerWindowsTest, RunNowStartsTheProgramOfTheDestinationChosenAtNextAndEnds) {
