@@ -11,7 +11,7 @@
 #include <QImageWriter>
 #include <QPainter>
 
-#include <libdeflate.h>
+#include <isa-l/igzip_lib.h>
 
 #include <gtest/gtest.h>
 
@@ -129,11 +129,17 @@ TEST_F(PictureReadingTest, APictureBeyondTheReadingBudgetIsRefusedWithItsSizeAnd
 }
 
 QByteArray gzipped(const QByteArray& bytes) {
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+    isal_zstream stream;
+    isal_deflate_stateless_init(&stream);
+    stream.gzip_flag = IGZIP_GZIP;
+    stream.end_of_stream = 1;
     QByteArray out(bytes.size() + 1024, '\0');
-    out.resize(qsizetype(libdeflate_gzip_compress(compressor, bytes.data(), std::size_t(bytes.size()),
-                                                  out.data(), std::size_t(out.size()))));
-    libdeflate_free_compressor(compressor);
+    stream.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = std::uint32_t(bytes.size());
+    stream.next_out = reinterpret_cast<std::uint8_t*>(out.data());
+    stream.avail_out = std::uint32_t(out.size());
+    EXPECT_EQ(isal_deflate_stateless(&stream), COMP_OK);
+    out.resize(qsizetype(stream.total_out));
     return out;
 }
 

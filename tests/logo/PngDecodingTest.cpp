@@ -5,7 +5,7 @@
 #include <QColorSpace>
 #include <QColor>
 
-#include <libdeflate.h>
+#include <isa-l/crc.h>
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,8 @@ constexpr std::int64_t plentyOfBytes = std::int64_t{64} << 20;
 
 // Gradients under noise, in an odd size, so that the encoder picks every kind of row filter;
 // the alpha varies too.
-QImage noisyPicture(QImage::Format format) {
-    QImage picture(37, 29, QImage::Format_RGBA64);
+QImage noisyPicture(QImage::Format format, QSize size = {37, 29}) {
+    QImage picture(size, QImage::Format_RGBA64);
     std::mt19937 random(11);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
@@ -48,17 +48,21 @@ QByteArray pngOf(const QImage& image) {
 
 QImage readByQt(const QByteArray& png) { return QImage::fromData(png, "PNG"); }
 
+// The tall one has many more rows than are ever inflated ahead of the decoding.
 TEST(PngDecoding, TruecolourPngsDecodeToQtsOwnPixelsAndFormat) {
-    for (const QImage::Format format :
-         {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_RGBX64, QImage::Format_RGBA64}) {
-        SCOPED_TRACE(testing::Message() << "format " << int(format));
-        const QByteArray png = pngOf(noisyPicture(format));
-        const QImage expected = readByQt(png);
-        const std::optional<QImage> decoded = decodedTruecolourPng(png, plentyOfBytes);
-        ASSERT_TRUE(decoded);
-        EXPECT_EQ(decoded->format(), expected.format());
-        EXPECT_EQ(decoded->convertToFormat(QImage::Format_RGBA64),
-                  expected.convertToFormat(QImage::Format_RGBA64));
+    for (const QSize size : {QSize(37, 29), QSize(23, 701)}) {
+        for (const QImage::Format format :
+             {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_RGBX64, QImage::Format_RGBA64}) {
+            SCOPED_TRACE(testing::Message()
+                         << "format " << int(format) << ", " << size.height() << " rows");
+            const QByteArray png = pngOf(noisyPicture(format, size));
+            const QImage expected = readByQt(png);
+            const std::optional<QImage> decoded = decodedTruecolourPng(png, plentyOfBytes);
+            ASSERT_TRUE(decoded);
+            EXPECT_EQ(decoded->format(), expected.format());
+            EXPECT_EQ(decoded->convertToFormat(QImage::Format_RGBA64),
+                      expected.convertToFormat(QImage::Format_RGBA64));
+        }
     }
 }
 
@@ -84,7 +88,8 @@ QByteArray chunk(const char* type, const QByteArray& data) {
     u32(std::uint32_t(data.size()));
     const QByteArray body = QByteArray(type) + data;
     bytes += body;
-    u32(libdeflate_crc32(0, body.data(), std::size_t(body.size())));
+    u32(crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(body.data()),
+                        std::uint64_t(body.size())));
     return bytes;
 }
 
@@ -96,6 +101,43 @@ QByteArray withImageDataApart(const QByteArray& png) {
     const QByteArray data = png.mid(idat + 8, length);
     return png.left(idat) + chunk("IDAT", data.left(length / 2)) + chunk("tEXt", "Comment\0between") +
            chunk("IDAT", data.mid(length / 2)) + png.mid(idat + 12 + length);
+}
+
+// The PNG with its header claiming `height` rows.
+QByteArray withHeight(const QByteArray& png, int height) {
+    constexpr qsizetype headerData = 16, headerChunk = 25;
+    QByteArray header = png.mid(headerData, 13);
+    for (int i = 0; i < 4; ++i) header[4 + i] = char((height >> (24 - 8 * i)) & 0xff);
+    return png.left(8) + chunk("IHDR", header) + png.mid(8 + headerChunk);
+}
+
+// The PNG with a byte of its compressed pixels changed, under a checksum that holds; or with only
+// the checksum changed.
+QByteArray withImageDataDamaged(const QByteArray& png, bool checksumOnly) {
+    const qsizetype idat = png.indexOf("IDAT") - 4;
+    const auto length = qsizetype(std::uint8_t(png[idat]) << 24 | std::uint8_t(png[idat + 1]) << 16 |
+                                  std::uint8_t(png[idat + 2]) << 8 | std::uint8_t(png[idat + 3]));
+    QByteArray data = png.mid(idat + 8, length);
+    QByteArray damaged = chunk("IDAT", data);
+    const qsizetype at = checksumOnly ? damaged.size() - 1 : 8 + length / 2;
+    damaged[at] = char(damaged[at] ^ 0x55);
+    if (!checksumOnly) damaged = chunk("IDAT", damaged.mid(8, length));
+    return png.left(idat) + damaged + png.mid(idat + 12 + length);
+}
+
+// Image data that is not the picture the header claims, under checksums that hold; and image data
+// whole but for its chunk's checksum, which Qt's reader refuses too.
+TEST(PngDecoding, ImageDataThatEndsEarlyRunsOnOrIsDamagedIsLeftToQt) {
+    const QByteArray png = pngOf(noisyPicture(QImage::Format_ARGB32));
+    ASSERT_TRUE(decodedTruecolourPng(png, plentyOfBytes));
+    const std::pair<const char*, QByteArray> cases[] = {{"ends early", withHeight(png, 30)},
+                                                        {"runs on", withHeight(png, 28)},
+                                                        {"damaged", withImageDataDamaged(png, false)},
+                                                        {"checksum", withImageDataDamaged(png, true)}};
+    for (const auto& [what, changed] : cases) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(decodedTruecolourPng(changed, plentyOfBytes));
+    }
 }
 
 // Qt and ImageMagick refuse image data chunks apart; Qt converts a profiled picture to sRGB.

@@ -9,7 +9,7 @@
 #include <QColorTransform>
 #include <QPainter>
 
-#include <libdeflate.h>
+#include <isa-l/crc.h>
 #include <png.h>
 
 #include <gtest/gtest.h>
@@ -278,7 +278,8 @@ QByteArray chunk(const char* type, const QByteArray& data) {
     u32(std::uint32_t(data.size()));
     const QByteArray body = QByteArray(type) + data;
     bytes += body;
-    u32(libdeflate_crc32(0, body.data(), std::size_t(body.size())));
+    u32(crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(body.data()),
+                        std::uint64_t(body.size())));
     return bytes;
 }
 

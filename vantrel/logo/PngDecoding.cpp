@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/logo/PngDecoding.h"
 
-#include "platform/bitmap/Bitmap.h"
+#include "vantrel/logo/PngRowInflation.h"
 
-#include <libdeflate.h>
-#include <sys/mman.h>
+#include "platform/bitmap/Bitmap.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -54,32 +53,12 @@ std::optional<Header> headerOf(const unsigned char* data, std::uint32_t length) 
     return header;
 }
 
-// A buffer of many megabytes, mapped so that its pages are faulted in only as they are written.
-// Not in huge pages: where the kernel compacts memory for them on the first touch (its default for
-// advised mappings), a photograph's buffers took six times longer to fault in.
-class LargeBuffer {
-public:
-    explicit LargeBuffer(std::size_t size) : size_(std::max<std::size_t>(size, 1)) {
-        void* at = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (at == MAP_FAILED) throw std::bad_alloc();
-        data_ = static_cast<unsigned char*>(at);
-    }
-    ~LargeBuffer() { ::munmap(data_, size_); }
-    LargeBuffer(const LargeBuffer&) = delete;
-    LargeBuffer& operator=(const LargeBuffer&) = delete;
-    unsigned char* data() const { return data_; }
-
-private:
-    std::size_t size_;
-    unsigned char* data_ = nullptr;
-};
-
-// The header and the image data chunks of a whole file, in order. A colour key, an orientation,
-// a colour profile or a gamma and primaries other than sRGB's (Qt converts them), image data
-// chunks apart, any other critical chunk or a broken checksum leaves the file to Qt.
+// The header and the chunks of a whole file, in order. A colour key, an orientation, a colour
+// profile or a gamma and primaries other than sRGB's (Qt converts them), image data chunks apart,
+// any other critical chunk or a broken checksum leaves the file to Qt.
 struct Chunks {
     Header header;
-    std::vector<QByteArrayView> imageData;
+    std::vector<PngChunk> all;
     std::size_t compressedLength = 0;
 };
 
@@ -107,7 +86,7 @@ std::optional<Chunks> chunksOf(QByteArrayView file) {
     if (size < signatureLength || std::memcmp(bytes, "\x89PNG\r\n\x1a\n", signatureLength) != 0)
         return std::nullopt;
     std::optional<Header> header;
-    std::vector<QByteArrayView> imageData;
+    std::vector<PngChunk> all;
     std::size_t compressedLength = 0;
     bool inIdat = false, idatEnded = false;  // the image data chunks must follow one another
     for (std::size_t at = signatureLength; size - at >= 12;) {
@@ -115,7 +94,6 @@ std::optional<Chunks> chunksOf(QByteArrayView file) {
         if (length > size - at - 12) return std::nullopt;
         const unsigned char* type = bytes + at + 4;
         const unsigned char* data = type + 4;
-        if (libdeflate_crc32(0, type, length + 4) != bigEndian32(data + length)) return std::nullopt;
         const auto is = [&](const char* name) { return std::memcmp(type, name, 4) == 0; };
         if (is("IHDR")) {
             if (header) return std::nullopt;
@@ -123,17 +101,18 @@ std::optional<Chunks> chunksOf(QByteArrayView file) {
             if (!header) return std::nullopt;
         } else if (is("IDAT")) {
             if (!header || idatEnded) return std::nullopt;
-            imageData.emplace_back(data, qsizetype(length));
             compressedLength += length;
             inIdat = true;
         } else if (is("IEND")) {
             if (!header || compressedLength == 0) return std::nullopt;
-            return Chunks{*header, std::move(imageData), compressedLength};
+            return Chunks{*header, std::move(all), compressedLength};
         } else if ((is("gAMA") && !isSrgbGamma(data, length)) ||
                    (is("cHRM") && !isSrgbChromaticity(data, length)) || is("tRNS") || is("eXIf") ||
                    is("iCCP") || !(type[0] & 0x20)) {
             return std::nullopt;
         }
+        all.push_back(
+            {QByteArrayView(type, qsizetype(length) + 4), bigEndian32(data + length), is("IDAT")});
         if (!is("IDAT") && inIdat) idatEnded = true;
         at += std::size_t(length) + 12;
     }
@@ -217,83 +196,32 @@ QImage::Format formatFor(const Header& header) {
     return header.alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64;
 }
 
-struct DecompressorDeleter {
-    void operator()(libdeflate_decompressor* decompressor) const {
-        libdeflate_free_decompressor(decompressor);
-    }
-};
-
-// The inflated rows and the decoded picture share one buffer, which spares faulting in a second
-// one of the same size. Each row is unfiltered into a row of its own, then stored in its place in
-// the picture; the inflated rows sit at the end of the buffer when the picture's rows are the
-// longer, so that no picture row ever reaches an inflated row that is still to be decoded.
-struct SharedLayout {
-    std::size_t inflatedStride, pictureStride;
-    std::size_t inflatedOffset, size;
-};
-
-SharedLayout sharedLayoutFor(const Header& header) {
-    const std::size_t height = std::size_t(header.height);
-    const std::size_t inflatedStride = header.rowBytes() + 1;
-    const std::size_t pictureStride = std::size_t(header.width) * (header.bitDepth == 8 ? 4 : 8);
-    const std::size_t inflated = inflatedStride * height;
-    const std::size_t picture = pictureStride * height;
-    return {inflatedStride, pictureStride, picture > inflated ? picture - inflated : 0,
-            std::max(inflated, picture)};
-}
-
-// libdeflate takes the compressed data whole, so the image data chunks are joined first.
-bool inflateInto(const Chunks& chunks, unsigned char* rows, std::size_t length) {
-    const LargeBuffer compressed(chunks.compressedLength);
-    std::size_t joined = 0;
-    for (const QByteArrayView chunk : chunks.imageData) {
-        std::memcpy(compressed.data() + joined, chunk.data(), std::size_t(chunk.size()));
-        joined += std::size_t(chunk.size());
-    }
-    const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
-        libdeflate_alloc_decompressor());
-    std::size_t produced = 0;
-    return decompressor &&
-           libdeflate_zlib_decompress(decompressor.get(), compressed.data(), joined, rows, length,
-                                      &produced) == LIBDEFLATE_SUCCESS &&
-           produced == length;
-}
-
-bool decodeRows(const Header& header, const SharedLayout& layout, unsigned char* buffer) {
+bool decodeRows(const Chunks& chunks, QImage& picture) {
+    const Header& header = chunks.header;
     const std::size_t rowBytes = header.rowBytes();
     std::vector<unsigned char> current(rowBytes), previous(rowBytes);  // zeros above the first row
-    const unsigned char* inflated = buffer + layout.inflatedOffset;
-    for (std::size_t y = 0; y < std::size_t(header.height); ++y) {
-        const unsigned char* row = inflated + y * layout.inflatedStride;
-        if (!unfilterInto(header, row[0], row + 1, current.data(), previous.data())) return false;
-        storeRow(header, current.data(), buffer + y * layout.pictureStride);
+    PngRowInflation inflation(chunks.all, header.height, rowBytes + 1);
+    for (int y = 0; y < header.height; ++y) {
+        const unsigned char* row = inflation.next();
+        if (!row || !unfilterInto(header, row[0], row + 1, current.data(), previous.data())) return false;
+        storeRow(header, current.data(), picture.scanLine(y));
         current.swap(previous);
     }
-    return true;
+    return inflation.endedWhole();
 }
 
 std::optional<QImage> decoded(QByteArrayView file, std::int64_t byteLimit) {
     const std::optional<Chunks> chunks = chunksOf(file);
     if (!chunks) return std::nullopt;
     const Header& header = chunks->header;
-    const SharedLayout layout = sharedLayoutFor(header);
-    const std::int64_t inflated = std::int64_t(layout.inflatedStride) * header.height;
-    if (std::int64_t(chunks->compressedLength + layout.size) > byteLimit ||
+    const std::int64_t inflated = std::int64_t(header.rowBytes() + 1) * header.height;
+    const std::int64_t pictureBytes = std::int64_t(header.width) * header.height * (header.bitDepth / 2);
+    if (pictureBytes > byteLimit ||
         inflated > deflateExpansionLimit * std::int64_t(chunks->compressedLength))
         return std::nullopt;
-    auto buffer = std::make_unique<LargeBuffer>(layout.size);
-    if (!inflateInto(*chunks, buffer->data() + layout.inflatedOffset, std::size_t(inflated)) ||
-        !decodeRows(header, layout, buffer->data()))
-        return std::nullopt;
-    LargeBuffer* const pixels = buffer.release();  // the picture owns it from here
-    QImage image(
-        pixels->data(), header.width, header.height, qsizetype(layout.pictureStride), formatFor(header),
-        [](void* info) { delete static_cast<LargeBuffer*>(info); }, pixels);
-    if (image.isNull()) {  // Qt frees nothing of a picture it could not make
-        delete pixels;
-        return std::nullopt;
-    }
-    return image;
+    QImage picture(header.width, header.height, formatFor(header));
+    if (picture.isNull() || !decodeRows(*chunks, picture)) return std::nullopt;
+    return picture;
 }
 
 }  // namespace
@@ -303,7 +231,7 @@ std::optional<QImage> decodedTruecolourPng(QByteArrayView file, std::int64_t byt
     try {
         return decoded(file, byteLimit);
     } catch (const std::bad_alloc&) {
-        return std::nullopt;  // Qt's reader needs less: it joins no copy of the compressed data
+        return std::nullopt;  // Qt's reader then tries, and says what it could not do
     }
 }
 
