@@ -14,7 +14,6 @@
 
 #include <QLineEdit>
 
-#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -66,13 +65,13 @@ Form2::Form2() : Form(design()) {
     Location1 = new platform::Label(client(), QStringLiteral("Installing..."), {240, 240, 975, 255});
     location = new platform::Label(client(), QStringLiteral("Error! Aborting..!"), {1320, 240, 1455, 255});
     location->setUseMnemonic(false);  // paths are shown as they are, "&" included
-    location->showWholeLines();
+    location->elideInTheMiddle();
     progress = new platform::Label(client(), text(kProgressBeforeFirstFile), {3240, 240, 975, 255},
                                    Qt::AlignRight);
     Frame1 = platform::makeFrame(client(), QStringLiteral("Current File"), {120, 720, 4215, 735});
     filename = new platform::Label(Frame1, QString(), {240, 240, 3855, 375}, Qt::AlignHCenter);
     filename->setUseMnemonic(false);
-    filename->showWholeLines();
+    filename->elideInTheMiddle();
     Timer1 = new platform::Timer(this, 2000);
     RegEdit1 = std::make_unique<RegEdit>();
     platform::connectHandler(Timer1, &platform::Timer::tick, this, &Form2::Timer1_Timer);
@@ -83,28 +82,7 @@ Form2::~Form2() = default;
 void Form2::Form_Load() {
     Location1->setCaption(QStringLiteral("Installing to "));
     location->setCaption(destinationStore()->destination());
-    showWholeDestination();
     centre();
-}
-
-// A destination too long for its line goes on below it, and so does the current file in its
-// frame; the window grows to show both whole.
-void Form2::showWholeDestination() {
-    const QString destination = location->caption();
-    const int extraDestination =
-        std::max(location->heightForAllLines(destination) - location->height(), 0);
-    int fileHeight = filename->height();
-    for (const InstallationFile& file : installationFiles())
-        fileHeight =
-            std::max(fileHeight, filename->heightForAllLines(destination + text(file.installedName)));
-    const int extraFile = fileHeight - filename->height();
-    location->resize(location->width(), location->height() + extraDestination);
-    filename->resize(filename->width(), fileHeight);
-    Frame1->setGeometry(Frame1->x(), Frame1->y() + extraDestination, Frame1->width(),
-                        Frame1->height() + extraFile);
-    const QSize grown(client()->width(), client()->height() + extraDestination + extraFile);
-    client()->resize(grown);
-    setFixedSize(grown);
 }
 
 // The whole installation, in one tick, with the user's input held off. Each expand is waited for

@@ -41,7 +41,6 @@ protected:
 
 private:
     void Timer1_Timer();
-    void showWholeDestination();
     void installFile(const InstallationFile& file, const QString& destination);
     void expandInto(const InstallationFile& file, const QString& destination);
     void readProgramsFolder();

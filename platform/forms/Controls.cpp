@@ -127,14 +127,20 @@ void Label::showWholeLines() {
     render();
 }
 
+void Label::elideInTheMiddle() {
+    elided_ = true;
+    setWordWrap(false);
+    render();
+}
+
 void Label::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
-    if (wholeLines_) render();
+    if (followsItsSize()) render();
 }
 
 void Label::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
-    if (wholeLines_ && event->type() == QEvent::FontChange) render();
+    if (followsItsSize() && event->type() == QEvent::FontChange) render();
 }
 
 // With a target, QLabel itself reads the access marks: it underlines the letter and owns the key.
@@ -144,7 +150,16 @@ void Label::render() {
         return;
     }
     const QString shown = useMnemonic_ ? withoutAccessMarks(caption_) : caption_;
-    setText(wholeLines_ ? inWholeLines(shown, contentsRect().height()) : shown);
+    if (elided_)
+        showElided(shown);
+    else
+        setText(wholeLines_ ? inWholeLines(shown, contentsRect().height()) : shown);
+}
+
+void Label::showElided(const QString& shown) {
+    const QString elided = fontMetrics().elidedText(shown, Qt::ElideMiddle, contentsRect().width());
+    setText(elided);
+    setToolTip(elided == shown ? QString() : shown);
 }
 
 int Label::heightForAllLines(const QString& caption) const {

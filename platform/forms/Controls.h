@@ -52,6 +52,9 @@ public:
     void showWholeLines();
     // The height at which such a label shows every line of a caption at its width.
     int heightForAllLines(const QString& caption) const;
+    // For paths on a line of their own: a caption too wide for the label keeps its start and its
+    // end around "…", and its tooltip shows it whole.
+    void elideInTheMiddle();
 
 signals:
     void Change();
@@ -63,10 +66,13 @@ protected:
 private:
     void render();
     QString inWholeLines(const QString& caption, int maxHeight) const;
+    void showElided(const QString& shown);
+    bool followsItsSize() const { return wholeLines_ || elided_; }
 
     QString caption_;
     bool useMnemonic_ = true;
     bool wholeLines_ = false;
+    bool elided_ = false;
 };
 
 // A label drawn as a link: blue, bold, underlined, with a pointing hand; it reports

@@ -5,6 +5,7 @@
 #include "install/Form1.h"
 #include "install/Form2.h"
 #include "install/message.h"
+#include "platform/forms/Twips.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -332,27 +333,41 @@ void expectWithin(const QWidget* control, const QWidget* window) {
     EXPECT_TRUE(window->rect().contains(place)) << control->objectName().toStdString();
 }
 
-TEST_F(InstallationTest, ALongDestinationAndTheReportAreShownWholeWithinTheirWindows) {
+// A path on its line: too wide for it, it keeps its start and its end around "…", and its tooltip
+// shows it whole.
+void expectElidedInTheMiddle(const platform::Label* label) {
+    const QString whole = label->caption();
+    const QString shown = label->text();
+    const qsizetype ellipsis = shown.indexOf(QChar(0x2026));
+    ASSERT_GT(ellipsis, 0) << shown.toStdString();
+    EXPECT_TRUE(whole.startsWith(shown.left(ellipsis))) << shown.toStdString();
+    EXPECT_TRUE(whole.endsWith(shown.mid(ellipsis + 1))) << shown.toStdString();
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(shown), label->contentsRect().width());
+    EXPECT_EQ(label->toolTip(), whole);
+}
+
+TEST_F(InstallationTest, ALongDestinationKeepsTheInstallationWindowsSizeAndIsShownWholeInTheReport) {
     const QString destination =
-        "c:\\My Programs\\R&D Vantrel Boot Screen Utility For "
+        "c:\\R&D Programs\\Vantrel Boot Screen Utility For "
         "Windows_95_And_Every_Later_Version_Of_It_Too";
     startAndChoose(destination);
     forms().find<Form1>()->Command1->click();
     Form2* installing = forms().find<Form2>();
-    EXPECT_TRUE(installing->location->text().contains("R&D"));
-    expectShownWhole(installing->location);
-    expectWithin(installing->location, installing);
-    EXPECT_LT(installing->location->geometry().bottom(), installing->Frame1->y());
+    const QSize designed = platform::twipsSize(4455, 1605);
+    EXPECT_EQ(installing->size(), designed);
+    expectElidedInTheMiddle(installing->location);
+    EXPECT_TRUE(installing->location->text().startsWith("c:\\R&D")) << "\"&\" is shown as it is";
     int filesShown = 0;
     QObject::connect(installing->filename, &platform::Label::Change, [&] {
         ++filesShown;
-        expectShownWhole(installing->filename);
-        expectWithin(installing->filename, installing);
+        if (installing->filename->caption().startsWith(destination))
+            expectElidedInTheMiddle(installing->filename);
     });
 
     advance(2000);
 
     EXPECT_EQ(filesShown, 9);
+    EXPECT_EQ(installing->size(), designed);
     ASSERT_TRUE(forms().isOpen<message>());
     const message* completion = forms().find<message>();
     EXPECT_NE(completionText().indexOf("the folder " + destination + "\\ does not exist"), -1)
