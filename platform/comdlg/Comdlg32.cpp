@@ -9,8 +9,10 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTreeView>
 #include <QUrl>
 
 #include <optional>
@@ -44,6 +46,7 @@ public:
         if (const QString driveC = textOf(request.driveC); !driveC.isEmpty())
             places.prepend(QUrl::fromLocalFile(driveC));
         setSidebarUrls(places);
+        showColumnsWhole();
         apply(platform::comdlg::setupFor(filter_, filterIndex_, textOf(request.fileName)));
     }
 
@@ -80,6 +83,17 @@ private:
         if (typed.size() < 2 || typed[1] != u':' || !typed[0].isLetter()) return std::nullopt;
         const char* host = request_.hostPathOf(request_.context, typed.toUtf8().constData());
         return host ? QString::fromUtf8(host) : typed;
+    }
+
+    // Qt's detail list gives Size, Type and Date fixed widths that cut dates; they take the width
+    // of their headers and values, and the name takes the rest.
+    void showColumnsWhole() {
+        auto* list = findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!list) return;
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
     }
 
     QLineEdit* nameField() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }

@@ -10,10 +10,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <functional>
@@ -200,6 +203,37 @@ TEST_F(ModuleFileDialogsTest, SaveAsksBeforeReplacingAndAPresetPathIsPreselected
         EXPECT_EQ(shownFilter(dialog), "All files");
         EXPECT_EQ(fs::path(dialog.directory().absolutePath().toStdString()), driveC() / "vantrel");
         EXPECT_EQ(nameField(dialog), "Target.bmp");
+        dialog.reject();
+    });
+    EXPECT_EQ(dialogs.show(request), std::nullopt);
+    EXPECT_TRUE(driver.ran);
+}
+
+// Size, Type and Date show their headers and values whole within the list; the name takes the
+// rest of its width.
+TEST_F(ModuleFileDialogsTest, TheListsColumnsShowTheirHeadersAndValuesWhole) {
+    writeFile(driveC() / "vantrel" / "logo.sys", std::string(129078, 'x'));
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Save;
+    request.fileName = "C:\\VANTREL\\new.sys";
+    DialogDriver driver([&](QFileDialog& dialog) {
+        auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) > 0; }, 60'000));
+        const QHeaderView* header = list->header();
+        const QAbstractItemModel* files = list->model();
+        for (int column = 1; column < header->count(); ++column) {
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << column;
+            for (int row = 0; row < files->rowCount(list->rootIndex()); ++row) {
+                const QString value = files->index(row, column, list->rootIndex()).data().toString();
+                EXPECT_LT(list->fontMetrics().horizontalAdvance(value), header->sectionSize(column))
+                    << value.toStdString();
+            }
+        }
+        const int last = header->count() - 1;
+        EXPECT_LE(header->sectionViewportPosition(last) + header->sectionSize(last),
+                  list->viewport()->width());
         dialog.reject();
     });
     EXPECT_EQ(dialogs.show(request), std::nullopt);
