@@ -27,8 +27,9 @@ using Sector = std::array<std::uint8_t, kSector>;
 
 class ImageReader {
 public:
-    ImageReader(const std::filesystem::path& image, std::string userPath)
-        : image_(image), userPath_(std::move(userPath)) {
+    // `shown` is the image that messages name, when `image` is a view of it.
+    ImageReader(const std::filesystem::path& image, std::string userPath, std::filesystem::path shown = {})
+        : shown_(shown.empty() ? image : std::move(shown)), userPath_(std::move(userPath)) {
         struct stat info {};
         if (::stat(image.c_str(), &info) != 0) throw fail(std::strerror(errno));
         device_ = S_ISBLK(info.st_mode);
@@ -72,11 +73,11 @@ public:
 
     Failure fail(const std::string& reason) const {
         return Failure(FailureCode::DeviceIo, userPath_,
-                       "the disk image " + image_.string() + " " + reason);
+                       "the disk image " + shown_.string() + " " + reason);
     }
 
 private:
-    std::filesystem::path image_;
+    std::filesystem::path shown_;
     std::string userPath_;
     int fd_ = -1;
     std::uint64_t size_ = 0;
@@ -241,7 +242,7 @@ void locateThroughQemu(const ImageReader& reader, VolumeLocation& location, cons
     const std::shared_ptr<RawExport> view =
         exportOf(location.image, location.kind, Access::Read, userPath);
     if (!view->backingFiles().empty()) location.backingFile = view->backingFiles().front();
-    const ImageReader raw(view->view(), userPath);
+    const ImageReader raw(view->view(), userPath, location.image);
     locateInRawData(raw, raw.size(), location);
 }
 

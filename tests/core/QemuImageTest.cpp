@@ -199,7 +199,8 @@ TEST_F(QemuImageTest, InternalSnapshotsStayAndRevertingOneGivesBackItsLogo) {
     EXPECT_EQ(fileIn(image, "LOGO.SYS"), "old startup");
 }
 
-// The refusals say why; QEMU's words where the reason is its own.
+// The refusals say why, QEMU's words where the reason is its own, and name the user's image (not
+// the view of it that QEMU exports).
 TEST_F(QemuImageTest, WhatQemuCannotOpenIsRefusedWithTheReason) {
     // Its header says LUKS, as qemu-img writes it with encrypt.format=luks.
     const fs::path encrypted = machines() / "secret.qcow2";
@@ -237,6 +238,8 @@ TEST_F(QemuImageTest, WhatQemuCannotOpenIsRefusedWithTheReason) {
     descriptor.replace(descriptor.find(extent), extent.size(),
                        std::string("\"").append(outside).append("\""));
     writeFile(extentElsewhere, descriptor);
+    const fs::path blank = machines() / "blank.qcow2";
+    qemuImg({"create", "-q", "-f", "qcow2", blank.string(), "20M"});
     const fs::path damaged = machines() / "damaged.qcow2";
     makeBlank(damaged, 1 << 20);
     std::fstream(damaged, std::ios::in | std::ios::out | std::ios::binary) << "QFI\xfb";
@@ -250,7 +253,8 @@ TEST_F(QemuImageTest, WhatQemuCannotOpenIsRefusedWithTheReason) {
           Case{orphan, "whose backing file " + (machines() / "gone.qcow2").string() + " is missing"},
           Case{differencing, "is a differencing VHD"},
           Case{dataElsewhere, "keeps its data in another file"},
-          Case{extentElsewhere, "is not a file beside it"}, Case{damaged, "qcow2"}}) {
+          Case{extentElsewhere, "is not a file beside it"}, Case{damaged, "qcow2"},
+          Case{blank, "has neither a FAT volume nor a partition table"}}) {
         SCOPED_TRACE(c.image.string());
         linkC(c.image);
         const platform::Failure failure = failureOf([] { files::exists("c:\\logo.sys"); });
