@@ -292,7 +292,8 @@ TEST_F(AniForm1Test, TargetPickerSuggestsTheSourceEndingInSys) {
     };
     for (const Case c :
          {Case{"Source File", "*.SYS"}, Case{"C:\\PICS\\FLOWER.BMP", "C:\\PICS\\FLOWER.sys"},
-          Case{"abc", "sys"}, Case{"ab", "*.SYS"}, Case{"", "*.SYS"}}) {
+          Case{"abc", "sys"}, Case{"ab", "*.SYS"}, Case{"", "*.SYS"},
+          Case{"Select A Bitmap &Or Drag It To The Space Above.", "*.SYS"}}) {
         maker->Src->setText(QString::fromLatin1(c.source));
         answerDialog(std::nullopt);
         maker->Command2->click();

@@ -186,7 +186,8 @@ void AniForm1::Command1_Click() {
 void AniForm1::Command2_Click() {
     Dlg.DialogTitle = QStringLiteral("Select Target File");
     Dlg.FileName = QStringLiteral("*.SYS");
-    if (Src->text() != kSourcePrompt)
+    // The main window's prompt, taken over while no picture was selected there, is no name either.
+    if (Src->text() != kSourcePrompt && Src->text() != shell::Form1::selectionPrompt())
         if (const std::optional<QString> suggestion = suggestedTarget(Src->text()))
             Dlg.FileName = *suggestion;
     Dlg.Filter = QStringLiteral("Logo Files (*.SYS)|*.SYS|Bitmap Files (*.BMP)|*.BMP|All Files (*.*)|*.*");

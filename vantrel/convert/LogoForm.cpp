@@ -29,7 +29,6 @@ const QString kPicturesFilter = QStringLiteral(
     "*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.webp;*.tif;*.tiff;*.sys|All Files (*.*)|*.*");
 const QString kLogoFilter =
     QStringLiteral("Logo Files (*.SYS)|*.SYS|Bitmap Files (*.BMP)|*.BMP|All Files (*.*)|*.*");
-const QString kMainPrompt = QStringLiteral("Select A Bitmap &Or Drag It To The Space Above.");
 const QString kSavingOntoSource = QStringLiteral(
     "%1 is the picture that the logo is made from, and it is kept as it is.\n\n"
     "Choose another name for the logo.");
@@ -189,7 +188,7 @@ void LogoForm::Form_Load() {
     centre();
     platform::ignoringFailure([this] { applyChoices(rememberedChoices(choices())); });
     const QString selected = platform::forms().load<shell::Form1>()->selectedPath();
-    if (selected == kMainPrompt) return;
+    if (selected == shell::Form1::selectionPrompt()) return;
     Src->setText(selected);
     loadSource();
 }

@@ -93,8 +93,7 @@ void Form1::createControls() {
     open = new platform::Image(area, {120, 0, 4575, 3495});
     open->setAcceptsFiles(true);
     Frame2 = platform::makeFrame(area, QStringLiteral("File Path"), {120, 3600, 4335, 615});
-    Label1 = new platform::Label(Frame2, QStringLiteral("Select A Bitmap &Or Drag It To The Space Above."),
-                                 {120, 240, 3855, 255}, Qt::AlignHCenter);
+    Label1 = new platform::Label(Frame2, selectionPrompt(), {120, 240, 3855, 255}, Qt::AlignHCenter);
     Label1->showWholeLines();
     Get_File_Path = platform::makeButton(Frame2, QStringLiteral("..."), {3960, 240, 255, 255});
     Label3 = new platform::Label(area, QStringLiteral("Vantrel Version 3.1.32 11-4-97"),

@@ -22,6 +22,10 @@ public:
     Form1();
     void Form_Load() override;
 
+    // What Label1 says while no picture is selected.
+    static QString selectionPrompt() {
+        return QStringLiteral("Select A Bitmap &Or Drag It To The Space Above.");
+    }
     QString selectedPath() const { return Label1->caption(); }
     // Runs the selection steps, as every change of the selection does.
     void selectPath(const QString& path) { Label1->setCaption(path); }
