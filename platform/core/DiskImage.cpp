@@ -28,8 +28,9 @@ using Sector = std::array<std::uint8_t, kSector>;
 class ImageReader {
 public:
     // `shown` is the image that messages name, when `image` is a view of it.
-    ImageReader(const std::filesystem::path& image, std::string userPath, std::filesystem::path shown = {})
-        : shown_(shown.empty() ? image : std::move(shown)), userPath_(std::move(userPath)) {
+    ImageReader(const std::filesystem::path& image, std::string userPath,
+                const std::filesystem::path& shown = {})
+        : shown_(shown.empty() ? image : shown), userPath_(std::move(userPath)) {
         struct stat info {};
         if (::stat(image.c_str(), &info) != 0) throw fail(std::strerror(errno));
         device_ = S_ISBLK(info.st_mode);

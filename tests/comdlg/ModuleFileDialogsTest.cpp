@@ -223,14 +223,21 @@ TEST_F(ModuleFileDialogsTest, TheListsColumnsShowTheirHeadersAndValuesWhole) {
             QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) > 0; }, 60'000));
         const QHeaderView* header = list->header();
         const QAbstractItemModel* files = list->model();
-        for (int column = 1; column < header->count(); ++column) {
-            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << column;
-            for (int row = 0; row < files->rowCount(list->rootIndex()); ++row) {
-                const QString value = files->index(row, column, list->rootIndex()).data().toString();
-                EXPECT_LT(list->fontMetrics().horizontalAdvance(value), header->sectionSize(column))
-                    << value.toStdString();
+        // The first value of Size, Type or Date that its column cuts, if any. The columns follow
+        // their contents at the list's next layout, which may come after the rows do.
+        const auto firstCut = [&]() -> std::optional<std::string> {
+            for (int column = 1; column < header->count(); ++column) {
+                if (header->sectionSize(column) < header->sectionSizeHint(column))
+                    return "the header of column " + std::to_string(column);
+                for (int row = 0; row < files->rowCount(list->rootIndex()); ++row) {
+                    const QString value = files->index(row, column, list->rootIndex()).data().toString();
+                    if (list->fontMetrics().horizontalAdvance(value) >= header->sectionSize(column))
+                        return value.toStdString();
+                }
             }
-        }
+            return std::nullopt;
+        };
+        if (!QTest::qWaitFor([&] { return !firstCut(); }, 60'000)) ADD_FAILURE() << "cut: " << *firstCut();
         const int last = header->count() - 1;
         EXPECT_LE(header->sectionViewportPosition(last) + header->sectionSize(last),
                   list->viewport()->width());
