@@ -28,8 +28,8 @@ constexpr int lanczosLobes = 3;
 // then stays small however large the picture.
 constexpr double filteredPixelsPerStoredPixel = 2;
 // Below about this many source pixels a band costs less than starting a thread for it.
-constexpr std::int64_t pixelsPerBand = 500'000;
-constexpr int maximumBands = 4;
+constexpr std::int64_t pixelsPerBand = 250'000;
+constexpr int maximumBands = 8;
 
 // Where a crop of `shown` out of `whole` starts: at the start, the middle or the end.
 double cropStart(double whole, double shown, int where) { return (whole - shown) * where / 2; }

@@ -43,7 +43,7 @@ struct ScaledPicture {
     std::vector<Linear> pixels;  // at.width x at.height
 };
 
-// Large sources are scaled in bands of rows on up to four threads, all joined before it returns;
+// Large sources are scaled in bands of rows on up to eight threads, all joined before it returns;
 // the flag is checked between source rows (ConversionCancelled). A picture that cannot be held
 // in a readable format is a platform::Failure (out of memory).
 ScaledPicture scaled(const QImage& source, const Placement& at, QRgb background,
