@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/logo/PngDecoding.h"
 
+#include "PngChunk.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QColor>
-
-#include <isa-l/crc.h>
 
 #include <gtest/gtest.h>
 
@@ -80,27 +80,15 @@ TEST(PngDecoding, OtherOrDamagedFilesAreLeftToQt) {
     EXPECT_FALSE(decodedTruecolourPng(QByteArray("\x89PNG\r\n\x1a\n"), plentyOfBytes));
 }
 
-QByteArray chunk(const char* type, const QByteArray& data) {
-    QByteArray bytes;
-    const auto u32 = [&](std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(char((v >> shift) & 0xff));
-    };
-    u32(std::uint32_t(data.size()));
-    const QByteArray body = QByteArray(type) + data;
-    bytes += body;
-    u32(crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(body.data()),
-                        std::uint64_t(body.size())));
-    return bytes;
-}
-
 // The PNG's one image data chunk split in two, with a text chunk between them.
 QByteArray withImageDataApart(const QByteArray& png) {
     const qsizetype idat = png.indexOf("IDAT") - 4;
     const auto length = qsizetype(std::uint8_t(png[idat]) << 24 | std::uint8_t(png[idat + 1]) << 16 |
                                   std::uint8_t(png[idat + 2]) << 8 | std::uint8_t(png[idat + 3]));
     const QByteArray data = png.mid(idat + 8, length);
-    return png.left(idat) + chunk("IDAT", data.left(length / 2)) + chunk("tEXt", "Comment\0between") +
-           chunk("IDAT", data.mid(length / 2)) + png.mid(idat + 12 + length);
+    return png.left(idat) + pngChunk("IDAT", data.left(length / 2)) +
+           pngChunk("tEXt", "Comment\0between") + pngChunk("IDAT", data.mid(length / 2)) +
+           png.mid(idat + 12 + length);
 }
 
 // The PNG with its header claiming `height` rows.
@@ -108,7 +96,7 @@ QByteArray withHeight(const QByteArray& png, int height) {
     constexpr qsizetype headerData = 16, headerChunk = 25;
     QByteArray header = png.mid(headerData, 13);
     for (int i = 0; i < 4; ++i) header[4 + i] = char((height >> (24 - 8 * i)) & 0xff);
-    return png.left(8) + chunk("IHDR", header) + png.mid(8 + headerChunk);
+    return png.left(8) + pngChunk("IHDR", header) + png.mid(8 + headerChunk);
 }
 
 // The PNG with a byte of its compressed pixels changed, under a checksum that holds; or with only
@@ -118,10 +106,10 @@ QByteArray withImageDataDamaged(const QByteArray& png, bool checksumOnly) {
     const auto length = qsizetype(std::uint8_t(png[idat]) << 24 | std::uint8_t(png[idat + 1]) << 16 |
                                   std::uint8_t(png[idat + 2]) << 8 | std::uint8_t(png[idat + 3]));
     QByteArray data = png.mid(idat + 8, length);
-    QByteArray damaged = chunk("IDAT", data);
+    QByteArray damaged = pngChunk("IDAT", data);
     const qsizetype at = checksumOnly ? damaged.size() - 1 : 8 + length / 2;
     damaged[at] = char(damaged[at] ^ 0x55);
-    if (!checksumOnly) damaged = chunk("IDAT", damaged.mid(8, length));
+    if (!checksumOnly) damaged = pngChunk("IDAT", damaged.mid(8, length));
     return png.left(idat) + damaged + png.mid(idat + 12 + length);
 }
 
@@ -153,15 +141,15 @@ TEST(PngDecoding, ImageDataApartAndColourProfilesAreLeftToQt) {
     // The gamma and primaries that image tools write beside sRGB pixels are sRGB; another gamma
     // is not.
     const qsizetype afterHeader = 8 + 25;
-    const QByteArray srgbLike = png.left(afterHeader) + chunk("gAMA", QByteArray::fromHex("0000b18f")) +
-                                chunk("cHRM", QByteArray::fromHex("00007a2600008084"
-                                                                  "0000fa00000080e8"
-                                                                  "000075300000ea60"
-                                                                  "00003a9800001770")) +
+    const QByteArray srgbLike = png.left(afterHeader) + pngChunk("gAMA", QByteArray::fromHex("0000b18f")) +
+                                pngChunk("cHRM", QByteArray::fromHex("00007a2600008084"
+                                                                     "0000fa00000080e8"
+                                                                     "000075300000ea60"
+                                                                     "00003a9800001770")) +
                                 png.mid(afterHeader);
     EXPECT_TRUE(decodedTruecolourPng(srgbLike, plentyOfBytes));
     const QByteArray otherGamma =
-        png.left(afterHeader) + chunk("gAMA", QByteArray::fromHex("00008000")) + png.mid(afterHeader);
+        png.left(afterHeader) + pngChunk("gAMA", QByteArray::fromHex("00008000")) + png.mid(afterHeader);
     EXPECT_FALSE(decodedTruecolourPng(otherGamma, plentyOfBytes));
 }
 

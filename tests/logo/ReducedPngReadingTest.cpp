@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/logo/LogoConversion.h"
+
+#include "PngChunk.h"
 #include "vantrel/logo/PictureReading.h"
 
 #include "Sandbox.h"
@@ -9,7 +11,6 @@
 #include <QColorTransform>
 #include <QPainter>
 
-#include <isa-l/crc.h>
 #include <png.h>
 
 #include <gtest/gtest.h>
@@ -270,19 +271,6 @@ TEST_F(ReducedPngReadingTest, AColourProfileOrGammaIsConvertedToSrgb) {
     }
 }
 
-QByteArray chunk(const char* type, const QByteArray& data) {
-    QByteArray bytes;
-    const auto u32 = [&](std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(char((v >> shift) & 0xff));
-    };
-    u32(std::uint32_t(data.size()));
-    const QByteArray body = QByteArray(type) + data;
-    bytes += body;
-    u32(crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(body.data()),
-                        std::uint64_t(body.size())));
-    return bytes;
-}
-
 TEST_F(ReducedPngReadingTest, ADamagedOrCutPictureIsRefusedAsDamaged) {
     const std::vector<Pixel> pixels{{200, 40, 40}, {30, 90, 220}, {0, 0, 0}, {255, 255, 255}};
     const QByteArray png = pngByRows(largest, {PNG_COLOR_TYPE_RGB, 8}, pixels, quadrants);
@@ -291,7 +279,7 @@ TEST_F(ReducedPngReadingTest, ADamagedOrCutPictureIsRefusedAsDamaged) {
     QByteArray badChecksum = png;
     badChecksum[middle + 100] = char(badChecksum[middle + 100] ^ 0x55);
     // The inflated data ends early, under checksums that are right.
-    const QByteArray cut = png.left(middle) + chunk("IEND", {});
+    const QByteArray cut = png.left(middle) + pngChunk("IEND", {});
     // Damage that only inflating finds.
     const auto length = qsizetype(std::uint8_t(png[middle]) << 24 | std::uint8_t(png[middle + 1]) << 16 |
                                   std::uint8_t(png[middle + 2]) << 8 | std::uint8_t(png[middle + 3]));
@@ -299,7 +287,7 @@ TEST_F(ReducedPngReadingTest, ADamagedOrCutPictureIsRefusedAsDamaged) {
     data.fill('\xff', 64);
     data += png.mid(middle + 8 + 64, length - 64);
     data.resize(length);
-    const QByteArray badData = png.left(middle) + chunk("IDAT", data) + png.mid(middle + 12 + length);
+    const QByteArray badData = png.left(middle) + pngChunk("IDAT", data) + png.mid(middle + 12 + length);
     for (const auto& [bytes, name] :
          {std::pair{badChecksum, "checksum"}, {cut, "cut"}, {badData, "data"}}) {
         const platform::Failure failure = failureOf(written(bytes, "damaged.png"));
@@ -314,8 +302,8 @@ TEST_F(ReducedPngReadingTest, ADamagedOrCutPictureIsRefusedAsDamaged) {
 TEST_F(ReducedPngReadingTest, AnInterlacedPictureBeyondTheBudgetIsRefusedWithItsSize) {
     const QByteArray header = QByteArray::fromHex("00003e8000002ee01002000001");
     const QByteArray emptyImage = QByteArray::fromHex("789c030000000001");
-    const QString file = written(QByteArray("\x89PNG\r\n\x1a\n") + chunk("IHDR", header) +
-                                     chunk("IDAT", emptyImage) + chunk("IEND", {}),
+    const QString file = written(QByteArray("\x89PNG\r\n\x1a\n") + pngChunk("IHDR", header) +
+                                     pngChunk("IDAT", emptyImage) + pngChunk("IEND", {}),
                                  "interlaced.png");
     const platform::Failure failure = failureOf(file);
     EXPECT_EQ(failure.code(), platform::FailureCode::PathFileAccess);
