@@ -5,10 +5,8 @@
 
 #include "platform/bitmap/Bitmap.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <vector>
 

@@ -95,10 +95,9 @@ void PngRowInflation::inflateAll(const std::stop_token& stop) noexcept {
     bool whole = false;
     try {
         whole = inflateRows(stop);
-    } catch (const std::bad_alloc&) {
-        whole = false;
+    } catch (const std::bad_alloc&) {  // whole stays false
     }
-    if (!whole && inflated_.load(std::memory_order_relaxed) < rows_) {
+    if (!whole) {
         inflated_.store(failed, std::memory_order_release);
         inflated_.notify_one();
     }
