@@ -12,11 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The picture of bench/mklogo/compare.sh, at 1600 x 900.
-convert -seed 1997 -size 1600x900 plasma:skyblue-darkgreen -blur 0x2 \
-  \( -size 1600x900 gradient:'#fff8e0'-'#202040' \) -compose multiply -composite \
-  -fill 'rgba(255,190,60,0.75)' -draw "circle 800,450 800,180" \
-  -fill 'rgba(30,40,120,0.6)' -draw "rectangle 160,540 640,810" \
-  -attenuate 0.4 +noise Gaussian -quality 90 "$photo"
+"$(dirname "$0")/../bench/mklogo/make-photo.sh" 1600 900 "$photo"
 "$build_dir/bin/mklogo" --animate 236 "$photo" "$work/logo.sys"
 
 label() {  # TEXT PICTURE OUTPUT

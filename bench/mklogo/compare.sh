@@ -22,14 +22,7 @@ runs=${RUNS:-7}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-make_photo() {  # WIDTH HEIGHT OUTPUT
-  local w=$1 h=$2 out=$3
-  convert -seed 1997 -size "${w}x${h}" plasma:skyblue-darkgreen -blur 0x2 \
-    \( -size "${w}x${h}" gradient:'#fff8e0'-'#202040' \) -compose multiply -composite \
-    -fill 'rgba(255,190,60,0.75)' -draw "circle $((w / 2)),$((h / 2)) $((w / 2)),$((h / 5))" \
-    -fill 'rgba(30,40,120,0.6)' -draw "rectangle $((w / 10)),$((h * 6 / 10)) $((w * 4 / 10)),$((h * 9 / 10))" \
-    -attenuate 0.4 +noise Gaussian -quality 90 "$out"
-}
+make_photo() { "$(dirname "$0")/make-photo.sh" "$@"; }  # WIDTH HEIGHT OUTPUT
 
 # The median wall times of two commands, run in turn so that a change in the machine's load
 # between runs weighs on both alike. Usage: median_pair A-COMMAND... -- B-COMMAND...; prints
