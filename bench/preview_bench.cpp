@@ -95,30 +95,26 @@ bool showsRed(const BootPreview* preview) {
            (frame.pixel(frame.width() / 2, frame.height() / 2) | 0xff000000) == test_images::kShownRed;
 }
 
-void BM_ClickToFirstFrame(benchmark::State& state) {
+// The time from a click on Boot Preview until its frame shows what `shown` waits for.
+template <typename Shown>
+void timeClickUntil(benchmark::State& state, const Shown& shown) {
     PreviewSession session;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
         BootPreview* preview = session.click();
-        session.runUntil([&] { return !preview->frame().isNull(); });
+        session.runUntil([&] { return shown(preview); });
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         session.close(preview);
     }
+}
+
+void BM_ClickToFirstFrame(benchmark::State& state) {
+    timeClickUntil(state, [](const BootPreview* preview) { return !preview->frame().isNull(); });
 }
 BENCHMARK(BM_ClickToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_ClickToBootCodeScreen(benchmark::State& state) {
-    PreviewSession session;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        BootPreview* preview = session.click();
-        session.runUntil([&] { return showsRed(preview); });
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        session.close(preview);
-    }
-}
+void BM_ClickToBootCodeScreen(benchmark::State& state) { timeClickUntil(state, showsRed); }
 BENCHMARK(BM_ClickToBootCodeScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
