@@ -80,15 +80,31 @@ TEST(PngDecoding, OtherOrDamagedFilesAreLeftToQt) {
     EXPECT_FALSE(decodedTruecolourPng(QByteArray("\x89PNG\r\n\x1a\n"), plentyOfBytes));
 }
 
+// The PNG's first image data chunk: where it starts and its data.
+struct ImageDataChunk {
+    qsizetype start;
+    QByteArray data;
+};
+
+ImageDataChunk firstImageData(const QByteArray& png) {
+    const qsizetype start = png.indexOf("IDAT") - 4;
+    const auto length = qsizetype(std::uint8_t(png[start]) << 24 | std::uint8_t(png[start + 1]) << 16 |
+                                  std::uint8_t(png[start + 2]) << 8 | std::uint8_t(png[start + 3]));
+    return {start, png.mid(start + 8, length)};
+}
+
+// The PNG with `chunks` in place of its first image data chunk.
+QByteArray withFirstImageDataReplaced(const QByteArray& png, const QByteArray& chunks) {
+    const ImageDataChunk idat = firstImageData(png);
+    return png.left(idat.start) + chunks + png.mid(idat.start + 12 + idat.data.size());
+}
+
 // The PNG's one image data chunk split in two, with a text chunk between them.
 QByteArray withImageDataApart(const QByteArray& png) {
-    const qsizetype idat = png.indexOf("IDAT") - 4;
-    const auto length = qsizetype(std::uint8_t(png[idat]) << 24 | std::uint8_t(png[idat + 1]) << 16 |
-                                  std::uint8_t(png[idat + 2]) << 8 | std::uint8_t(png[idat + 3]));
-    const QByteArray data = png.mid(idat + 8, length);
-    return png.left(idat) + pngChunk("IDAT", data.left(length / 2)) +
-           pngChunk("tEXt", "Comment\0between") + pngChunk("IDAT", data.mid(length / 2)) +
-           png.mid(idat + 12 + length);
+    const QByteArray data = firstImageData(png).data;
+    return withFirstImageDataReplaced(png, pngChunk("IDAT", data.left(data.size() / 2)) +
+                                               pngChunk("tEXt", "Comment\0between") +
+                                               pngChunk("IDAT", data.mid(data.size() / 2)));
 }
 
 // The PNG with its header claiming `height` rows.
@@ -102,15 +118,14 @@ QByteArray withHeight(const QByteArray& png, int height) {
 // The PNG with a byte of its compressed pixels changed, under a checksum that holds; or with only
 // the checksum changed.
 QByteArray withImageDataDamaged(const QByteArray& png, bool checksumOnly) {
-    const qsizetype idat = png.indexOf("IDAT") - 4;
-    const auto length = qsizetype(std::uint8_t(png[idat]) << 24 | std::uint8_t(png[idat + 1]) << 16 |
-                                  std::uint8_t(png[idat + 2]) << 8 | std::uint8_t(png[idat + 3]));
-    QByteArray data = png.mid(idat + 8, length);
-    QByteArray damaged = pngChunk("IDAT", data);
-    const qsizetype at = checksumOnly ? damaged.size() - 1 : 8 + length / 2;
-    damaged[at] = char(damaged[at] ^ 0x55);
-    if (!checksumOnly) damaged = pngChunk("IDAT", damaged.mid(8, length));
-    return png.left(idat) + damaged + png.mid(idat + 12 + length);
+    QByteArray data = firstImageData(png).data;
+    if (checksumOnly) {
+        QByteArray chunk = pngChunk("IDAT", data);
+        chunk.back() = char(chunk.back() ^ 0x55);
+        return withFirstImageDataReplaced(png, chunk);
+    }
+    data[data.size() / 2] = char(data[data.size() / 2] ^ 0x55);
+    return withFirstImageDataReplaced(png, pngChunk("IDAT", data));
 }
 
 // Image data that is not the picture the header claims, under checksums that hold; and image data
