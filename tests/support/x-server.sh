@@ -27,4 +27,11 @@ if ! read -r display <"$scratch/display"; then
   exit 1
 fi
 export DISPLAY=":$display"
-"$@"
+status=0
+"$@" || status=$?
+# A program that could not reach the server leaves the reason in the server's own words.
+if [ "$status" -ne 0 ]; then
+  echo "--- Xvfb on :$display (process $server$(kill -0 "$server" 2>/dev/null || echo ', ended')):"
+  cat "$scratch/xvfb.log"
+fi
+exit "$status"
