@@ -8,7 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_missing_packages
 build_everything
-xvfb-run -a -s "-screen 0 1024x768x24" \
+xvfb-run -a -s "-noreset -screen 0 1024x768x24" \
   unshare --mount --map-root-user "$project_root/scripts/screenshot-home.sh" "$project_root" \
   "$project_root/scripts/screenshot-tour.sh" "$build_dir" "$project_root/docs"
 echo "Screenshots in $project_root/docs"

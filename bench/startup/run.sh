@@ -8,4 +8,4 @@ runs=${2:-5}
 user_home=$(mktemp -d)
 trap 'rm -rf "$user_home"' EXIT
 export XDG_DATA_HOME="$user_home/data" XDG_CONFIG_HOME="$user_home/config" TMPDIR="$user_home"
-xvfb-run -a -s "-screen 0 1024x768x24" "$(dirname "$0")/runs.sh" "$build" "$runs"
+xvfb-run -a -s "-noreset -screen 0 1024x768x24" "$(dirname "$0")/runs.sh" "$build" "$runs"

@@ -137,7 +137,8 @@ public:
             if (result.timedOut && result.exitStatus != -2) break;  // what it left behind holds the pipes
             if (!result.timedOut && limitPassed()) {
                 result.timedOut = true;
-                ::kill(child_, SIGKILL);
+                // A reaped child's number may already be another process's.
+                if (result.exitStatus == -2) ::kill(child_, SIGKILL);
             }
         }
     }
