@@ -3,6 +3,7 @@
 
 #include "PngChunk.h"
 #include "vantrel/logo/PictureReading.h"
+#include "vantrel/logo/ReducedPngReading.h"
 
 #include "Sandbox.h"
 #include "platform/core/Failure.h"
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace vantrel::logo {
 namespace {
@@ -27,6 +29,7 @@ namespace fs = std::filesystem;
 struct Layout {
     int colourType;
     int depth;
+    int interlace = PNG_INTERLACE_NONE;
 };
 
 int samplesOf(int colourType) {
@@ -65,21 +68,24 @@ QByteArray pngByRows(QSize size, Layout layout, const std::vector<Pixel>& pixels
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &bytes, appendTo, nullptr);
     png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), layout.depth,
-                 layout.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 layout.colourType, layout.interlace, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (tag) tag(png, info);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 1);
     png_write_info(png, info);
+    // Interlaced, libpng takes every row once for each pass.
+    const int passes = layout.interlace == PNG_INTERLACE_NONE ? 1 : png_set_interlace_handling(png);
     const int samples = samplesOf(layout.colourType), sampleBytes = layout.depth / 8;
     std::map<int, std::vector<png_byte>> rows;
-    for (int y = 0; y < size.height(); ++y) {
-        std::vector<png_byte>& row = rows[scene.rowKind(y)];
+    for (int y = 0; y < size.height() * passes; ++y) {
+        std::vector<png_byte>& row = rows[scene.rowKind(y % size.height())];
         if (row.empty()) {
             row.resize(std::size_t(size.width() * samples * sampleBytes));
             for (int x = 0; x < size.width(); ++x)
                 for (int s = 0; s < samples; ++s) {
-                    const int value = pixels[std::size_t(scene.pixelAt(x, y))][std::size_t(s)];
+                    const int value =
+                        pixels[std::size_t(scene.pixelAt(x, y % size.height()))][std::size_t(s)];
                     png_byte* at = &row[std::size_t((x * samples + s) * sampleBytes)];
                     if (sampleBytes == 2) *at++ = png_byte(value >> 8);
                     *at = png_byte(value & 0xff);
@@ -297,9 +303,56 @@ TEST_F(ReducedPngReadingTest, ADamagedOrCutPictureIsRefusedAsDamaged) {
     }
 }
 
-// Interlaced rows come in seven passes over the whole picture: it cannot be read reduced. Its
-// header and an empty image are enough for the refusal.
-TEST_F(ReducedPngReadingTest, AnInterlacedPictureBeyondTheBudgetIsRefusedWithItsSize) {
+// The passes of an interlaced file come back to every block: read reduced, it is the same picture
+// as the plain file of the same pixels. Stripes 5 columns wide and 3 rows high under blocks of 7
+// give each block its own mix of every pass's pixels, and an edge of part blocks; black, white
+// and no or full alpha keep each sum exact in whatever order the pixels come.
+TEST_F(ReducedPngReadingTest, AnInterlacedPictureIsReadReducedAsThePlainOne) {
+    const QSize size(10001, 7003);
+    const Scene stripes{[](int x, int y) { return (x / 5 + y % 3) % 4; }, [](int y) { return y % 3; }};
+    const Tagging palette = [](png_structp png, png_infop info) {
+        static const png_color colours[] = {{255, 0, 0}, {0, 255, 255}, {0, 0, 0}, {255, 255, 255}};
+        png_set_PLTE(png, info, colours, 4);
+    };
+    struct Case {
+        const char* name;
+        Layout layout;
+        std::vector<Pixel> pixels;
+        Tagging tag;
+    };
+    const Case cases[] = {
+        {"rgba",
+         {PNG_COLOR_TYPE_RGB_ALPHA, 8},
+         {{255, 0, 0, 255}, {0, 255, 255, 255}, {0, 255, 0, 0}, {255, 255, 255, 255}},
+         {}},
+        {"rgb of 16 bits",
+         {PNG_COLOR_TYPE_RGB, 16},
+         {{65535, 0, 0}, {0, 65535, 65535}, {0, 0, 0}, {65535, 65535, 65535}},
+         {}},
+        {"grey", {PNG_COLOR_TYPE_GRAY, 8}, {{0}, {255}, {0}, {255}}, {}},
+        {"palette", {PNG_COLOR_TYPE_PALETTE, 8}, {{0}, {1}, {2}, {3}}, palette},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reduced = [&](int interlace) {
+            Layout layout = c.layout;
+            layout.interlace = interlace;
+            return reducedPng(
+                pngByRows(size, layout, c.pixels, stripes, c.tag), [](QSize) { return 7.0; },
+                readingBudgetBytes);
+        };
+        const std::optional<QImage> plain = reduced(PNG_INTERLACE_NONE);
+        const std::optional<QImage> interlaced = reduced(PNG_INTERLACE_ADAM7);
+        ASSERT_TRUE(plain && interlaced);
+        EXPECT_EQ(interlaced->size(), QSize(1429, 1001));
+        EXPECT_EQ(interlaced->format(), plain->format());
+        EXPECT_TRUE(*interlaced == *plain);
+    }
+}
+
+// A 16-bit interlaced picture of 16000 x 12000 would take 1.5 GB to decode whole. Its header and
+// an empty image are enough to show that it is read reduced: its rows are missing.
+TEST_F(ReducedPngReadingTest, ACutInterlacedPictureIsRefusedAsDamaged) {
     const QByteArray header = QByteArray::fromHex("00003e8000002ee01002000001");
     const QByteArray emptyImage = QByteArray::fromHex("789c030000000001");
     const QString file = written(QByteArray("\x89PNG\r\n\x1a\n") + pngChunk("IHDR", header) +
@@ -307,8 +360,7 @@ TEST_F(ReducedPngReadingTest, AnInterlacedPictureBeyondTheBudgetIsRefusedWithIts
                                  "interlaced.png");
     const platform::Failure failure = failureOf(file);
     EXPECT_EQ(failure.code(), platform::FailureCode::PathFileAccess);
-    EXPECT_NE(failure.description().find("16000 x 12000 pixels, more than can be read within 1024 MiB"),
-              std::string::npos)
+    EXPECT_NE(failure.description().find("the PNG is damaged"), std::string::npos)
         << failure.description();
 }
 

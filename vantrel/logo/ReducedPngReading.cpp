@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/logo/ReducedPngReading.h"
 
-#include "vantrel/logo/LinearLight.h"
+#include "vantrel/logo/BlockAveraging.h"
 
 #include "platform/bitmap/Bitmap.h"
-#include "platform/core/Failure.h"
 
 #include <QColorSpace>
 #include <QPointF>
@@ -13,7 +12,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -91,14 +89,30 @@ bool askForRgba(png_structp png, png_infop info) {
     return true;
 }
 
-using RowTaker = void (*)(void* taker, const unsigned char* row);
+// Where the pixels of pass row `row` stand: libpng gives each of the seven passes of an
+// interlaced file as a picture of its own, pass after pass.
+PixelRow placeInPass(int pass, png_uint_32 row, png_uint_32 columns) {
+    return {int(PNG_ROW_FROM_PASS_ROW(row, pass)), PNG_PASS_START_COL(pass), 1 << PNG_PASS_COL_SHIFT(pass),
+            int(columns)};
+}
 
-bool readRows(png_structp png, png_infop info, unsigned char* row, RowTaker take, void* taker) {
+bool readRows(png_structp png, png_infop info, unsigned char* row, BlockAverager& averager) {
     if (setjmp(png_jmpbuf(png))) return false;  // NOLINT(cert-err52-cpp)
-    const png_uint_32 height = png_get_image_height(png, info);
-    for (png_uint_32 y = 0; y < height; ++y) {
-        png_read_row(png, row, nullptr);
-        take(taker, row);
+    const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    if (png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, row, nullptr);
+            averager.add(row, {int(y), 0, 1, int(width)});
+        }
+    } else {
+        for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
+            const png_uint_32 rows = PNG_PASS_ROWS(height, pass), columns = PNG_PASS_COLS(width, pass);
+            if (columns == 0) continue;  // as libpng, which skips an empty pass
+            for (png_uint_32 passRow = 0; passRow < rows; ++passRow) {
+                png_read_row(png, row, nullptr);
+                averager.add(row, placeInPass(pass, passRow, columns));
+            }
+        }
     }
     png_read_end(png, nullptr);
     return true;
@@ -125,82 +139,6 @@ QColorSpace colourSpaceOf(png_structp png, png_infop info) {
     return QColorSpace(QColorSpace::Primaries::SRgb, float(1 / gamma));
 }
 
-// A block's light, each colour weighted by its pixels' alpha so that a transparent pixel's colour
-// does not bleed into its neighbours'.
-struct Light {
-    float red = 0, green = 0, blue = 0, alpha = 0;
-};
-
-// Rows of source pixels in, rows of k x k block averages out into the reduced picture.
-class BlockAverager {
-public:
-    BlockAverager(QSize source, int k, bool deep, bool opaque)
-        : source_(source),
-          k_(k),
-          deep_(deep),
-          reduced_((source.width() + k - 1) / k, (source.height() + k - 1) / k,
-                   opaque ? QImage::Format_RGBX64 : QImage::Format_RGBA64),
-          sums_(std::size_t(reduced_.width())) {
-        if (reduced_.isNull())
-            throw platform::Failure(platform::FailureCode::OutOfMemory, {}, "reading the picture reduced");
-    }
-
-    static void take(void* averager, const unsigned char* row) {
-        static_cast<BlockAverager*>(averager)->add(row);
-    }
-
-    QImage picture() && { return std::move(reduced_); }
-
-private:
-    void add(const unsigned char* row) {
-        if (deep_)
-            addSamples(reinterpret_cast<const std::uint16_t*>(row), linearOfWord().data(), 1.0f / 65535);
-        else
-            addSamples(row, linearOfByte().data(), 1.0f / 255);
-        if (++rowsTaken_ % k_ == 0 || rowsTaken_ == source_.height()) emitRow();
-    }
-
-    template <typename Sample>
-    void addSamples(const Sample* row, const float* light, float alphaUnit) {
-        for (int block = 0; block < reduced_.width(); ++block) {
-            Light& sum = sums_[std::size_t(block)];
-            const int end = std::min(source_.width(), (block + 1) * k_);
-            for (int x = block * k_; x < end; ++x) {
-                const Sample* pixel = row + 4 * x;
-                const float alpha = float(pixel[3]) * alphaUnit;
-                sum.red += light[pixel[0]] * alpha;
-                sum.green += light[pixel[1]] * alpha;
-                sum.blue += light[pixel[2]] * alpha;
-                sum.alpha += alpha;
-            }
-        }
-    }
-
-    void emitRow() {
-        const int y = (rowsTaken_ - 1) / k_;
-        const int rows = rowsTaken_ - y * k_;
-        auto* out = reinterpret_cast<QRgba64*>(reduced_.scanLine(y));
-        for (int block = 0; block < reduced_.width(); ++block) {
-            Light& sum = sums_[std::size_t(block)];
-            const int columns = std::min(source_.width(), (block + 1) * k_) - block * k_;
-            const float alpha = sum.alpha / float(rows * columns);
-            const float weight = sum.alpha > 0 ? 1 / sum.alpha : 0;
-            out[block] =
-                QRgba64::fromRgba64(wordOfLinear(sum.red * weight), wordOfLinear(sum.green * weight),
-                                    wordOfLinear(sum.blue * weight),
-                                    std::uint16_t(std::lround(std::min(alpha, 1.0f) * 65535)));
-            sum = {};
-        }
-    }
-
-    QSize source_;
-    int k_;
-    bool deep_;
-    QImage reduced_;
-    std::vector<Light> sums_;
-    int rowsTaken_ = 0;
-};
-
 }  // namespace
 
 std::optional<QImage> reducedPng(QByteArrayView file, const SpareReduction& spare,
@@ -213,8 +151,7 @@ std::optional<QImage> reducedPng(QByteArrayView file, const SpareReduction& spar
     png_infop info = reader.info;
     const QSize size(int(std::min<png_uint_32>(png_get_image_width(png, info), INT32_MAX)),
                      int(std::min<png_uint_32>(png_get_image_height(png, info), INT32_MAX)));
-    if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE ||
-        size.width() > platform::bitmap::longestSide || size.height() > platform::bitmap::longestSide)
+    if (size.width() > platform::bitmap::longestSide || size.height() > platform::bitmap::longestSide)
         return std::nullopt;
     const bool deep = png_get_bit_depth(png, info) == 16;
     const std::int64_t sampleBytes = deep ? 2 : 1;
@@ -223,22 +160,21 @@ std::optional<QImage> reducedPng(QByteArrayView file, const SpareReduction& spar
     const double reduction = spare(size);
     if (!(reduction >= 2)) return std::nullopt;
     const int k = int(std::min<double>(reduction, std::max(size.width(), size.height())));
-    const std::int64_t reducedWidth = (size.width() + k - 1) / k,
-                       reducedHeight = (size.height() + k - 1) / k;
+    const auto order = png_get_interlace_type(png, info) == PNG_INTERLACE_NONE
+                           ? BlockAverager::RowOrder::TopToBottom
+                           : BlockAverager::RowOrder::Interlaced;
     const std::int64_t rowBytes = std::int64_t{size.width()} * 4 * sampleBytes;
-    // The reduced picture, a row of block sums, and the row here and libpng's two.
-    if (reducedWidth * reducedHeight * 8 + reducedWidth * std::int64_t{sizeof(Light)} + 3 * rowBytes >
-        byteLimit)
-        return std::nullopt;
+    // The reduced picture and its block sums, and the row here and libpng's two.
+    if (BlockAverager::bytesHeld(size, k, order) + 3 * rowBytes > byteLimit) return std::nullopt;
 
     const bool opaque = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) == 0 &&
                         !png_get_valid(png, info, PNG_INFO_tRNS);
     if (!askForRgba(png, info)) throw DamagedPng(input.error);
     if (std::int64_t(png_get_rowbytes(png, info)) != rowBytes)  // libpng would write past the row
         throw DamagedPng("its rows are not of the length its header gives");
-    BlockAverager averager(size, k, deep, opaque);
+    BlockAverager averager(size, k, deep, opaque, order);
     std::vector<unsigned char> row(static_cast<std::size_t>(rowBytes));
-    if (!readRows(png, info, row.data(), &BlockAverager::take, &averager)) throw DamagedPng(input.error);
+    if (!readRows(png, info, row.data(), averager)) throw DamagedPng(input.error);
     QImage reduced = std::move(averager).picture();
     reduced.setColorSpace(colourSpaceOf(png, info));
     return reduced;

@@ -11,8 +11,8 @@
 #include <stdexcept>
 
 // A PNG too large to decode whole, read row by row with libpng and reduced as it is read: each
-// block of k x k pixels is averaged in linear light, so that only a few rows and the reduced
-// picture are ever held.
+// block of k x k pixels is averaged in linear light, so that only a few rows, the block sums and
+// the reduced picture are ever held. An interlaced file is read pass by pass in the same way.
 namespace vantrel::logo {
 
 // Decoding whole beyond this holds more than the logo needs for longer than reading reduced takes.
@@ -25,10 +25,11 @@ public:
 };
 
 // The PNG reduced by k = floor(spare(size)) on each side, in RGBA64 (RGBX64 when opaque) sRGB
-// values with straight alpha, tagged with the colour space of the file's profile or gamma. Left to
-// the other readers (std::nullopt): an interlaced file, one that takes no more than
-// reducedReadingBytes to decode whole, one not worth reducing (k < 2), or one whose reduced
-// reading would need more than `byteLimit`. A damaged or cut file is a DamagedPng.
+// values with straight alpha, tagged with the colour space of the file's profile or gamma; an
+// interlaced file gives the same picture as the plain file of its pixels. Left to the other readers
+// (std::nullopt): a file that takes no more than reducedReadingBytes to decode whole, one not worth
+// reducing (k < 2), or one whose reduced reading would need more than `byteLimit`. A damaged or cut
+// file is a DamagedPng.
 std::optional<QImage> reducedPng(QByteArrayView file, const SpareReduction& spare, std::int64_t byteLimit);
 
 }  // namespace vantrel::logo
