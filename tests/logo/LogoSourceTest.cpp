@@ -57,6 +57,34 @@ TEST_F(LogoSourceTest, KeepsTheDecodedPictureAndGivesWhatAFreshConversionGives) 
     }
 }
 
+// Read for one conversion, a PNG is scaled while it is decoded, to what scaling the decoded
+// picture gives; other options afterwards scale it again.
+TEST_F(LogoSourceTest, ReadForOneConversionGivesWhatAFreshConversionGivesForThoseAndOthers) {
+    for (const bool transparent : {false, true}) {
+        for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_RGBA64}) {
+            SCOPED_TRACE(testing::Message()
+                         << (transparent ? "transparent, " : "") << "format " << format);
+            const QImage picture = quarters({1500, 900}, transparent).convertToFormat(format);
+            const fs::path file = sandbox.work() / "picture.png";
+            ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+            ConversionOptions options;
+            options.fit = Fit::Cover;
+            options.gravity = Gravity::Right;
+            options.background = qRgb(0, 0, 255);
+            LogoSource source = LogoSource::read(QString::fromStdString(file.string()), nullptr, options);
+            const auto expectFresh = [&](const char* step) {
+                EXPECT_EQ(encodeLogo(source.convert(options)), encodeLogo(convertImage(picture, options)))
+                    << step;
+            };
+            expectFresh("as read");
+            options.background = qRgb(255, 255, 0);
+            expectFresh("background");
+            options.band = CycledBand{};
+            expectFresh("band");
+        }
+    }
+}
+
 TEST_F(LogoSourceTest, ACancelledStepLeavesTheSourceReadyForTheNext) {
     const fs::path file = sandbox.work() / "picture.png";
     ASSERT_TRUE(quarters({3000, 2000}, false).save(QString::fromStdString(file.string())));

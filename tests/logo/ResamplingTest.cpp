@@ -82,6 +82,51 @@ TEST(Scaling, AUniformPictureStaysUniformAtEveryReduction) {
     }
 }
 
+// Fine detail in every channel and, where asked, alpha that varies.
+QImage detailed(QSize size, QImage::Format format) {
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgba((x * 7 + y * 3) % 256, (x * y) % 251, (x ^ y) % 256, 40 + (x + 2 * y) % 216);
+    }
+    return image.convertToFormat(format);
+}
+
+// As a decoder hands them over: the scaling of each row is done before the next is filled.
+TEST(Scaling, RowByRowGivesExactlyWhatTheWholePictureGives) {
+    struct Case {
+        QSize size;
+        QImage::Format format;
+        Fit fit;
+        Gravity gravity;
+    };
+    // Plain, blocks of 3 x 1, blocks of 4 x 2 ending in a short one, blocks of 9 x 1, enlarged.
+    const Case cases[] = {
+        {{640, 400}, QImage::Format_RGB32, Fit::Stretch, Gravity::Center},
+        {{1920, 1080}, QImage::Format_RGBX64, Fit::Stretch, Gravity::Center},
+        {{2561, 1601}, QImage::Format_ARGB32, Fit::Cover, Gravity::Bottom},
+        {{6000, 250}, QImage::Format_RGBA64, Fit::Contain, Gravity::Center},
+        {{90, 70}, QImage::Format_ARGB32, Fit::Contain, Gravity::Center},
+    };
+    const QRgb background = qRgb(30, 200, 90);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << " x " << c.size.height());
+        const QImage picture = detailed(c.size, c.format);
+        const Placement at = place(c.size, c.fit, c.gravity, logoHeight - 12);
+        RowByRowScaling rows(picture, at, background);
+        for (int y = 0; y < picture.height(); ++y) rows.add(picture, y);
+        const ScaledPicture byRows = std::move(rows).result();
+        const ScaledPicture whole = scaled(picture, at, background);
+        ASSERT_EQ(byRows.pixels.size(), whole.pixels.size());
+        for (std::size_t i = 0; i < whole.pixels.size(); ++i) {
+            const Linear& a = byRows.pixels[i];
+            const Linear& b = whole.pixels[i];
+            ASSERT_TRUE(a.red == b.red && a.green == b.green && a.blue == b.blue) << "pixel " << i;
+        }
+    }
+}
+
 TEST(Scaling, StopsWhenCancelledAlsoOnItsHelperThreads) {
     const QImage source = filled({4000, 3000}, Qt::red, QImage::Format_RGB32);
     const Placement at = place(source.size(), Fit::Cover, Gravity::Center, logoHeight);

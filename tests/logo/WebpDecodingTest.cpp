@@ -126,12 +126,13 @@ TEST(WebpReading, ALargeWebpConvertsAsThePngOfThePictureDoes) {
           Case{"transparent, over the background", true, Fit::Cover}}) {
         SCOPED_TRACE(c.name);
         const QImage picture = detailedPicture({2000, 1500}, c.transparent);
-        LogoSource webp = LogoSource::fromBytes(encoded(picture, "webp"), "picture.webp", nullptr, c.fit);
-        LogoSource png = LogoSource::fromBytes(encoded(picture, "png"), "picture.png", nullptr, c.fit);
-        EXPECT_EQ(webp.decodedSize(), QSize(800, 600));
         ConversionOptions options;
         options.fit = c.fit;
         options.background = qRgb(250, 240, 20);
+        LogoSource webp =
+            LogoSource::fromBytes(encoded(picture, "webp"), "picture.webp", nullptr, options);
+        LogoSource png = LogoSource::fromBytes(encoded(picture, "png"), "picture.png", nullptr, options);
+        EXPECT_EQ(webp.decodedSize(), QSize(800, 600));
         EXPECT_LT(meanDifference(toImage(webp.convert(options)), toImage(png.convert(options))), 2);
     }
 }

@@ -10,7 +10,7 @@ LogoPicture convertImage(const QImage& image, const ConversionOptions& options) 
 }
 
 LogoPicture convertPicture(const QString& path, const ConversionOptions& options) {
-    return LogoSource::read(path, nullptr, options.fit).convert(options);
+    return LogoSource::read(path, nullptr, options).convert(options);
 }
 
 QImage toImage(const LogoPicture& picture) {

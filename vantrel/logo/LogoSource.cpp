@@ -37,7 +37,8 @@ LogoPicture asItIs(const QImage& image) {
     return picture;
 }
 
-SpareReduction spareFor(std::optional<Fit> onlyFit) {
+SpareReduction spareFor(const std::optional<ConversionOptions>& onlyFor) {
+    const std::optional<Fit> onlyFit = onlyFor ? std::optional(onlyFor->fit) : std::nullopt;
     return [onlyFit](QSize claimed) {
         if (onlyFit) return spareReduction(claimed, *onlyFit, logoHeight);
         double spare = spareReduction(claimed, Fit::Contain, logoHeight);
@@ -47,21 +48,63 @@ SpareReduction spareFor(std::optional<Fit> onlyFit) {
     };
 }
 
+// The picture scaled for one conversion's options while it is decoded; the result counts only
+// once the decoder says that the rows it told make the picture read.
+class ScalingAsDecoded final : public RowWatcher {
+public:
+    explicit ScalingAsDecoded(const ConversionOptions& options) : options_(options) {}
+
+    void rowFilled(const QImage& picture, int y) override {
+        if (y == 0) {
+            whole_ = false;
+            const Placement at =
+                place(picture.size(), options_.fit, options_.gravity, frameHeightFor(options_));
+            scaling_.emplace(picture, at, options_.background);
+        }
+        if (scaling_) scaling_->add(picture, y);
+    }
+
+    void wholePictureRead() override { whole_ = scaling_.has_value(); }
+
+    std::optional<ScaledPicture> scaled() && {
+        if (!whole_) return std::nullopt;
+        return std::move(*scaling_).result();
+    }
+
+private:
+    const ConversionOptions& options_;
+    std::optional<RowByRowScaling> scaling_;
+    bool whole_ = false;
+};
+
+// A watcher for `onlyFor`, or none.
+std::optional<ScalingAsDecoded> scalingFor(const std::optional<ConversionOptions>& onlyFor) {
+    if (!onlyFor) return std::nullopt;
+    return std::optional<ScalingAsDecoded>(std::in_place, *onlyFor);
+}
+
+RowWatcher* watcherOf(std::optional<ScalingAsDecoded>& scaling) { return scaling ? &*scaling : nullptr; }
+
 }  // namespace
 
-LogoSource LogoSource::read(const QString& path, const CancelFlag* cancel, std::optional<Fit> onlyFit) {
+LogoSource LogoSource::read(const QString& path, const CancelFlag* cancel,
+                            const std::optional<ConversionOptions>& onlyFor) {
     stopIfCancelled(cancel);
     const std::string typed = path.toStdString();
-    LogoSource source(readPicture(typed, spareFor(onlyFit)));
+    std::optional<ScalingAsDecoded> scaling = scalingFor(onlyFor);
+    LogoSource source(readPicture(typed, spareFor(onlyFor), watcherOf(scaling)));
+    if (scaling) source.keepScaled(std::move(*scaling).scaled(), *onlyFor);
     if (isLogoShaped(source.picture_)) source.keptFile_ = logoFileAt(typed);
     stopIfCancelled(cancel);
     return source;
 }
 
 LogoSource LogoSource::fromBytes(const QByteArray& bytes, const QString& name, const CancelFlag* cancel,
-                                 std::optional<Fit> onlyFit) {
+                                 const std::optional<ConversionOptions>& onlyFor) {
     stopIfCancelled(cancel);
-    LogoSource source(readPicture(bytes, name.toStdString(), spareFor(onlyFit)));
+    std::optional<ScalingAsDecoded> scaling = scalingFor(onlyFor);
+    LogoSource source(readPicture(bytes, name.toStdString(), spareFor(onlyFor), watcherOf(scaling)));
+    if (scaling) source.keepScaled(std::move(*scaling).scaled(), *onlyFor);
     if (isLogoShaped(source.picture_) && std::uintmax_t(bytes.size()) == logoLength &&
         bytes.startsWith("BM"))
         source.keptFile_.assign(bytes.begin(), bytes.end());
@@ -73,9 +116,19 @@ LogoSource::LogoSource(QImage picture) : picture_(std::move(picture)) {}
 
 bool LogoSource::keptAsItIs() const { return isLogoShaped(picture_); }
 
+LogoSource::ScaledFor LogoSource::wantedFor(const ConversionOptions& options) const {
+    return {options.fit, options.gravity, frameHeightFor(options),
+            picture_.hasAlphaChannel() ? options.background : QRgb{}};
+}
+
+void LogoSource::keepScaled(std::optional<ScaledPicture> scaled, const ConversionOptions& options) {
+    if (!scaled) return;
+    scaled_ = std::move(*scaled);
+    scaledFor_ = wantedFor(options);
+}
+
 const ScaledPicture& LogoSource::scaledFor(const ConversionOptions& options, const CancelFlag* cancel) {
-    const ScaledFor wanted{options.fit, options.gravity, frameHeightFor(options),
-                           picture_.hasAlphaChannel() ? options.background : QRgb{}};
+    const ScaledFor wanted = wantedFor(options);
     if (scaledFor_ != wanted) {
         scaledFor_.reset();
         const Placement at = place(picture_.size(), options.fit, options.gravity, wanted.frameHeight);

@@ -23,14 +23,16 @@ namespace vantrel::logo {
 // ConversionCancelled.
 class LogoSource {
 public:
-    // Decoded as finely as any fit needs, or with `onlyFit` only as finely as that one needs.
-    // Throws the numbered platform::Failure naming the path, or ConversionCancelled.
+    // Decoded as finely as any conversion needs; or, for conversions with `onlyFor`'s fit, only
+    // as finely as that fit needs, and scaled for those options while it is decoded where the
+    // decoder allows. Throws the numbered platform::Failure naming the path, or
+    // ConversionCancelled.
     static LogoSource read(const QString& path, const CancelFlag* cancel = nullptr,
-                           std::optional<Fit> onlyFit = std::nullopt);
+                           const std::optional<ConversionOptions>& onlyFor = std::nullopt);
     // The same for a picture's bytes (standard input); `name` stands for its path in failures.
     static LogoSource fromBytes(const QByteArray& bytes, const QString& name,
                                 const CancelFlag* cancel = nullptr,
-                                std::optional<Fit> onlyFit = std::nullopt);
+                                const std::optional<ConversionOptions>& onlyFor = std::nullopt);
     explicit LogoSource(QImage picture);
 
     LogoPicture convert(const ConversionOptions& options, const CancelFlag* cancel = nullptr);
@@ -48,7 +50,9 @@ private:
     };
 
     bool keptAsItIs() const;
+    ScaledFor wantedFor(const ConversionOptions& options) const;
     const ScaledPicture& scaledFor(const ConversionOptions& options, const CancelFlag* cancel);
+    void keepScaled(std::optional<ScaledPicture> scaled, const ConversionOptions& options);
 
     QImage picture_;
     std::vector<std::uint8_t> keptFile_;  // of a logo file read as it is

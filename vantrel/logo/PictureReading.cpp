@@ -195,14 +195,18 @@ std::optional<QImage> reducedPngOrRefuse(const QByteArray& bytes, const std::str
     }
 }
 
-QImage decoded(const QByteArray& bytes, const std::string& typed, const SpareReduction& spare) {
+QImage decoded(const QByteArray& bytes, const std::string& typed, const SpareReduction& spare,
+               RowWatcher* watcher) {
     if (bytes.isEmpty()) refuse(typed, QStringLiteral("the file is empty"));
     const QByteArray format = formatBySignature(bytes);
     if (format == "png") {
         if (!pngChunksEndWithinTheFile(bytes))
             refuse(typed, QStringLiteral("the file ends before its chunks do"));
         if (std::optional<QImage> reduced = reducedPngOrRefuse(bytes, typed, spare)) return *reduced;
-        if (std::optional<QImage> fast = decodedTruecolourPng(bytes, readingBudgetBytes)) return *fast;
+        if (std::optional<QImage> fast = decodedTruecolourPng(bytes, readingBudgetBytes, watcher)) {
+            if (watcher) watcher->wholePictureRead();  // sRGB as it stands: inSrgb keeps it
+            return *fast;
+        }
     } else if (format == "jpeg" && !jpegReachesItsEnd(bytes)) {
         refuse(typed, QStringLiteral("the file ends before its picture does"));
     } else if (format.isEmpty() && looksLikeWebp(bytes)) {
@@ -226,18 +230,19 @@ QByteArray wholeOf(QFile& file, const std::string& typed) {
 
 }  // namespace
 
-QImage readPicture(const QByteArray& bytes, const std::string& name, const SpareReduction& spare) {
-    return inSrgb(decoded(bytes, name, spare));
+QImage readPicture(const QByteArray& bytes, const std::string& name, const SpareReduction& spare,
+                   RowWatcher* watcher) {
+    return inSrgb(decoded(bytes, name, spare, watcher));
 }
 
-QImage readPicture(const std::string& typed, const SpareReduction& spare) {
+QImage readPicture(const std::string& typed, const SpareReduction& spare, RowWatcher* watcher) {
     platform::files::length(typed);  // a missing file or a folder fails here with its own number
     QFile file(QString::fromStdString(platform::resolveDosPath(typed).string()));
     if (!file.open(QIODevice::ReadOnly))
         throw Failure(file.error() == QFileDevice::PermissionsError ? FailureCode::PermissionDenied
                                                                     : FailureCode::PathFileAccess,
                       typed, file.errorString().toStdString());
-    return readPicture(wholeOf(file, typed), typed, spare);
+    return readPicture(wholeOf(file, typed), typed, spare, watcher);
 }
 
 }  // namespace vantrel::logo

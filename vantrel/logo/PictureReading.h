@@ -19,11 +19,26 @@ inline constexpr std::int64_t readingBudgetBytes = std::int64_t{1} << 30;
 // By how much the decoder may shrink a picture of the size its file claims (1: not at all).
 using SpareReduction = std::function<double(QSize claimed)>;
 
+// Told of each row of a picture as its decoder fills it, top to bottom on the reading thread, so
+// that work on the rows can go along with the decoding. Only a decoder that fills the picture it
+// gives row by row tells its rows (the PNG fast path); the rows it told make the picture read
+// only when the watcher is told so at the end.
+class RowWatcher {
+public:
+    virtual ~RowWatcher() = default;
+    // Row y of `picture` now holds its pixels; row 0 starts a picture anew.
+    virtual void rowFilled(const QImage& picture, int y) = 0;
+    // The rows told since row 0 make the picture that is read, as it is returned.
+    virtual void wholePictureRead() = 0;
+};
+
 // The picture at a DOS or host path, in one of Qt's 32- or 64-bit formats or any other that
 // QImage converts. A missing, unreadable, damaged, cut or oversized file, or one in a format not
 // read here, is a numbered platform::Failure naming the path.
-QImage readPicture(const std::string& typedPath, const SpareReduction& spare);
+QImage readPicture(const std::string& typedPath, const SpareReduction& spare,
+                   RowWatcher* watcher = nullptr);
 // The same for a picture's bytes (from standard input); `name` stands for the path in failures.
-QImage readPicture(const QByteArray& bytes, const std::string& name, const SpareReduction& spare);
+QImage readPicture(const QByteArray& bytes, const std::string& name, const SpareReduction& spare,
+                   RowWatcher* watcher = nullptr);
 
 }  // namespace vantrel::logo

@@ -194,7 +194,7 @@ QImage::Format formatFor(const Header& header) {
     return header.alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64;
 }
 
-bool decodeRows(const Chunks& chunks, QImage& picture) {
+bool decodeRows(const Chunks& chunks, QImage& picture, RowWatcher* watcher) {
     const Header& header = chunks.header;
     const std::size_t rowBytes = header.rowBytes();
     std::vector<unsigned char> current(rowBytes), previous(rowBytes);  // zeros above the first row
@@ -203,12 +203,13 @@ bool decodeRows(const Chunks& chunks, QImage& picture) {
         const unsigned char* row = inflation.next();
         if (!row || !unfilterInto(header, row[0], row + 1, current.data(), previous.data())) return false;
         storeRow(header, current.data(), picture.scanLine(y));
+        if (watcher) watcher->rowFilled(picture, y);
         current.swap(previous);
     }
     return inflation.endedWhole();
 }
 
-std::optional<QImage> decoded(QByteArrayView file, std::int64_t byteLimit) {
+std::optional<QImage> decoded(QByteArrayView file, std::int64_t byteLimit, RowWatcher* watcher) {
     const std::optional<Chunks> chunks = chunksOf(file);
     if (!chunks) return std::nullopt;
     const Header& header = chunks->header;
@@ -218,16 +219,17 @@ std::optional<QImage> decoded(QByteArrayView file, std::int64_t byteLimit) {
         inflated > deflateExpansionLimit * std::int64_t(chunks->compressedLength))
         return std::nullopt;
     QImage picture(header.width, header.height, formatFor(header));
-    if (picture.isNull() || !decodeRows(*chunks, picture)) return std::nullopt;
+    if (picture.isNull() || !decodeRows(*chunks, picture, watcher)) return std::nullopt;
     return picture;
 }
 
 }  // namespace
 
-std::optional<QImage> decodedTruecolourPng(QByteArrayView file, std::int64_t byteLimit) {
+std::optional<QImage> decodedTruecolourPng(QByteArrayView file, std::int64_t byteLimit,
+                                           RowWatcher* watcher) {
     if (file.size() < std::ptrdiff_t(signatureLength)) return std::nullopt;
     try {
-        return decoded(file, byteLimit);
+        return decoded(file, byteLimit, watcher);
     } catch (const std::bad_alloc&) {
         return std::nullopt;  // Qt's reader then tries, and says what it could not do
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "vantrel/logo/PictureReading.h"
+
 #include <QByteArrayView>
 #include <QImage>
 
@@ -14,6 +16,8 @@ namespace vantrel::logo {
 // zlib, while the rows are decoded behind it. Pixels come as Qt's reader gives them: RGB32,
 // ARGB32, RGBX64 or RGBA64. Any other or damaged file, or one that would need more than
 // `byteLimit` to decode, is std::nullopt: Qt's reader then decodes it, or says what is wrong.
-std::optional<QImage> decodedTruecolourPng(QByteArrayView file, std::int64_t byteLimit);
+// The watcher is told of each row as it is decoded (never that the picture is whole).
+std::optional<QImage> decodedTruecolourPng(QByteArrayView file, std::int64_t byteLimit,
+                                           RowWatcher* watcher = nullptr);
 
 }  // namespace vantrel::logo

@@ -9,6 +9,7 @@
 #include <QRgb>
 #include <QSize>
 
+#include <memory>
 #include <vector>
 
 // Placing a picture in the 4:3 screen that Windows 95 shows, where each of the 320 x 400 stored
@@ -48,5 +49,26 @@ struct ScaledPicture {
 // in a readable format is a platform::Failure (out of memory).
 ScaledPicture scaled(const QImage& source, const Placement& at, QRgb background,
                      const CancelFlag* cancel = nullptr);
+
+// The same for a picture whose rows come in one by one from the top, as a decoder fills them, so
+// that the scaling is done by the time the decoding is. The picture is in one of the formats
+// that scaling reads as they are: 32-bit RGB or ARGB, 64-bit RGBX or RGBA.
+class RowByRowScaling {
+public:
+    // For `picture`, of which no row need hold its pixels yet.
+    RowByRowScaling(const QImage& picture, const Placement& at, QRgb background);
+    ~RowByRowScaling();
+    RowByRowScaling(const RowByRowScaling&) = delete;
+    RowByRowScaling& operator=(const RowByRowScaling&) = delete;
+
+    // Row y of the picture, now filled; rows come in order from the first.
+    void add(const QImage& picture, int y);
+    // Once every row has come in.
+    ScaledPicture result() &&;
+
+private:
+    struct Work;  // the filter and what it adds into, which stay where they are made
+    std::unique_ptr<Work> work_;
+};
 
 }  // namespace vantrel::logo

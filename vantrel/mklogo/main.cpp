@@ -87,10 +87,9 @@ private:
 logo::LogoPicture converted(const QString& input, const logo::ConversionOptions& options) {
     const StandardErrorSilenced silenced;
     logo::LogoSource source =
-        input == standardStream
-            ? logo::LogoSource::fromBytes(standardInput(), QStringLiteral("standard input"), nullptr,
-                                          options.fit)
-            : logo::LogoSource::read(pathOf(input), nullptr, options.fit);
+        input == standardStream ? logo::LogoSource::fromBytes(
+                                      standardInput(), QStringLiteral("standard input"), nullptr, options)
+                                : logo::LogoSource::read(pathOf(input), nullptr, options);
     return source.convert(options);
 }
 
