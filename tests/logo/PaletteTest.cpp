@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/logo/Palette.h"
 
+#include "vantrel/logo/LogoConversion.h"
+
 #include "platform/core/Failure.h"
 
 #include <gtest/gtest.h>
+#include <libimagequant.h>
+#include <omp.h>
+
+#include <thread>
 
 namespace vantrel::logo {
 namespace {
@@ -36,6 +42,50 @@ TEST(Palette, EverySpeedGivesAPaletteOfAtMostTheColoursAsked) {
             for (const std::uint8_t pixel : picture.pixels)
                 ASSERT_LT(pixel, colours) << speed << ", " << colours;
         }
+}
+
+// Fine noise over gradients, as a scaled photograph has.
+std::vector<std::uint8_t> photoFrame() {
+    std::vector<std::uint8_t> frame(std::size_t(logoWidth) * logoHeight * 4);
+    std::uint32_t noise = 1;
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        noise = noise * 1664525 + 1013904223;
+        const std::size_t pixel = i / 4;
+        const int gradient = int(pixel % logoWidth * (i % 4 + 1) / 5 + pixel / logoWidth / 3);
+        frame[i] =
+            i % 4 == 3 ? 255 : std::uint8_t(std::clamp(gradient % 256 + int(noise >> 28) - 8, 0, 255));
+    }
+    return frame;
+}
+
+// libimagequant's own result, on a thread where OpenMP offers it `threads` when its speed is set.
+std::vector<std::uint8_t> quantisedByLibimagequant(std::vector<std::uint8_t> frame, int speed,
+                                                   int threads) {
+    std::vector<std::uint8_t> pixels(frame.size() / 4);
+    std::jthread([&] {
+        omp_set_num_threads(threads);
+        liq_attr* attr = liq_attr_create();
+        liq_set_speed(attr, speed);
+        liq_image* image = liq_image_create_rgba(attr, frame.data(), logoWidth, logoHeight, 0);
+        liq_result* result = nullptr;
+        ASSERT_EQ(liq_image_quantize(image, attr, &result), LIQ_OK);
+        ASSERT_EQ(liq_set_dithering_level(result, 1.0f), LIQ_OK);
+        ASSERT_EQ(liq_write_remapped_image(result, image, pixels.data(), pixels.size()), LIQ_OK);
+        liq_result_destroy(result);
+        liq_image_destroy(image);
+        liq_attr_destroy(attr);
+    }).join();
+    return pixels;
+}
+
+// At speed 7 libimagequant keeps its dither map only when it may use more than one thread.
+TEST(Palette, TheDefaultSpeedKeepsLibimagequantsDitherMap) {
+    const std::vector<std::uint8_t> frame = photoFrame();
+    LogoPicture picture;
+    quantiseInto(frame, logoHeight, {256, true, defaultSpeed}, picture);
+    const std::vector<std::uint8_t> ours(picture.pixels.begin(), picture.pixels.end());
+    EXPECT_EQ(ours, quantisedByLibimagequant(frame, defaultSpeed, 2));
+    EXPECT_NE(ours, quantisedByLibimagequant(frame, defaultSpeed, 1));
 }
 
 TEST(Palette, AQuantiserFailureIsTheLayersFailure) {

@@ -22,8 +22,6 @@ namespace {
 using platform::Failure;
 using platform::FailureCode;
 
-constexpr int quantisingThreads = 2;
-
 struct LiqDeleter {
     void operator()(liq_attr* attr) const { liq_attr_destroy(attr); }
     void operator()(liq_image* image) const { liq_image_destroy(image); }
@@ -53,11 +51,26 @@ struct Frame {
     int height;
 };
 
+// libimagequant 2 keeps its dither map up to speed 7 (worth 1.4 dB on photographs) only where
+// OpenMP offers it more than one thread as the speed is set, so two are offered then. It then
+// quantises on one: on 128000 pixels a second thread saved nothing, and on two cores its waiting
+// at every barrier made the time vary from 60 to 170 ms (see bench/mklogo).
+LiqPointer<liq_attr> attributesFor(const PaletteChoice& choice) {
+    auto attr = owned(liq_attr_create());
+    check(liq_set_max_colors(attr.get(), choice.colours));
+#ifdef _OPENMP
+    omp_set_num_threads(2);
+#endif
+    check(liq_set_speed(attr.get(), choice.speed));
+#ifdef _OPENMP
+    omp_set_num_threads(1);
+#endif
+    return attr;
+}
+
 void quantise(const Frame& frame, const PaletteChoice& choice, LogoPicture& picture,
               const CancelFlag* cancel) {
-    const auto attr = owned(liq_attr_create());
-    check(liq_set_max_colors(attr.get(), choice.colours));
-    check(liq_set_speed(attr.get(), choice.speed));
+    const auto attr = attributesFor(choice);
     // libimagequant keeps the pixels and does not change them.
     auto* pixels = const_cast<std::uint8_t*>(frame.rgba.data());
     const auto image = owned(liq_image_create_rgba(attr.get(), pixels, logoWidth, frame.height, 0));
@@ -74,17 +87,12 @@ void quantise(const Frame& frame, const PaletteChoice& choice, LogoPicture& pict
 }
 
 // On a thread of its own, so that the number of libimagequant's OpenMP threads is set for that
-// thread alone. Two: more spin while they wait, which on a busy machine costs more than they save
-// on 128000 pixels, and with more than one libimagequant keeps its dither map up to speed 7,
-// worth 1.4 dB there (see bench/mklogo).
+// thread alone.
 void quantiseOnOwnThread(const Frame& frame, const PaletteChoice& choice, LogoPicture& picture,
                          const CancelFlag* cancel) {
     std::exception_ptr failure;
     std::jthread([&] {
         try {
-#ifdef _OPENMP
-            omp_set_num_threads(quantisingThreads);
-#endif
             quantise(frame, choice, picture, cancel);
         } catch (...) {
             failure = std::current_exception();
