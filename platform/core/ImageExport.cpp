@@ -81,7 +81,8 @@ void removeFolder(const fs::path& folder) {
     fs::remove(folder, ignored);
 }
 
-// "<pid>.<number>": the process that made it.
+// Named "<pid>.<number>" after the process that makes it, so that a later start can tell whether
+// its maker still runs.
 fs::path newExportFolder() {
     static unsigned made = 0;
     fs::path folder = exportsFolder() / (std::to_string(::getpid()) + "." + std::to_string(++made));

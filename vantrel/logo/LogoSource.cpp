@@ -49,17 +49,20 @@ SpareReduction spareFor(const std::optional<ConversionOptions>& onlyFor) {
 }
 
 // The picture scaled for one conversion's options while it is decoded; the result counts only
-// once the decoder says that the rows it told make the picture read.
+// once the decoder says that the rows it told make the picture read. Without options it watches
+// nothing.
 class ScalingAsDecoded final : public RowWatcher {
 public:
-    explicit ScalingAsDecoded(const ConversionOptions& options) : options_(options) {}
+    explicit ScalingAsDecoded(const std::optional<ConversionOptions>& options) : options_(options) {}
+
+    RowWatcher* watcher() { return options_ ? this : nullptr; }
 
     void rowFilled(const QImage& picture, int y) override {
         if (y == 0) {
             whole_ = false;
             const Placement at =
-                place(picture.size(), options_.fit, options_.gravity, frameHeightFor(options_));
-            scaling_.emplace(picture, at, options_.background);
+                place(picture.size(), options_->fit, options_->gravity, frameHeightFor(*options_));
+            scaling_.emplace(picture, at, options_->background);
         }
         if (scaling_) scaling_->add(picture, y);
     }
@@ -72,18 +75,10 @@ public:
     }
 
 private:
-    const ConversionOptions& options_;
+    const std::optional<ConversionOptions>& options_;
     std::optional<RowByRowScaling> scaling_;
     bool whole_ = false;
 };
-
-// A watcher for `onlyFor`, or none.
-std::optional<ScalingAsDecoded> scalingFor(const std::optional<ConversionOptions>& onlyFor) {
-    if (!onlyFor) return std::nullopt;
-    return std::optional<ScalingAsDecoded>(std::in_place, *onlyFor);
-}
-
-RowWatcher* watcherOf(std::optional<ScalingAsDecoded>& scaling) { return scaling ? &*scaling : nullptr; }
 
 }  // namespace
 
@@ -91,9 +86,9 @@ LogoSource LogoSource::read(const QString& path, const CancelFlag* cancel,
                             const std::optional<ConversionOptions>& onlyFor) {
     stopIfCancelled(cancel);
     const std::string typed = path.toStdString();
-    std::optional<ScalingAsDecoded> scaling = scalingFor(onlyFor);
-    LogoSource source(readPicture(typed, spareFor(onlyFor), watcherOf(scaling)));
-    if (scaling) source.keepScaled(std::move(*scaling).scaled(), *onlyFor);
+    ScalingAsDecoded scaling(onlyFor);
+    LogoSource source(readPicture(typed, spareFor(onlyFor), scaling.watcher()));
+    if (onlyFor) source.keepScaled(std::move(scaling).scaled(), *onlyFor);
     if (isLogoShaped(source.picture_)) source.keptFile_ = logoFileAt(typed);
     stopIfCancelled(cancel);
     return source;
@@ -102,9 +97,9 @@ LogoSource LogoSource::read(const QString& path, const CancelFlag* cancel,
 LogoSource LogoSource::fromBytes(const QByteArray& bytes, const QString& name, const CancelFlag* cancel,
                                  const std::optional<ConversionOptions>& onlyFor) {
     stopIfCancelled(cancel);
-    std::optional<ScalingAsDecoded> scaling = scalingFor(onlyFor);
-    LogoSource source(readPicture(bytes, name.toStdString(), spareFor(onlyFor), watcherOf(scaling)));
-    if (scaling) source.keepScaled(std::move(*scaling).scaled(), *onlyFor);
+    ScalingAsDecoded scaling(onlyFor);
+    LogoSource source(readPicture(bytes, name.toStdString(), spareFor(onlyFor), scaling.watcher()));
+    if (onlyFor) source.keepScaled(std::move(scaling).scaled(), *onlyFor);
     if (isLogoShaped(source.picture_) && std::uintmax_t(bytes.size()) == logoLength &&
         bytes.startsWith("BM"))
         source.keptFile_.assign(bytes.begin(), bytes.end());
