@@ -124,6 +124,10 @@ void message::Command1_Click() {
     platform::forms().end();
 }
 
+// Once the installation has run nothing is left to do: closing the window ends the installer,
+// as Finish does, rather than leave the backdrop standing with no way out.
+void message::closeBoxPressed() { Command1_Click(); }
+
 void message::Command2_Click() {
     unload();
     const QString program = platform::forms().load<Form1>()->destination() + QStringLiteral("vantrel.exe");

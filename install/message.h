@@ -24,6 +24,9 @@ public:
     // Holds Label1 when the list is taller than the screen leaves room for; otherwise none.
     QScrollArea* ReportArea = nullptr;
 
+protected:
+    void closeBoxPressed() override;
+
 private:
     void Command1_Click();
     void Command2_Click();

@@ -12,6 +12,7 @@
 #include "platform/forms/Twips.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -160,20 +161,19 @@ TEST_F(InstallerWindowsTest, NextStillStartsTheInstallationWhileTheAbortNoticeIs
     EXPECT_EQ(fakeExpand.calls.size(), 8u);
 }
 
-TEST_F(InstallerWindowsTest, FinishEndsAndTheCloseBoxOnlyClosesTheCompletionWindow) {
+// Nothing is left to do once the installation has run: the close box ends the installer as
+// Finish does, rather than leave the backdrop and the installation window with no way out.
+TEST_F(InstallerWindowsTest, FinishAndTheCloseBoxOfTheCompletionWindowEndTheInstaller) {
     installTo("c:\\Vantrel");
     ASSERT_TRUE(forms().isOpen<message>());
     EXPECT_EQ(fakes.beeper.count, 1);
-    forms().find<message>()->close();
-    platform::testing::processDeferredDeletes();
-    EXPECT_FALSE(forms().isOpen<message>());
-    EXPECT_TRUE(forms().find<Form3>()->isVisible() && forms().find<Form2>()->isVisible());
-    EXPECT_TRUE(fakes.launcher.programs.empty());
-
-    forms().end();
-    platform::testing::processDeferredDeletes();
-    installTo("c:\\Vantrel");
     forms().find<message>()->Command1->click();
+    EXPECT_TRUE(forms().openNames().empty());
+    platform::testing::processDeferredDeletes();
+
+    installTo("c:\\Vantrel");
+    QCloseEvent closeBox;
+    QApplication::sendEvent(forms().find<message>(), &closeBox);
     EXPECT_TRUE(forms().openNames().empty());
     EXPECT_TRUE(fakes.launcher.programs.empty());
 }
