@@ -58,6 +58,23 @@ bool holdsForWriting(const fs::path& process, const struct stat& image) {
     return false;
 }
 
+// QEMU tells what it does with an image by shared locks on single bytes: 100 + n while it has
+// permission n, 200 + n while it denies it to others (its file-posix driver). Permission 1 is
+// writing: a machine on the image has it or denies it, while a reader that shares everything,
+// as the layer's read-only exports do, holds neither byte.
+constexpr off_t kQemuWriteHeld = 101;
+constexpr off_t kQemuWriteRefused = 201;
+
+// Whether a lock of anyone's covers `byte` (a whole-file lock does); nothing is locked by asking.
+bool lockedAt(int fd, off_t byte) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = byte;
+    probe.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
 }  // namespace
 
 std::string inUseMessage(const fs::path& image) {
@@ -81,10 +98,7 @@ bool openForWritingElsewhere(const fs::path& image) {
 bool inUseByMachine(const fs::path& image) {
     const int fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    const bool locked = ::fcntl(fd, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
+    const bool locked = lockedAt(fd, kQemuWriteHeld) || lockedAt(fd, kQemuWriteRefused);
     ::close(fd);
     return locked || openForWritingElsewhere(image);
 }

@@ -43,8 +43,9 @@ std::string inUseMessage(const std::filesystem::path& image);
 // any of its names.
 bool openForWritingElsewhere(const std::filesystem::path& image);
 
-// Whether a machine runs on `image`: a QEMU's locks are on it, or another process of the user has
-// it open for writing. Nothing is locked by asking.
+// Whether a machine runs on `image`: a QEMU's locks for writing are on it (or any lock over
+// them), or another process of the user has it open for writing. A reader that shares the image,
+// such as a read-only export, is none. Nothing is locked by asking.
 bool inUseByMachine(const std::filesystem::path& image);
 
 }  // namespace platform::disk

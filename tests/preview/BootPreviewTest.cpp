@@ -173,6 +173,8 @@ TEST_F(BootPreviewTest, ImagesInOtherFormatsBootUnchanged) {
         platform::linkDrive('c', image);
         const QByteArray before = checksumOf(image);
         BootPreview* preview = openPreview();
+        // The layer's own read-only export of the image, which read its format, is no machine.
+        EXPECT_TRUE(preview->Note->caption().isEmpty()) << preview->Note->caption().toStdString();
         EXPECT_TRUE(runUntil([&] { return showsRed(preview) || !fakes.messageBoxes.texts.empty(); }));
         EXPECT_TRUE(fakes.messageBoxes.texts.empty());
         preview->unload();

@@ -249,14 +249,18 @@ void convertToRaw(const fs::path& image, const fs::path& raw) {
 int lockAsQemuDoes(const fs::path& image) {
     const int fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
-    struct flock byte {};
-    byte.l_type = F_RDLCK;
-    byte.l_whence = SEEK_SET;
-    byte.l_start = 100;
-    byte.l_len = 1;
-    if (::fcntl(fd, F_OFD_SETLK, &byte) == 0) return fd;
-    ::close(fd);
-    return -1;
+    for (const off_t at : {100, 101, 103, 201, 203}) {
+        struct flock byte {};
+        byte.l_type = F_RDLCK;
+        byte.l_whence = SEEK_SET;
+        byte.l_start = at;
+        byte.l_len = 1;
+        if (::fcntl(fd, F_OFD_SETLK, &byte) != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    return fd;
 }
 
 }  // namespace test_images

@@ -66,8 +66,9 @@ int checkImage(const std::filesystem::path& image, std::string& said);
 // The disk of an image in any format as a raw image, made with qemu-img.
 void convertToRaw(const std::filesystem::path& image, const std::filesystem::path& raw);
 
-// Opens the image and holds the shared OFD lock on byte 100 that QEMU holds on the images it
-// runs; the descriptor to close, or -1 when the image cannot be opened or locked.
+// Opens the image and holds the shared OFD locks on single bytes that a QEMU holds on the disk
+// that its machine runs and writes (100, 101, 103, 201 and 203); the descriptor to close, or -1
+// when the image cannot be opened or locked.
 int lockAsQemuDoes(const std::filesystem::path& image);
 
 }  // namespace test_images
