@@ -157,6 +157,23 @@ TEST_F(ScreenSlotsTest, RestoreStartupReportsAFileThatCannotBeDeleted) {
     EXPECT_TRUE(fs::exists(startupScreen()));
 }
 
+// Only a startup file found absent on a drive C: that is there is the default: without the drive
+// nothing is known of it, and restoring or viewing it says the path is not found.
+TEST_F(ScreenSlotsTest, WithoutADriveCTheStartupScreenIsNeverTakenForTheDefault) {
+    fs::remove_all(driveC());
+    const std::function<void()> triggers[] = {
+        [this] { main->Command2->click(); },
+        [this] { main->startup->trigger(); },
+        [this] { main->vstart->trigger(); },
+    };
+    for (const auto& trigger : triggers) {
+        fakes.messageBoxes.texts.clear();
+        trigger();
+        expectRuntimeError("76", "C:\\logo.sys");
+    }
+    EXPECT_FALSE(fs::exists(driveC())) << "nothing made the drive";
+}
+
 TEST_F(ScreenSlotsTest, RestoreStartupInAReadOnlyRootIsPermissionDenied) {
     if (runningAsRoot()) GTEST_SKIP() << "permission bits do not stop root";
     writeFile(startupScreen(), logoBitmap(kStartupColour));

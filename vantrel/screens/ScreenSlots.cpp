@@ -12,6 +12,7 @@ namespace {
 // matches either.
 constexpr std::string_view kStartupChangeTarget = "c:\\logo.sys";
 constexpr std::string_view kStartupFile = "C:\\logo.sys";
+constexpr std::string_view kStartupDrive = "C:\\";
 
 std::string_view fileNameOf(Slot slot) {
     switch (slot) {
@@ -28,16 +29,13 @@ std::string joined(std::string_view directory, std::string_view name) {
     return path;
 }
 
-bool isMissing(const platform::Failure& failure) {
-    return failure.code() == platform::FailureCode::FileNotFound ||
-           failure.code() == platform::FailureCode::PathNotFound;
-}
-
+// Only a file absent from a drive that is there is the default; "path not found" is drive C:
+// itself missing.
 RestoreResult restoreStartup() {
     try {
         platform::files::remove(kStartupFile);
     } catch (const platform::Failure& failure) {
-        if (!isMissing(failure)) throw;
+        if (failure.code() != platform::FailureCode::FileNotFound) throw;
         return RestoreResult::AlreadyDefault;
     }
     return RestoreResult::Restored;
@@ -58,6 +56,13 @@ std::string installedFile(Slot slot, std::string_view windowsDirectory) {
 std::optional<std::string> referenceCopy(Slot slot, std::string_view programDirectory) {
     if (slot == Slot::Startup) return std::nullopt;
     return joined(programDirectory, fileNameOf(slot));
+}
+
+bool startupIsDefault() {
+    if (platform::files::exists(kStartupFile)) return false;
+    if (!platform::files::exists(kStartupDrive))
+        throw platform::Failure(platform::FailureCode::PathNotFound, std::string(kStartupFile));
+    return true;
 }
 
 void change(Slot slot, std::string_view selectedPath, std::string_view windowsDirectory) {

@@ -34,11 +34,15 @@ std::optional<std::string> referenceCopy(Slot slot, std::string_view programDire
 // Copies the selected file over the slot's file in one step: a failed copy leaves it whole.
 void change(Slot slot, std::string_view selectedPath, std::string_view windowsDirectory);
 
+// Whether the startup slot is in its standard state: drive C: is there and holds no startup file.
+// A drive C: that is not there says nothing of the slot: Failure 76, as for every other operation.
+bool startupIsDefault();
+
 enum class RestoreResult { Restored, AlreadyDefault };
 
 // Deletes the startup file, or copies the reference copy over the slot's file in one step.
-// AlreadyDefault only when there was no startup file to delete; a file that is there and
-// cannot be deleted is a failure.
+// AlreadyDefault only when drive C: is there without a startup file; a file that is there and
+// cannot be deleted, or no drive C:, is a failure.
 RestoreResult restore(Slot slot, const Directories& directories);
 
 }  // namespace vantrel::screens

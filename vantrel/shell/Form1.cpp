@@ -3,7 +3,6 @@
 
 #include "platform/core/DosPath.h"
 #include "platform/core/Failure.h"
-#include "platform/core/Files.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
@@ -323,7 +322,7 @@ void Form1::Restoreall_Click() {
 // Views replace the preview only; the selected path stays.
 void Form1::vstart_Click() {
     const std::string file = screens::installedFile(Slot::Startup, windowsDirectory().toStdString());
-    if (!platform::files::exists(file)) {
+    if (screens::startupIsDefault()) {
         platform::messageBox(QString::fromLatin1(kStartupViewDefault));
         return;
     }
