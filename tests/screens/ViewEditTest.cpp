@@ -87,17 +87,22 @@ TEST_F(ViewEditTest, EditHandsTheSelectedPathToStartUnchanged) {
     EXPECT_THAT(messages(), IsEmpty());
 }
 
-TEST_F(ViewEditTest, BeforeAnySelectionTheClickStartsThePromptAndTheRightPressShowsEdit) {
+// The label's prompt is no file: with nothing selected, also while a view fills the preview, a
+// click hands nothing to "start".
+TEST_F(ViewEditTest, BeforeAnySelectionTheClickStartsNothingAndTheRightPressShowsEdit) {
     clickPreview(Qt::LeftButton);
-    EXPECT_EQ(fakes.launcher.started,
-              QStringList{QStringLiteral("Select A Bitmap &Or Drag It To The Space Above.")});
+    writeFile(startupScreen(), logoBitmap(kStartupColour));
+    main->vstart->trigger();
+    clickPreview(Qt::LeftButton);
+    EXPECT_TRUE(fakes.launcher.started.isEmpty()) << fakes.launcher.started.join(' ').toStdString();
 
     clickPreview(Qt::RightButton);
     EXPECT_TRUE(main->edit->isVisible());
     EXPECT_FALSE(main->File->isVisible());
     EXPECT_FALSE(main->ebitmap->isEnabled());
     main->edit->hide();
-    EXPECT_EQ(fakes.launcher.started.size(), 1) << "a right click starts nothing";
+    EXPECT_TRUE(fakes.launcher.started.isEmpty());
+    EXPECT_TRUE(fakes.launcher.programs.empty());
     EXPECT_THAT(messages(), IsEmpty());
 }
 

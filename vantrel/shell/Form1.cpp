@@ -345,8 +345,12 @@ void Form1::viewScreen(Slot slot) {
 void Form1::Vshut_Click() { viewScreen(Slot::Shutdown); }
 void Form1::Voff_Click() { viewScreen(Slot::TurnOff); }
 
-// The selected path goes to "start" as one argument, whatever the preview shows.
-void Form1::editSelectedPicture() { platform::services().launcher->start(selectedPath()); }
+// The selected path goes to "start" as one argument, whatever the preview shows. Until a
+// picture is selected the label holds its prompt, which names no file: nothing is started.
+void Form1::editSelectedPicture() {
+    if (!hasSelection()) return;
+    platform::services().launcher->start(selectedPath());
+}
 
 void Form1::ebitmap_Click() { editSelectedPicture(); }
 void Form1::open_Click() { editSelectedPicture(); }

@@ -27,6 +27,7 @@ public:
         return QStringLiteral("Select A Bitmap &Or Drag It To The Space Above.");
     }
     QString selectedPath() const { return Label1->caption(); }
+    bool hasSelection() const { return selectedPath() != selectionPrompt(); }
     // Runs the selection steps, as every change of the selection does.
     void selectPath(const QString& path) { Label1->setCaption(path); }
     QString windowsDirectory() const { return Label2->caption(); }
