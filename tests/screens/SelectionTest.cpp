@@ -75,6 +75,7 @@ TEST_F(SelectionTest, TheDialogAsksForBitmapsAndALogoIsSelectedWithoutAWord) {
 // wraps, and the label shows only lines that fit whole.
 TEST_F(SelectionTest, ThePathLabelShowsAPathAsItIsInWholeLines) {
     EXPECT_EQ(main->Label1->text(), "Select A Bitmap Or Drag It To The Space Above.");
+    writeFile(driveC() / "R&D.bmp", logoBitmap(kSelectedColour));
     chooseInDialog("c:\\R&D.bmp");
     EXPECT_EQ(main->Label1->text(), "c:\\R&D.bmp");
 
@@ -160,14 +161,15 @@ TEST_F(SelectionTest, AMissingDialogModuleIsReportedAndChangesNothing) {
     EXPECT_EQ(main->Label1->caption(), kPrompt);
 }
 
-// The path is shown, the steps stop at the failed load, and the user is told why.
-TEST_F(SelectionTest, AChosenFileTheLoaderCannotReadIsShownButChangesNothingElse) {
+// The user is told why, and the refused file never becomes the selection: the label, the preview
+// and the buttons keep the last pick, which is what a Change then copies.
+TEST_F(SelectionTest, AChosenFileTheLoaderCannotReadIsRefusedAndTheLastPickStays) {
     const fs::path notAPicture = writeSelection("notes.bmp", "these are words, not pixels");
     const fs::path typed = home() / "pictures" / "typed name.xyz";
     for (const fs::path& file : {notAPicture, typed}) {
         fakes.messageBoxes.texts.clear();
         chooseInDialog(text(file));
-        EXPECT_EQ(main->Label1->caption(), shownPath(file));
+        EXPECT_EQ(main->Label1->caption(), kPrompt);
         EXPECT_TRUE(main->open->picture().isNull());
         EXPECT_FALSE(main->chstart->isEnabled());
         EXPECT_FALSE(main->ebitmap->isEnabled());
@@ -176,11 +178,14 @@ TEST_F(SelectionTest, AChosenFileTheLoaderCannotReadIsShownButChangesNothingElse
     }
     const fs::path logo = writeSelection("logo.bmp", logoBitmap(kSelectedColour));
     chooseInDialog(text(logo));
-    main->chstart->click();
+    main->choff->click();
     chooseInDialog(text(notAPicture));
-    EXPECT_EQ(previewColour(), kSelectedColour) << "the preview keeps the last picture";
-    EXPECT_FALSE(main->chstart->isEnabled());
-    EXPECT_TRUE(main->chshut->isEnabled());
+    EXPECT_EQ(main->Label1->caption(), shownPath(logo));
+    EXPECT_EQ(previewColour(), kSelectedColour);
+    EXPECT_TRUE(main->chstart->isEnabled());
+    EXPECT_FALSE(main->choff->isEnabled()) << "the buttons keep their states";
+    main->chstart->click();
+    EXPECT_TRUE(holds(startupScreen(), logoBitmap(kSelectedColour)));
 }
 
 TEST_F(SelectionTest, TheLoaderTakesSidesUpTo32767PixelsAndRefusesLongerOnes) {
@@ -237,6 +242,8 @@ TEST_F(SelectionTest, ADropSelectsTheFirstReadableFileAndIgnoresEverythingElse) 
     EXPECT_EQ(main->Label1->caption(), text(first));
     EXPECT_EQ(previewColour(), kSelectedColour);
     EXPECT_THAT(messages(), IsEmpty());
+    main->chstart->click();
+    EXPECT_TRUE(holds(startupScreen(), logoBitmap(kSelectedColour)));
 }
 
 // Good, questionable and bad bitmaps: each one is shown or refused, never a crash or a hang.
@@ -268,7 +275,7 @@ TEST_F(SelectionTest, EveryBitmapOfTheSuiteIsShownOrRefusedThroughDropAndDialog)
             fakes.messageBoxes.texts.clear();
             main->open->setPicture({});
             chooseInDialog(path);
-            EXPECT_EQ(main->Label1->caption(), shownPath(path.toStdString()));
+            EXPECT_EQ(main->Label1->caption(), readable ? shownPath(path.toStdString()) : kPrompt);
             EXPECT_THAT(messages(),
                         ElementsAre(readable ? kSizeWarning : unreadable(shownPath(path.toStdString()))));
         }

@@ -51,6 +51,20 @@ TEST_F(CommandLineTest, ALogoBitmapBecomesTheMainWindowsSelectionAfterTheSplash)
     EXPECT_TRUE(fakes.messageBoxes.texts.empty());
 }
 
+// A logo's length makes a file no picture: one that the loader refuses is never the selection.
+TEST_F(CommandLineTest, AFileOfALogosLengthThatIsNoPictureIsRefused) {
+    const QString words = write("words.sys", std::string(129078, 'w'));
+    startWith(words);
+    Form1* main = platform::forms().find<Form1>();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->selectedPath(), Form1::selectionPrompt());
+    EXPECT_TRUE(main->open->picture().isNull());
+    EXPECT_FALSE(main->chstart->isEnabled());
+    EXPECT_FALSE(platform::forms().isOpen<LogoForm>());
+    EXPECT_EQ(fakes.messageBoxes.texts,
+              std::vector<QString>{QStringLiteral("The file %1 cannot be read as a picture.").arg(words)});
+}
+
 TEST_F(CommandLineTest, AnyOtherPictureOpensTheLogoMakerWithItAsTheSource) {
     QImage photo(64, 48, QImage::Format_RGB32);
     photo.fill(Qt::darkCyan);

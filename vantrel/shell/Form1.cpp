@@ -71,6 +71,19 @@ const char* const kViewFailure =
 
 QPixmap pictureAt(const std::string& path) { return platform::loadPicture(QString::fromStdString(path)); }
 
+bool loaderReads(const QString& path) {
+    try {
+        platform::loadPicture(path);
+        return true;
+    } catch (const platform::Failure&) {
+        return false;
+    }
+}
+
+void refuseUnreadable(const QString& path) {
+    platform::messageBox(QString::fromLatin1(kUnreadableSelection).arg(path));
+}
+
 std::string readSetting(const char* key, const char* fallback) {
     return platform::SettingsStore::forUser().read(settings::kApplication, settings::kSection, key,
                                                    fallback);
@@ -225,15 +238,15 @@ void Form1::web_Click() { help::openSupportPage(); }
 
 void Form1::closeBoxPressed() { platform::forms().end(); }
 
-// The selection steps. A picture the loader cannot read stops them: the path stays shown,
-// the preview and the buttons stay as they were.
+// The selection steps. Every way in has read the picture before naming it here; one that cannot be
+// read all the same (changed since, or named here directly) stops them, and the user is told.
 void Form1::Label1_Change() {
     Label1->setUseMnemonic(false);  // only the prompt has an access key; an "&" of a path is shown
     const QString selected = Label1->caption();
     try {
         open->setPicture(platform::loadPicture(selected));
     } catch (const platform::Failure&) {
-        platform::messageBox(QString::fromLatin1(kUnreadableSelection).arg(selected));
+        refuseUnreadable(selected);
         return;
     }
     chstart->setEnabled(true);
@@ -245,6 +258,16 @@ void Form1::Label1_Change() {
         platform::beep();
         platform::messageBox(QString::fromLatin1(kSizeWarning));
     }
+}
+
+// The label is what Change copies, so a picture is read before the label names it: a refused
+// one never becomes the selection.
+void Form1::selectPath(const QString& path) {
+    if (!loaderReads(path)) {
+        refuseUnreadable(path);
+        return;
+    }
+    Label1->setCaption(path);
 }
 
 void Form1::Get_File_Path_Click() { selectByDialog(); }
@@ -259,20 +282,13 @@ void Form1::selectByDialog() {
     dialog.CancelError = true;
     dialog.FileName = QString::fromLatin1(kBitmapPreset);
     if (!platform::fileChosen(dialog, &platform::CommonDialog::ShowOpen)) return;
-    Label1->setCaption(platform::dosFileName(dialog));
+    selectPath(platform::dosFileName(dialog));
 }
 
 // Only the first file counts; one the loader cannot read is ignored without a message.
 void Form1::open_OLEDragDrop(const QStringList& droppedFiles) {
     const QString& firstFile = droppedFiles.constFirst();
-    QPixmap picture;
-    try {
-        picture = platform::loadPicture(firstFile);
-    } catch (const platform::Failure&) {
-        return;
-    }
-    open->setPicture(picture);
-    Label1->setCaption(firstFile);
+    if (loaderReads(firstFile)) Label1->setCaption(firstFile);
 }
 
 screens::Directories Form1::directories() const {

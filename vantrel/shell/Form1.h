@@ -28,8 +28,9 @@ public:
     }
     QString selectedPath() const { return Label1->caption(); }
     bool hasSelection() const { return selectedPath() != selectionPrompt(); }
-    // Runs the selection steps, as every change of the selection does.
-    void selectPath(const QString& path) { Label1->setCaption(path); }
+    // Makes a picture the selection, which runs the selection steps. One that the loader cannot
+    // read is refused with a message: the label, the preview and the buttons keep the last pick.
+    void selectPath(const QString& path);
     QString windowsDirectory() const { return Label2->caption(); }
     void setWindowsDirectory(const QString& folder) { Label2->setCaption(folder); }
     QString programDirectory() const { return Label4->caption(); }
