@@ -85,7 +85,12 @@ void EmulatedMachine::startProcess(const QStringList& arguments) {
     process_.setChildProcessModifier([parent] { platform::endWithParent(parent, SIGKILL); });
     qmp_ = new QmpChannel(&process_, this);
     connect(qmp_, &QmpChannel::ready, this, [this] {
-        if (!ending_) emit running();
+        if (ending_) return;
+        emit running();
+        askRunState();  // a machine that stopped before QMP answered said so to no one
+    });
+    connect(qmp_, &QmpChannel::event, this, [this](const QString& name) {
+        if (name == u"STOP") askRunState();
     });
     process_.start(QIODevice::ReadWrite);
 }
@@ -120,6 +125,17 @@ void EmulatedMachine::frameWritten(const QString& error) {
     }
     const QImage frame(framePath());
     if (!frame.isNull()) emit frameReady(frame);
+}
+
+void EmulatedMachine::askRunState() {
+    if (ending_) return;
+    qmp_->execute(QStringLiteral("query-status"), {},
+                  [this](const QJsonObject& status, const QString& error) {
+                      if (ending_ || halted_ || !error.isEmpty() || status.value(u"running").toBool())
+                          return;
+                      halted_ = true;
+                      emit halted(status.value(u"status").toString());
+                  });
 }
 
 void EmulatedMachine::end() {

@@ -44,6 +44,9 @@ signals:
     // QMP answers: frames may be asked for.
     void running();
     void frameReady(const QImage& frame);
+    // The emulated machine stopped while QEMU goes on (it said STOP, or was found stopped), and
+    // nothing will start it again; with QEMU's run state, such as "internal-error".
+    void halted(const QString& runState);
     // QEMU could not start, or ended on its own; with QEMU's own message, or "The machine switched
     // itself off." when the guest did.
     void failed(const QString& message);
@@ -53,6 +56,7 @@ private:
     void processErrorOccurred(QProcess::ProcessError error);
     void processFinished(int exitCode, QProcess::ExitStatus status);
     void frameWritten(const QString& error);
+    void askRunState();
     QString framePath() const;
 
     QProcess process_;
@@ -61,6 +65,7 @@ private:
     Accelerator accelerator_ = Accelerator::Tcg;
     bool ending_ = false;
     bool frameRequested_ = false;
+    bool halted_ = false;
     bool pngFrames_ = true;  // until this QEMU says that its screendump has no format
 };
 

@@ -33,6 +33,10 @@ void QmpChannel::take(const QJsonObject& message) {
         });
         return;
     }
+    if (message.contains(u"event")) {
+        emit event(message.value(u"event").toString(), message.value(u"data").toObject());
+        return;
+    }
     const bool isReply = message.contains(u"return") || message.contains(u"error");
     if (!isReply || pending_.empty()) return;
     const Reply reply = std::move(pending_.front());

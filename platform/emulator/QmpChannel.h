@@ -12,7 +12,7 @@ class QIODevice;
 
 // A client of QEMU's machine protocol (QMP) over a device that carries its lines (QEMU's
 // standard input and output): it reads the greeting, leaves negotiation mode, then runs one
-// command after another, each answered by its reply in order. Events are not used.
+// command after another, each answered by its reply in order. Events are passed on as they come.
 namespace platform::emulator {
 
 class QmpChannel : public QObject {
@@ -30,6 +30,8 @@ public:
 signals:
     // The greeting was read and the commands are accepted.
     void ready();
+    // QEMU's word of something that happened, such as "STOP", with its data.
+    void event(const QString& name, const QJsonObject& data);
 
 private:
     void readLines();

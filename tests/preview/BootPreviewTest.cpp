@@ -20,6 +20,7 @@
 #include <QToolTip>
 
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <tuple>
 #include <unistd.h>
@@ -316,6 +317,50 @@ TEST_F(BootPreviewTest, AQemuThatEndsWhileRunningIsReportedAndTheLastFrameStays)
     EXPECT_EQ(preview->State->caption(), "The machine has stopped.");
     EXPECT_FALSE(preview->Timer1->isEnabled());
     EXPECT_FALSE(preview->Screen->picture().isNull());
+}
+
+// A machine that stops while QEMU goes on (KVM's internal error, as in a machine nested in
+// another; a temporary folder with no space for its writes) is ended and said to have stopped,
+// with the reason, and where KVM gave up the setting that avoids it; the last frame stays.
+TEST_F(BootPreviewTest, AMachineThatStopsIsEndedAndTheReasonIsSaid) {
+    struct Case {
+        const char* accelerator;
+        const char* stops;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"kvm", "internal-error after-frame", "KVM could not go on running it"},
+        {"kvm", "internal-error at-start", "KVM could not go on running it"},
+        {"tcg", "io-error after-frame", "has no space left for its writes"},
+    };
+    bootDiskAsDriveC();
+    const fs::path standIn = home() / "qemu-stand-in";
+    fs::create_directories(standIn);
+    fs::create_symlink(QEMU_STAND_IN, standIn / "qemu-system-i386");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray(standIn.c_str()) + ':' + path);
+    for (const Case& stopping : cases) {
+        SCOPED_TRACE(stopping.stops);
+        std::ofstream(standIn / "stops") << stopping.stops;
+        store().write("Zephalon Software", "Boot Preview", "Accelerator", stopping.accelerator);
+        fakes.messageBoxes.texts.clear();
+        BootPreview* preview = openPreview();
+        ASSERT_TRUE(waitFor([&] { return !fakes.messageBoxes.texts.empty(); }));
+        ASSERT_EQ(fakes.messageBoxes.texts.size(), 1u);
+        const QString said = fakes.messageBoxes.texts.front();
+        EXPECT_TRUE(said.startsWith("The machine stopped: ")) << said.toStdString();
+        EXPECT_TRUE(said.contains(stopping.reason)) << said.toStdString();
+        EXPECT_EQ(said.contains("set the Boot Preview setting Accelerator to tcg"),
+                  std::string_view(stopping.accelerator) == "kvm")
+            << said.toStdString();
+        EXPECT_EQ(preview->State->caption(), "The machine has stopped.");
+        EXPECT_FALSE(preview->Timer1->isEnabled());
+        EXPECT_FALSE(preview->machine().isRunning());
+        EXPECT_EQ(centreOf(preview->Screen->picture()), QColor(Qt::blue).rgb());
+        preview->unload();
+        platform::testing::processDeferredDeletes();
+    }
+    qputenv("PATH", path);
 }
 
 // A guest that switches the machine off ends QEMU without a word: the window says what happened.

@@ -5,6 +5,8 @@
 #include "platform/core/Failure.h"
 #include "platform/core/Files.h"
 #include "platform/core/ImageLock.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/core/TempFile.h"
 #include "platform/emulator/ImageFormat.h"
 #include "platform/forms/Handlers.h"
 #include "platform/forms/Services.h"
@@ -35,6 +37,22 @@ QString minutesAndSeconds(int ms) {
 }
 
 QString elapsedCaption(int ms) { return QStringLiteral("Elapsed: %1").arg(minutesAndSeconds(ms)); }
+
+// Why a machine stopped that QEMU still runs; where KVM gave up, the setting that avoids it.
+QString haltMessage(const QString& runState, bool onKvm) {
+    if (runState == u"internal-error" && onKvm)
+        return QStringLiteral(
+                   "The machine stopped: KVM could not go on running it (QEMU's run state is "
+                   "internal-error). To run it on QEMU's own emulation instead, set the Boot Preview "
+                   "setting Accelerator to tcg (in %1).")
+            .arg(QString::fromStdString(platform::SettingsStore::forUser().file().string()));
+    if (runState == u"io-error")  // QEMU stops only when a write finds no space
+        return QStringLiteral(
+                   "The machine stopped: the temporary folder %1 has no space left for its writes "
+                   "(QEMU's run state is io-error).")
+            .arg(QString::fromStdString(platform::tempDirectory().string()));
+    return QStringLiteral("The machine stopped: QEMU's run state is %1.").arg(runState);
+}
 
 QByteArray pngOf(const QImage& frame) {
     QByteArray bytes;
@@ -78,6 +96,8 @@ void BootPreview::connectHandlers() {
     connectHandler(&machine_, &Machine::running, this, &BootPreview::machine_Running);
     connect(&machine_, &Machine::frameReady, this,
             [this](const QImage& frame) { platform::runHandler([&] { machine_FrameReady(frame); }); });
+    connect(&machine_, &Machine::halted, this,
+            [this](const QString& runState) { platform::runHandler([&] { machine_Halted(runState); }); });
     connect(&machine_, &Machine::failed, this,
             [this](const QString& message) { platform::runHandler([&] { machine_Failed(message); }); });
 }
@@ -142,6 +162,12 @@ void BootPreview::machine_FrameReady(const QImage& frame) {
     frame_ = frame;
     Screen->setPicture(QPixmap::fromImage(frame));
     SaveFrame->setEnabled(true);
+}
+
+// A stopped machine shows one frame for good: it is ended, and that frame stays.
+void BootPreview::machine_Halted(const QString& runState) {
+    machine_.end();
+    machine_Failed(haltMessage(runState, machine_.usesKvm()));
 }
 
 void BootPreview::machine_Failed(const QString& message) {

@@ -48,6 +48,7 @@ private:
     void Close_Click();
     void machine_Running();
     void machine_FrameReady(const QImage& frame);
+    void machine_Halted(const QString& runState);
     void machine_Failed(const QString& message);
 
     int elapsedMs_ = 0;
