@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/shell/Form1.h"
 
-#include "platform/core/DosPath.h"
 #include "platform/core/Failure.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
-#include "platform/forms/PictureLoader.h"
-#include "platform/forms/Services.h"
-#include "vantrel/logo/LogoBitmap.h"
 #include "vantrel/help/Form4.h"
 #include "vantrel/help/HelpCommands.h"
 #include "vantrel/help/info.h"
@@ -17,9 +13,7 @@
 #include "vantrel/shell/Form2.h"
 #include "vantrel/shell/Form6.h"
 #include "vantrel/shell/MainSettings.h"
-#include "vantrel/shell/OpenDlg.h"
 
-#include <QCursor>
 #include <QMouseEvent>
 
 namespace vantrel::shell {
@@ -48,40 +42,6 @@ QPushButton* disabledButton(QWidget* parent, const QString& caption,
     QPushButton* button = platform::makeButton(parent, caption, geometry);
     button->setEnabled(false);
     return button;
-}
-
-using screens::Slot;
-
-const char* const kBitmapFilter = "Bitmaps (*.bmp;*.sys)|*.bmp;*.sys";
-const char* const kBitmapPreset = "*.bmp;*.sys";
-const char* const kSizeWarning =
-    "Warning the file you selected may not be the correct size.  However it may still work.  "
-    "See help for more info.";
-const char* const kUnreadableSelection = "The file %1 cannot be read as a picture.";
-const char* const kStartupAlreadyDefault = "The startup logo is already set to default.";
-const char* const kShutdownNotRestored =
-    "Vantrel cannot find the shutdown screen file: Try looking in the vantrel directory";
-const char* const kTurnOffNotRestored =
-    "Vantrel cannot locate the shutdown file: Try looking in the vantrel directory.";
-const char* const kStartupViewDefault = "The startup screen is set to default.";
-const char* const kStartupViewUnreadable = "The startup screen file %1 cannot be read as a picture.";
-const char* const kViewFailure =
-    "Error, -the file could not be found.  Try selecting a file, should this problem persist "
-    "contact Zephalon";
-
-QPixmap pictureAt(const std::string& path) { return platform::loadPicture(QString::fromStdString(path)); }
-
-bool loaderReads(const QString& path) {
-    try {
-        platform::loadPicture(path);
-        return true;
-    } catch (const platform::Failure&) {
-        return false;
-    }
-}
-
-void refuseUnreadable(const QString& path) {
-    platform::messageBox(QString::fromLatin1(kUnreadableSelection).arg(path));
 }
 
 std::string readSetting(const char* key, const char* fallback) {
@@ -237,140 +197,5 @@ void Form1::mail_Click() { help::mailSupport(); }
 void Form1::web_Click() { help::openSupportPage(); }
 
 void Form1::closeBoxPressed() { platform::forms().end(); }
-
-// The selection steps. Every way in has read the picture before naming it here; one that cannot be
-// read all the same (changed since, or named here directly) stops them, and the user is told.
-void Form1::Label1_Change() {
-    Label1->setUseMnemonic(false);  // only the prompt has an access key; an "&" of a path is shown
-    const QString selected = Label1->caption();
-    try {
-        open->setPicture(platform::loadPicture(selected));
-    } catch (const platform::Failure&) {
-        refuseUnreadable(selected);
-        return;
-    }
-    chstart->setEnabled(true);
-    choff->setEnabled(true);
-    animate->setEnabled(true);
-    ebitmap->setEnabled(true);
-    chshut->setEnabled(true);
-    if (!logo::passesLogoLengthTest(selected.toStdString())) {
-        platform::beep();
-        platform::messageBox(QString::fromLatin1(kSizeWarning));
-    }
-}
-
-// The label is what Change copies, so a picture is read before the label names it: a refused
-// one never becomes the selection.
-void Form1::selectPath(const QString& path) {
-    if (!loaderReads(path)) {
-        refuseUnreadable(path);
-        return;
-    }
-    Label1->setCaption(path);
-}
-
-void Form1::Get_File_Path_Click() { selectByDialog(); }
-void Form1::Openf_Click() { selectByDialog(); }
-
-// A cancel changes nothing; a dialog that cannot be shown at all (its module missing or
-// broken) is reported, as the control's own failure would be.
-void Form1::selectByDialog() {
-    platform::CommonDialog& dialog = platform::forms().load<OpenDlg>()->CMDialog1;
-    dialog.Filter = QString::fromLatin1(kBitmapFilter);
-    dialog.FilterIndex = 1;
-    dialog.CancelError = true;
-    dialog.FileName = QString::fromLatin1(kBitmapPreset);
-    if (!platform::fileChosen(dialog, &platform::CommonDialog::ShowOpen)) return;
-    selectPath(platform::dosFileName(dialog));
-}
-
-// Only the first file counts; one the loader cannot read is ignored without a message.
-void Form1::open_OLEDragDrop(const QStringList& droppedFiles) {
-    const QString& firstFile = droppedFiles.constFirst();
-    if (loaderReads(firstFile)) Label1->setCaption(firstFile);
-}
-
-screens::Directories Form1::directories() const {
-    return {windowsDirectory().toStdString(), programDirectory().toStdString()};
-}
-
-// No handling of its own: a failed copy is reported by the boundary, the old screen file stays
-// whole and the button stays enabled.
-void Form1::changeScreen(Slot slot, QPushButton* changeButton) {
-    screens::change(slot, selectedPath().toStdString(), windowsDirectory().toStdString());
-    changeButton->setEnabled(false);
-}
-
-void Form1::chstart_Click() { changeScreen(Slot::Startup, chstart); }
-void Form1::chshut_Click() { changeScreen(Slot::Shutdown, chshut); }
-void Form1::choff_Click() { changeScreen(Slot::TurnOff, choff); }
-
-// Only a missing startup file is "already default"; one that cannot be deleted is reported by
-// the boundary with its reason.
-void Form1::restoreStartupScreen() {
-    if (screens::restore(Slot::Startup, directories()) == screens::RestoreResult::AlreadyDefault)
-        platform::messageBox(QString::fromLatin1(kStartupAlreadyDefault));
-}
-
-void Form1::restoreScreen(Slot slot, const char* failureMessage) {
-    try {
-        screens::restore(slot, directories());
-    } catch (const platform::Failure&) {
-        platform::messageBox(QString::fromLatin1(failureMessage));
-    }
-}
-
-void Form1::Command2_Click() { restoreStartupScreen(); }
-void Form1::startup_Click() { restoreStartupScreen(); }
-void Form1::Command3_Click() { restoreScreen(Slot::Shutdown, kShutdownNotRestored); }
-void Form1::shutdown_Click() { restoreScreen(Slot::Shutdown, kShutdownNotRestored); }
-void Form1::Command5_Click() { restoreScreen(Slot::TurnOff, kTurnOffNotRestored); }
-void Form1::turnoff_Click() { restoreScreen(Slot::TurnOff, kTurnOffNotRestored); }
-
-// Every step runs whatever the others did, and nothing is reported.
-void Form1::Restoreall_Click() {
-    const screens::Directories current = directories();
-    for (const Slot slot : screens::allSlots)
-        platform::ignoringFailure([&] { screens::restore(slot, current); });
-}
-
-// Views replace the preview only; the selected path stays.
-void Form1::vstart_Click() {
-    const std::string file = screens::installedFile(Slot::Startup, windowsDirectory().toStdString());
-    if (screens::startupIsDefault()) {
-        platform::messageBox(QString::fromLatin1(kStartupViewDefault));
-        return;
-    }
-    try {
-        open->setPicture(pictureAt(file));
-    } catch (const platform::Failure&) {
-        const QString shown = QString::fromStdString(file);
-        platform::messageBox(QString::fromLatin1(kStartupViewUnreadable).arg(shown));
-    }
-}
-
-void Form1::viewScreen(Slot slot) {
-    try {
-        open->setPicture(pictureAt(screens::installedFile(slot, windowsDirectory().toStdString())));
-    } catch (const platform::Failure&) {
-        platform::messageBox(QString::fromLatin1(kViewFailure));
-    }
-}
-
-void Form1::Vshut_Click() { viewScreen(Slot::Shutdown); }
-void Form1::Voff_Click() { viewScreen(Slot::TurnOff); }
-
-// The selected path goes to "start" as one argument, whatever the preview shows. Until a
-// picture is selected the label holds its prompt, which names no file: nothing is started.
-void Form1::editSelectedPicture() {
-    if (!hasSelection()) return;
-    platform::services().launcher->start(selectedPath());
-}
-
-void Form1::ebitmap_Click() { editSelectedPicture(); }
-void Form1::open_Click() { editSelectedPicture(); }
-
-void Form1::open_MouseDown() { edit->popup(QCursor::pos()); }
 
 }  // namespace vantrel::shell

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vantrel/shell/Form1.h"
+
+#include "platform/core/Failure.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/PictureLoader.h"
+#include "platform/forms/Services.h"
+#include "vantrel/logo/LogoBitmap.h"
+#include "vantrel/shell/OpenDlg.h"
+
+// The main window's picture selection: the file dialog, the drop and the selection steps.
+namespace vantrel::shell {
+
+namespace {
+
+const char* const kBitmapFilter = "Bitmaps (*.bmp;*.sys)|*.bmp;*.sys";
+const char* const kBitmapPreset = "*.bmp;*.sys";
+const char* const kSizeWarning =
+    "Warning the file you selected may not be the correct size.  However it may still work.  "
+    "See help for more info.";
+const char* const kUnreadableSelection = "The file %1 cannot be read as a picture.";
+
+bool loaderReads(const QString& path) {
+    try {
+        platform::loadPicture(path);
+        return true;
+    } catch (const platform::Failure&) {
+        return false;
+    }
+}
+
+void refuseUnreadable(const QString& path) {
+    platform::messageBox(QString::fromLatin1(kUnreadableSelection).arg(path));
+}
+
+}  // namespace
+
+// The selection steps. Every way in has read the picture before naming it here; one that cannot be
+// read all the same (changed since, or named here directly) stops them, and the user is told.
+void Form1::Label1_Change() {
+    Label1->setUseMnemonic(false);  // only the prompt has an access key; an "&" of a path is shown
+    const QString selected = Label1->caption();
+    try {
+        open->setPicture(platform::loadPicture(selected));
+    } catch (const platform::Failure&) {
+        refuseUnreadable(selected);
+        return;
+    }
+    chstart->setEnabled(true);
+    choff->setEnabled(true);
+    animate->setEnabled(true);
+    ebitmap->setEnabled(true);
+    chshut->setEnabled(true);
+    if (!logo::passesLogoLengthTest(selected.toStdString())) {
+        platform::beep();
+        platform::messageBox(QString::fromLatin1(kSizeWarning));
+    }
+}
+
+// The label is what Change copies, so a picture is read before the label names it: a refused
+// one never becomes the selection.
+void Form1::selectPath(const QString& path) {
+    if (!loaderReads(path)) {
+        refuseUnreadable(path);
+        return;
+    }
+    Label1->setCaption(path);
+}
+
+void Form1::Get_File_Path_Click() { selectByDialog(); }
+void Form1::Openf_Click() { selectByDialog(); }
+
+// A cancel changes nothing; a dialog that cannot be shown at all (its module missing or
+// broken) is reported, as the control's own failure would be.
+void Form1::selectByDialog() {
+    platform::CommonDialog& dialog = platform::forms().load<OpenDlg>()->CMDialog1;
+    dialog.Filter = QString::fromLatin1(kBitmapFilter);
+    dialog.FilterIndex = 1;
+    dialog.CancelError = true;
+    dialog.FileName = QString::fromLatin1(kBitmapPreset);
+    if (!platform::fileChosen(dialog, &platform::CommonDialog::ShowOpen)) return;
+    selectPath(platform::dosFileName(dialog));
+}
+
+// Only the first file counts; one the loader cannot read is ignored without a message.
+void Form1::open_OLEDragDrop(const QStringList& droppedFiles) {
+    const QString& firstFile = droppedFiles.constFirst();
+    if (loaderReads(firstFile)) Label1->setCaption(firstFile);
+}
+
+}  // namespace vantrel::shell
