@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DiskImage.h"
 
+#include "BackingChain.h"
 #include "Failure.h"
 #include "ImageExport.h"
+#include "ImageHeaders.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -11,7 +14,6 @@
 #include <linux/fs.h>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <sys/ioctl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -66,8 +68,9 @@ public:
     }
 
     std::string bytesAt(std::uint64_t offset, std::size_t length) const {
-        std::string bytes(length, '\0');
-        const ssize_t got = ::pread(fd_, bytes.data(), length, static_cast<off_t>(offset));
+        if (offset >= size_) return {};
+        std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(length, size_ - offset)), '\0');
+        const ssize_t got = ::pread(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
         bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
         return bytes;
     }
@@ -105,7 +108,6 @@ bool startsWith(const Sector& s, std::string_view magic, std::size_t at = 0) {
 constexpr std::uint32_t kFixedVhd = 2;
 constexpr std::uint32_t kDifferencingVhd = 4;
 constexpr std::uint64_t kQcow2ExternalData = 1u << 2;  // an incompatible feature of qcow2 v3
-constexpr std::size_t kDescriptorBytes = 64 * 1024;    // more than any VMDK descriptor holds
 
 // The raw image that a conversion makes: beside the input, never the input itself.
 std::filesystem::path convertedName(const std::filesystem::path& image) {
@@ -127,22 +129,17 @@ std::optional<ImageKind> qemuFormat(const Sector& first, const Sector& last) {
     return std::nullopt;
 }
 
-// A VMDK descriptor's extents hold the disk and are written: each must be a file beside the
-// descriptor, so that no name in it sends a write elsewhere on the host.
-void refuseExtentsElsewhere(const ImageReader& reader, const std::filesystem::path& image) {
-    std::istringstream lines(reader.bytesAt(0, kDescriptorBytes));
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string access;
-        words >> access;
-        if (access != "RW" && access != "RDONLY" && access != "NOACCESS") continue;
-        const std::size_t open = line.find('"'), close = line.rfind('"');
-        const std::string name = open < close ? line.substr(open + 1, close - open - 1) : std::string();
-        std::error_code error;
-        if (name.empty() || name.find('/') != std::string::npos ||
-            !std::filesystem::is_regular_file(image.parent_path() / name, error))
-            throw reader.fail("is a VMDK whose extent \"" + name +
-                              "\" is not a file beside it, which Vantrel does not write");
+// The extents that a VMDK's descriptor names, each refused unless it is a file beside the image,
+// before qemu-img opens them: a FIFO would hold it waiting for a writer. What QEMU opens in the
+// end is checked again in what qemu-img lists (BackingChain.h), which this reading cannot miss.
+void refuseExtentsElsewhere(const ImageReader& reader, const Sector& first,
+                            const std::filesystem::path& image, const std::string& userPath) {
+    const std::optional<std::uint64_t> offset = vmdkDescriptorOffset(first);
+    if (!offset) return;
+    const std::filesystem::path folder = std::filesystem::absolute(image).parent_path();
+    for (const std::string& name : vmdkExtentNames(reader.bytesAt(*offset, kVmdkDescriptorBytes))) {
+        const std::filesystem::path extent(name);
+        refuseDiskFileElsewhere(image, extent.is_absolute() ? extent : folder / extent, userPath);
     }
 }
 
@@ -151,12 +148,11 @@ void refuseExtentsElsewhere(const ImageReader& reader, const std::filesystem::pa
 // the host are refused as well: a qcow2 external data file, a VMDK extent elsewhere. The chain
 // of backing files, which QEMU only reads, is the export's to check (RawExport).
 void refuseWhatQemuCannotOpen(const ImageReader& reader, const VolumeLocation& location,
-                              const Sector& first, const Sector& last) {
+                              const Sector& first, const Sector& last, const std::string& userPath) {
     if (location.kind == ImageKind::DynamicVhd &&
         be32(startsWith(last, "conectix") ? last : first, 60) == kDifferencingVhd)
         throw reader.fail("is a differencing VHD, which QEMU cannot open: merge it into its parent first");
-    if (location.kind == ImageKind::Vmdk && startsWith(first, "# Disk DescriptorFile"))
-        refuseExtentsElsewhere(reader, location.image);
+    if (location.kind == ImageKind::Vmdk) refuseExtentsElsewhere(reader, first, location.image, userPath);
     if (location.kind != ImageKind::Qcow2) return;
     if (be32(first, 32) != 0) throw reader.fail("is encrypted, and its key is not known here");
     if (be32(first, 4) >= 3 && (be64(first, 72) & kQcow2ExternalData) != 0)
@@ -275,7 +271,7 @@ VolumeLocation locateVolume(const std::filesystem::path& image, const std::strin
         location.kind = ImageKind::Device;
     } else if (const std::optional<ImageKind> format = qemuFormat(first, last)) {
         location.kind = *format;
-        refuseWhatQemuCannotOpen(reader, location, first, last);
+        refuseWhatQemuCannotOpen(reader, location, first, last, userPath);
         locateThroughQemu(reader, location, userPath);
         return location;
     } else if (startsWith(last, "conectix")) {

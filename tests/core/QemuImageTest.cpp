@@ -247,18 +247,19 @@ TEST_F(QemuImageTest, WhatQemuCannotOpenIsRefusedWithTheReason) {
     struct Case {
         fs::path image;
         std::string reason;
+        FailureCode code = FailureCode::DeviceIo;
     };
     for (const Case& c :
          {Case{encrypted, "is encrypted"},
           Case{orphan, "whose backing file " + (machines() / "gone.qcow2").string() + " is missing"},
           Case{differencing, "is a differencing VHD"},
           Case{dataElsewhere, "keeps its data in another file"},
-          Case{extentElsewhere, "is not a file beside it"}, Case{damaged, "qcow2"},
-          Case{blank, "has neither a FAT volume nor a partition table"}}) {
+          Case{extentElsewhere, "which is not a file beside it", FailureCode::PathFileAccess},
+          Case{damaged, "qcow2"}, Case{blank, "has neither a FAT volume nor a partition table"}}) {
         SCOPED_TRACE(c.image.string());
         linkC(c.image);
         const platform::Failure failure = failureOf([] { files::exists("c:\\logo.sys"); });
-        EXPECT_EQ(failure.code(), FailureCode::DeviceIo);
+        EXPECT_EQ(failure.code(), c.code);
         EXPECT_NE(failure.description().find(c.reason), std::string::npos) << failure.description();
         EXPECT_NE(failure.description().find(c.image.string()), std::string::npos)
             << failure.description();
