@@ -21,7 +21,8 @@ namespace platform::files {
 // folder, or, where the file system has none, under a partial file's name that is removed on
 // SIGTERM, SIGHUP and SIGINT and, after any other end of its writer, by the next write into that
 // folder. commit() flushes it and puts it in place; dropped without commit() (a failure part-way)
-// it leaves the old target whole. A FIFO or a device is written into on commit(), never replaced.
+// it leaves the old target whole. A FIFO or a device is written into on commit(), never replaced,
+// and opened without blocking (SpecialFiles.h).
 //
 // A target that the user may not write is left alone, as a read-only file is on Windows 95: for
 // root, whom permission bits do not stop, a file without any write bit counts as read-only. A

@@ -210,6 +210,8 @@ std::string programPath(const std::string& program) {
 
 void installChildWaiting(ChildWaiting* replacement) { installedWaiting() = replacement; }
 
+ChildWaiting& childWaiting() { return waiting(); }
+
 std::string timeLimitText(const ChildRequest& request) {
     const auto seconds = (request.timeLimit.count() + 999) / 1000;
     return std::filesystem::path(request.arguments.front()).filename().string() +

@@ -47,6 +47,8 @@ public:
 
 // The waiting in force; nullptr restores the default.
 void installChildWaiting(ChildWaiting* waiting);
+// The waiting in force, for the layer's other waits on outside programs (a FIFO's other end).
+ChildWaiting& childWaiting();
 
 // The reason a timed-out step fails with: "<program> did not finish within N seconds and was
 // stopped".

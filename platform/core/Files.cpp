@@ -5,6 +5,7 @@
 #include "Failure.h"
 #include "FileFailures.h"
 #include "ImageVolume.h"
+#include "SpecialFiles.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -51,6 +52,23 @@ void copyWhole(RawFile& source, AtomicFile& target, AtomicFile::Kind kind) {
 void refuseReadOnly(const fs::path& host, const std::string& userPath) {
     if (isReadOnlyFile(host))
         throw Failure(FailureCode::PermissionDenied, userPath, "the file is read-only");
+}
+
+// What a FIFO's writer sends, to its end: a FIFO has no positions to read at.
+std::vector<std::uint8_t> readToEnd(int fifo, const std::string& userPath) {
+    std::vector<std::uint8_t> content;
+    std::uint8_t buffer[1 << 16];
+    for (;;) {
+        const ssize_t count = ::read(fifo, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) {
+            const int error = errno;
+            ::close(fifo);
+            if (count < 0) throw Failure::fromErrno(error, userPath);
+            return content;
+        }
+        content.insert(content.end(), buffer, buffer + count);
+    }
 }
 
 disk::ImageVolume volumeOf(const DosLocation& location, std::string_view dosPath) {
@@ -150,8 +168,10 @@ void RawFile::open(const fs::path& hostPath, Mode mode) {
     case Mode::ReadWrite: flags |= O_RDWR; break;
     case Mode::ReadWriteCreate: flags |= O_RDWR | O_CREAT; break;
     }
-    fd_ = ::open(hostPath.c_str(), flags, 0666);
-    if (fd_ < 0) throw failureFor(errno, hostPath, userPath_);
+    fd_ = openWithoutBlocking(hostPath, flags, userPath_);
+    struct stat info {};
+    if (mode == Mode::Read && ::fstat(fd_, &info) == 0 && S_ISFIFO(info.st_mode))
+        holdInMemory(readToEnd(std::exchange(fd_, -1), userPath_));
 }
 
 void RawFile::holdInMemory(std::span<const std::uint8_t> content) {

@@ -34,7 +34,8 @@ void copyHostFile(const std::filesystem::path& source, const std::filesystem::pa
 
 // Raw byte access at positions, as Open ... For Binary gives it. A file on a disk image is read
 // whole when it is opened; it opens for reading only (Failure 75 otherwise): it is written whole,
-// by AtomicFile.
+// by AtomicFile. A FIFO opened for reading is read whole too, once a program writes into it
+// (SpecialFiles.h).
 class RawFile {
 public:
     enum class Mode { Read, ReadWrite, ReadWriteCreate };

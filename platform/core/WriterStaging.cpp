@@ -3,6 +3,7 @@
 
 #include "FileFailures.h"
 #include "PartialFiles.h"
+#include "SpecialFiles.h"
 
 #include <atomic>
 #include <cerrno>
@@ -237,8 +238,7 @@ InPlaceStaging::InPlaceStaging(HostTarget target)
     : WriterStaging(memoryFile(target.userPath)), target_(std::move(target)) {}
 
 void InPlaceStaging::commit(FileKind kind) {
-    const Descriptor target(::open(target_.file.c_str(), O_WRONLY | O_CLOEXEC));
-    if (target.get() < 0) throw failureFor(errno, target_.file, target_.userPath);
+    const Descriptor target(openWithoutBlocking(target_.file, O_WRONLY | O_CLOEXEC, target_.userPath));
     struct stat info {};
     if (::fstat(target.get(), &info) != 0) throw Failure::fromErrno(errno, target_.userPath);
     const off_t length = copyContent(fd_, target.get(), target_.userPath);

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CountingWait.h"
+#include "DriveFailures.h"
 #include "Sandbox.h"
 
 #include "platform/core/Failure.h"
@@ -214,6 +216,38 @@ TEST_P(WriterTest, AFifoTargetIsWrittenIntoAndStaysAFifo) {
     const int reader = ::open(startup().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     copyToStartup();
+    std::string received(64, '\0');
+    const ssize_t count = ::read(reader, received.data(), received.size());
+    ::close(reader);
+    received.resize(static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+    EXPECT_EQ(received, "new shutdown");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(startup())));
+    EXPECT_EQ(namesIn(sandbox.driveC()), (std::vector<std::string>{"Vantrel", "logo.sys"}));
+}
+
+// Without a reader the open would wait for ever: a reader is waited for within the time limit
+// (here three turns of the waiting), and one that comes meanwhile gets the content.
+TEST_P(WriterTest, AFifoWithoutAReaderIsWaitedForWithinTheTimeLimitThenRefused) {
+    fs::remove(startup());
+    ASSERT_EQ(::mkfifo(startup().c_str(), 0644), 0);
+    {
+        const CountingWait waiting(3);
+        const Failure failure = failureOf(copyToStartup);
+        EXPECT_EQ(failure.code(), FailureCode::PathFileAccess);
+        EXPECT_NE(failure.description().find("c:\\logo.sys (it is a FIFO that no program opened for "
+                                             "reading within 60 seconds)"),
+                  std::string::npos)
+            << failure.description();
+        EXPECT_EQ(waiting.turns, 3);
+    }
+    int reader = -1;
+    {
+        const CountingWait waiting(3, [&](int turn) {
+            if (turn == 2) reader = ::open(startup().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        });
+        copyToStartup();
+    }
+    ASSERT_GE(reader, 0);
     std::string received(64, '\0');
     const ssize_t count = ::read(reader, received.data(), received.size());
     ::close(reader);

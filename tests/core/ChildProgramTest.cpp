@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CountingWait.h"
+
 #include "platform/core/ChildProgram.h"
 #include "platform/core/Failure.h"
 
@@ -18,25 +20,6 @@ using platform::ChildResult;
 namespace {
 
 std::string textOf(const ChildResult& result) { return {result.output.begin(), result.output.end()}; }
-
-// Counts the turns it is given; its limits run out after a set number of turns, so that a time
-// limit is tested without waiting for the clock.
-class CountingWait final : public platform::ChildWaiting {
-public:
-    explicit CountingWait(int turnsAllowed) : turnsAllowed_(turnsAllowed) {
-        platform::installChildWaiting(this);
-    }
-    ~CountingWait() override { platform::installChildWaiting(nullptr); }
-    void idle() override { ++turns; }
-    std::function<bool()> startLimit(std::chrono::milliseconds) override {
-        const int start = turns;
-        return [this, start] { return turns - start >= turnsAllowed_; };
-    }
-    int turns = 0;
-
-private:
-    int turnsAllowed_;
-};
 
 // Waits for a process that is not ours to end, for a minute at most: one that outlives that is
 // left running.

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CountingWait.h"
 #include "DriveFailures.h"
 #include "Sandbox.h"
 
 #include "platform/core/Failure.h"
 #include "platform/core/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 namespace files = platform::files;
@@ -137,6 +142,36 @@ TEST_F(FilesTest, RawFileReadsAndWritesAtPositions) {
 
     files::RawFile readOnly("c:\\raw.bin", files::RawFile::Mode::Read);
     EXPECT_THROW(readOnly.writeAt(0, bytesOf("Y")), Failure);
+}
+
+// A FIFO has no positions: what its writer sends is read whole. Without a writer the open would
+// wait for ever: a writer is waited for within the time limit (here three turns of the waiting).
+TEST_F(FilesTest, AFifoIsReadWholeFromAWriterThatComesWithinTheTimeLimit) {
+    const fs::path fifo = sandbox.driveC() / "piped.sys";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    {
+        const CountingWait waiting(3);
+        const Failure failure =
+            failureOf([] { files::RawFile("c:\\piped.sys", files::RawFile::Mode::Read); });
+        EXPECT_EQ(failure.code(), FailureCode::PathFileAccess);
+        EXPECT_NE(failure.description().find(
+                      "it is a FIFO that no program opened for writing within 60 seconds"),
+                  std::string::npos)
+            << failure.description();
+        EXPECT_EQ(waiting.turns, 3);
+    }
+    const CountingWait waiting(3, [&](int turn) {
+        if (turn != 2) return;
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        EXPECT_EQ(::write(writer, "piped picture", 13), 13);
+        ::close(writer);
+    });
+    files::RawFile file("c:\\piped.sys", files::RawFile::Mode::Read);
+    ASSERT_EQ(file.size(), 13u);
+    std::vector<std::uint8_t> content(13);
+    file.readAt(0, content);
+    EXPECT_EQ(textOf(content), "piped picture");
 }
 
 }  // namespace
