@@ -8,6 +8,9 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPixmap>
+
+#include <optional>
 
 // The main window. Its labels are the program's shared state: Label1 the selected path,
 // Label2 the Windows directory setting, Label4 the program directory setting, first the
@@ -118,6 +121,7 @@ private:
     void Openf_Click();
     void open_OLEDragDrop(const QStringList& droppedFiles);
     void selectByDialog();
+    bool selectIfReadable(const QString& path);
 
     // The three screen slots.
     void chstart_Click();
@@ -146,6 +150,14 @@ private:
     void open_MouseDown();
     void viewScreen(screens::Slot slot);
     void editSelectedPicture();
+
+    // The picture that a way in has just read to decide on it, for the steps that its caption
+    // then starts, so that a large photo is not read twice. Set only while the caption is set.
+    struct ReadPick {
+        QString path;
+        QPixmap picture;
+    };
+    std::optional<ReadPick> readPick_;
 };
 
 }  // namespace vantrel::shell

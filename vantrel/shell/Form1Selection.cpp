@@ -8,6 +8,8 @@
 #include "vantrel/logo/LogoBitmap.h"
 #include "vantrel/shell/OpenDlg.h"
 
+#include <optional>
+
 // The main window's picture selection: the file dialog, the drop and the selection steps.
 namespace vantrel::shell {
 
@@ -20,12 +22,11 @@ const char* const kSizeWarning =
     "See help for more info.";
 const char* const kUnreadableSelection = "The file %1 cannot be read as a picture.";
 
-bool loaderReads(const QString& path) {
+std::optional<QPixmap> readPicture(const QString& path) {
     try {
-        platform::loadPicture(path);
-        return true;
+        return platform::loadPicture(path);
     } catch (const platform::Failure&) {
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -40,12 +41,16 @@ void refuseUnreadable(const QString& path) {
 void Form1::Label1_Change() {
     Label1->setUseMnemonic(false);  // only the prompt has an access key; an "&" of a path is shown
     const QString selected = Label1->caption();
-    try {
-        open->setPicture(platform::loadPicture(selected));
-    } catch (const platform::Failure&) {
+    std::optional<QPixmap> picture;
+    if (readPick_ && readPick_->path == selected)
+        picture = std::move(readPick_->picture);
+    else
+        picture = readPicture(selected);
+    if (!picture) {
         refuseUnreadable(selected);
         return;
     }
+    open->setPicture(*picture);
     chstart->setEnabled(true);
     choff->setEnabled(true);
     animate->setEnabled(true);
@@ -60,11 +65,16 @@ void Form1::Label1_Change() {
 // The label is what Change copies, so a picture is read before the label names it: a refused
 // one never becomes the selection.
 void Form1::selectPath(const QString& path) {
-    if (!loaderReads(path)) {
-        refuseUnreadable(path);
-        return;
-    }
+    if (!selectIfReadable(path)) refuseUnreadable(path);
+}
+
+bool Form1::selectIfReadable(const QString& path) {
+    std::optional<QPixmap> picture = readPicture(path);
+    if (!picture) return false;
+    readPick_ = ReadPick{path, std::move(*picture)};
     Label1->setCaption(path);
+    readPick_.reset();
+    return true;
 }
 
 void Form1::Get_File_Path_Click() { selectByDialog(); }
@@ -85,7 +95,7 @@ void Form1::selectByDialog() {
 // Only the first file counts; one the loader cannot read is ignored without a message.
 void Form1::open_OLEDragDrop(const QStringList& droppedFiles) {
     const QString& firstFile = droppedFiles.constFirst();
-    if (loaderReads(firstFile)) Label1->setCaption(firstFile);
+    selectIfReadable(firstFile);
 }
 
 }  // namespace vantrel::shell
