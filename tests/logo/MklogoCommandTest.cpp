@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ChildProcess.h"
 #include "DiskImages.h"
-#include "Sandbox.h"
+#include "MklogoRun.h"
 #include "platform/core/DosPath.h"
 
 #include <QColorSpace>
@@ -18,34 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CommandRun {
-    int exitCode;
-    QString errorOutput;
-    QString output;
-};
-
-// Standard output goes to the temporary folder, so that the working folder shows only what
-// mklogo made.
-CommandRun mklogo(const QStringList& arguments, const fs::path& standardInput = {},
-                  const char* launcher = nullptr) {
-    ChildRun run(launcher ? launcher : VANTREL_BIN_DIR "/mklogo");
-    for (const QString& argument : arguments) run.arguments.push_back(argument.toStdString());
-    run.standardInput = standardInput;
-    run.standardOutput = fs::temp_directory_path() / "mklogo.out";
-    const ChildResult result = runChild(run);
-    return {result.exitCode, QString::fromStdString(result.errorOutput),
-            QString::fromStdString(readFile(run.standardOutput))};
-}
-
-class MklogoCommand : public SandboxTest {
-protected:
-    void SetUp() override {
-        QImage photo(400, 300, QImage::Format_RGB32);
-        photo.fill(QColor(30, 120, 200));
-        ASSERT_TRUE(photo.save(QStringLiteral("photo.jpg")));
-    }
-};
 
 TEST_F(MklogoCommand, WritesALogoAndSaysNothing) {
     const CommandRun run =

@@ -8,9 +8,9 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,15 +49,20 @@ QString pathOf(const QString& argument) {
     return drive && !dosPath ? QStringLiteral("./") + argument : argument;
 }
 
+// Read to its end, as a pipe gives it: a piece at a time.
 QByteArray standardInput() {
-    QFile input;
-    if (!input.open(stdin, QIODevice::ReadOnly))
-        throw platform::Failure(platform::FailureCode::DeviceIo, "standard input");
-    QByteArray bytes = input.read(logo::readingBudgetBytes + 1);
-    if (bytes.size() > logo::readingBudgetBytes)
-        throw platform::Failure(platform::FailureCode::PathFileAccess, "standard input",
-                                "more than can be read within 1024 MiB");
-    return bytes;
+    QByteArray bytes;
+    char piece[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, piece, sizeof piece);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw platform::Failure::fromErrno(errno, "standard input");
+        if (got == 0) return bytes;
+        if (bytes.size() + got > logo::readingBudgetBytes)
+            throw platform::Failure(platform::FailureCode::PathFileAccess, "standard input",
+                                    "more than can be read within 1024 MiB");
+        bytes.append(piece, got);
+    }
 }
 
 // The image libraries write their own complaints ("libpng error: Read Error") to the standard

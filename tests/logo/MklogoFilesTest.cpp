@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ChildProcess.h"
+#include "MklogoRun.h"
+
+#include <QImage>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A pipe gives its bytes a piece at a time, as its writer sends them.
+TEST_F(MklogoCommand, StandardInputIsReadToItsEndThroughAPipe) {
+    QImage noise(300, 300, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, QRandomGenerator::global()->generate() | 0xFF000000u);
+    ASSERT_TRUE(noise.save(QStringLiteral("noise.png")));
+    const std::string png = readFile("noise.png");
+    ASSERT_GT(png.size(), std::size_t{4} << 16);
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    ChildRun run(VANTREL_BIN_DIR "/mklogo", {"-", "logo.sys"});
+    run.standardInput = "pipe";
+    ChildProcess child(run);
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);  // a reader that gave up is a failed test
+    const int writer = ::open("pipe", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    constexpr std::size_t piece = 10000;
+    for (std::size_t at = 0; at < png.size(); at += piece) {
+        const std::size_t length = std::min(piece, png.size() - at);
+        if (::write(writer, png.data() + at, length) != ssize_t(length)) break;
+        ::usleep(1000);
+    }
+    ::close(writer);
+    std::signal(SIGPIPE, previous);
+    const ChildResult result = child.wait();
+    EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
+    EXPECT_EQ(fs::file_size("logo.sys"), 129078u);
+}
+
+}  // namespace
