@@ -45,4 +45,17 @@ TEST_F(MklogoCommand, StandardInputIsReadToItsEndThroughAPipe) {
     EXPECT_EQ(fs::file_size("logo.sys"), 129078u);
 }
 
+// Whatever comes from outside (here names that the command line gives) is shown, never obeyed.
+TEST_F(MklogoCommand, OutsideTextReachesTheTerminalWithItsControlCharactersWrittenOut) {
+    const CommandRun missing = mklogo({"red\x1b[31m\nmklogo: forged.png", "logo.sys"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.errorOutput.toStdString(),
+              "mklogo: File not found: red\\x1B[31m\\nmklogo: forged.png\n");
+    const CommandRun usage = mklogo({"--fit", "\x1b]0;title\x07", "photo.jpg", "logo.sys"});
+    EXPECT_EQ(usage.exitCode, 2);
+    EXPECT_TRUE(usage.errorOutput.contains(QLatin1String("\\x1B]0;title\\x07")))
+        << usage.errorOutput.toStdString();
+    EXPECT_EQ(usage.errorOutput.count(u'\x1b') + usage.errorOutput.count(u'\x07'), 0);
+}
+
 }  // namespace

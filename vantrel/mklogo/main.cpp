@@ -2,6 +2,7 @@
 // mklogo: makes a Windows 95 logo bitmap from any picture, from a terminal.
 #include "platform/core/Failure.h"
 #include "platform/core/Files.h"
+#include "platform/core/LineEscapes.h"
 #include "vantrel/logo/LogoSource.h"
 #include "vantrel/logo/PictureReading.h"
 #include "vantrel/mklogo/CommandLine.h"
@@ -16,6 +17,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -34,7 +36,16 @@ void say(std::FILE* stream, const QString& text) {
     std::fputc('\n', stream);
 }
 
-void reportFailure(const QString& message) { say(stderr, QStringLiteral("mklogo: ") + message); }
+// Names from files, disk images and the command line reach the terminal with their control
+// characters written out: none moves its cursor or makes a line of its own.
+void tell(const QString& text) {
+    std::string line;
+    platform::appendControlsEscaped(line, text.toStdString());
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
+}
+
+void reportFailure(const QString& message) { tell(QStringLiteral("mklogo: ") + message); }
 
 bool sameFile(const QString& input, const QString& output) {
     std::error_code ignored;
@@ -160,11 +171,11 @@ void warnOfShortBand(const Request& request) {
     if (request.quiet || !request.options.band) return;
     const int entries = 256 - request.options.band->startingEntry;
     if (entries < shortestVisibleBand)
-        say(stderr, QStringLiteral("mklogo: warning: a band of %1 entries is too short to be seen moving; "
-                                   "--animate %2 or lower gives it %3")
-                        .arg(entries)
-                        .arg(256 - shortestVisibleBand)
-                        .arg(shortestVisibleBand));
+        tell(QStringLiteral("mklogo: warning: a band of %1 entries is too short to be seen moving; "
+                            "--animate %2 or lower gives it %3")
+                 .arg(entries)
+                 .arg(256 - shortestVisibleBand)
+                 .arg(shortestVisibleBand));
 }
 
 int run(const Request& request) {
@@ -199,8 +210,8 @@ int main(int argc, char* argv[]) {
         const Request request = mklogo::requestFrom(parser);
         return run(request);
     } catch (const UsageError& error) {
-        say(stderr, QStringLiteral("mklogo: ") + error.message);
-        say(stderr, QStringLiteral("Try 'mklogo --help' for more information."));
+        tell(QStringLiteral("mklogo: ") + error.message);
+        tell(QStringLiteral("Try 'mklogo --help' for more information."));
         return exitUsage;
     }
 }
