@@ -16,6 +16,42 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A name without a drive letter is the host's, case and backslashes included; a DOS path is
+// matched without regard to case on its drive.
+TEST_F(MklogoCommand, ANameWithoutADriveIsTheHostsPathExactly) {
+    writeFile(sandbox.work() / "Logo.sys", "old startup");
+    fs::copy_file("photo.jpg", "Pic.JPG");
+    fs::create_directory("sub");
+    fs::copy_file("photo.jpg", "sub/in.jpg");
+    fs::copy_file("photo.jpg", "back\\slash.jpg");
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+    };
+    const Case cases[] = {{{"photo.jpg", "logo.sys"}, 0},
+                          {{"pic.jpg", "pic.sys"}, 1},
+                          {{"sub\\in.jpg", "in.sys"}, 1},
+                          {{"back\\slash.jpg", "sub\\out.sys"}, 0}};
+    for (const Case& c : cases) {
+        const CommandRun run = mklogo(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode)
+            << c.arguments.join(' ').toStdString() << ": " << run.errorOutput.toStdString();
+    }
+    EXPECT_EQ(readFile("Logo.sys"), "old startup");
+    EXPECT_EQ(fs::file_size("logo.sys"), 129078u);
+    EXPECT_EQ(fs::file_size("sub\\out.sys"), 129078u);
+    EXPECT_EQ(namesIn("sub"), std::vector<std::string>{"in.jpg"});
+    EXPECT_FALSE(fs::exists("pic.sys") || fs::exists("in.sys"));
+
+    fs::create_directories(sandbox.driveC() / "Pics");
+    fs::copy_file("photo.jpg", sandbox.driveC() / "Pics" / "Photo.JPG");
+    writeFile(sandbox.driveC() / "Pics" / "Logo.sys", "old startup");
+    const CommandRun onDrive = mklogo({"c:\\pics\\photo.jpg", "C:/PICS/LOGO.SYS"});
+    EXPECT_EQ(onDrive.exitCode, 0) << onDrive.errorOutput.toStdString();
+    EXPECT_EQ(namesIn(sandbox.driveC() / "Pics"), (std::vector<std::string>{"Logo.sys", "Photo.JPG"}));
+    EXPECT_EQ(fs::file_size(sandbox.driveC() / "Pics" / "Logo.sys"), 129078u);
+}
+
 // A pipe gives its bytes a piece at a time, as its writer sends them.
 TEST_F(MklogoCommand, StandardInputIsReadToItsEndThroughAPipe) {
     QImage noise(300, 300, QImage::Format_RGB32);

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/logo/LogoSource.h"
 
+#include "vantrel/logo/PictureFile.h"
 #include "vantrel/logo/PictureReading.h"
-
-#include "platform/core/Files.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -11,15 +10,6 @@
 namespace vantrel::logo {
 
 namespace {
-
-// A file that passes the logo length test and is a BMP, as it is.
-std::vector<std::uint8_t> logoFileAt(const std::string& typed) {
-    if (!passesLogoLengthTest(typed)) return {};
-    std::vector<std::uint8_t> bytes(logoLength);
-    platform::files::RawFile(typed, platform::files::RawFile::Mode::Read).readAt(0, bytes);
-    if (bytes[0] != 'B' || bytes[1] != 'M') return {};
-    return bytes;
-}
 
 // Transparent parts need the background, so only an opaque picture is kept.
 bool isLogoShaped(const QImage& image) {
@@ -85,13 +75,15 @@ private:
 LogoSource LogoSource::read(const QString& path, const CancelFlag* cancel,
                             const std::optional<ConversionOptions>& onlyFor) {
     stopIfCancelled(cancel);
-    const std::string typed = path.toStdString();
-    ScalingAsDecoded scaling(onlyFor);
-    LogoSource source(readPicture(typed, spareFor(onlyFor), scaling.watcher()));
-    if (onlyFor) source.keepScaled(std::move(scaling).scaled(), *onlyFor);
-    if (isLogoShaped(source.picture_)) source.keptFile_ = logoFileAt(typed);
+    const PictureFile file = PictureFile::atDosPath(path.toStdString());
+    return fromBytes(file.bytes(), path, cancel, onlyFor);
+}
+
+LogoSource LogoSource::readHostFile(const std::filesystem::path& path, const CancelFlag* cancel,
+                                    const std::optional<ConversionOptions>& onlyFor) {
     stopIfCancelled(cancel);
-    return source;
+    const PictureFile file = PictureFile::atHostPath(path);
+    return fromBytes(file.bytes(), QString::fromStdString(path.string()), cancel, onlyFor);
 }
 
 LogoSource LogoSource::fromBytes(const QByteArray& bytes, const QString& name, const CancelFlag* cancel,

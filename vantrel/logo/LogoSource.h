@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,10 @@ public:
     // ConversionCancelled.
     static LogoSource read(const QString& path, const CancelFlag* cancel = nullptr,
                            const std::optional<ConversionOptions>& onlyFor = std::nullopt);
+    // The same for a host path taken exactly as given (no drive letters, "\" is no separator, case
+    // counts); failures name it so.
+    static LogoSource readHostFile(const std::filesystem::path& path, const CancelFlag* cancel = nullptr,
+                                   const std::optional<ConversionOptions>& onlyFor = std::nullopt);
     // The same for a picture's bytes (standard input); `name` stands for its path in failures.
     static LogoSource fromBytes(const QByteArray& bytes, const QString& name,
                                 const CancelFlag* cancel = nullptr,

@@ -2,19 +2,17 @@
 #include "vantrel/logo/PictureReading.h"
 
 #include "vantrel/logo/JpegCompleteness.h"
+#include "vantrel/logo/PictureFile.h"
 #include "vantrel/logo/PngDecoding.h"
 #include "vantrel/logo/ReducedPngReading.h"
 #include "vantrel/logo/SvgRendering.h"
 #include "vantrel/logo/WebpDecoding.h"
 
 #include "platform/bitmap/Bitmap.h"
-#include "platform/core/DosPath.h"
 #include "platform/core/Failure.h"
-#include "platform/core/Files.h"
 
 #include <QBuffer>
 #include <QColorSpace>
-#include <QFile>
 #include <QImageReader>
 
 #include <climits>
@@ -219,15 +217,6 @@ QImage decoded(const QByteArray& bytes, const std::string& typed, const SpareRed
     return readByQt(bytes, format, typed, spare);
 }
 
-// Mapped where the file system allows, which spares copying it; otherwise read, within the budget.
-QByteArray wholeOf(QFile& file, const std::string& typed) {
-    if (const uchar* mapped = file.map(0, file.size()))
-        return QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size());
-    if (file.size() > readingBudgetBytes)
-        refuse(typed, QStringLiteral("the file is larger than %1 MiB").arg(readingBudgetMegabytes));
-    return file.readAll();
-}
-
 }  // namespace
 
 QImage readPicture(const QByteArray& bytes, const std::string& name, const SpareReduction& spare,
@@ -236,13 +225,8 @@ QImage readPicture(const QByteArray& bytes, const std::string& name, const Spare
 }
 
 QImage readPicture(const std::string& typed, const SpareReduction& spare, RowWatcher* watcher) {
-    platform::files::length(typed);  // a missing file or a folder fails here with its own number
-    QFile file(QString::fromStdString(platform::resolveDosPath(typed).string()));
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(file.error() == QFileDevice::PermissionsError ? FailureCode::PermissionDenied
-                                                                    : FailureCode::PathFileAccess,
-                      typed, file.errorString().toStdString());
-    return readPicture(wholeOf(file, typed), typed, spare, watcher);
+    const PictureFile file = PictureFile::atDosPath(typed);
+    return readPicture(file.bytes(), typed, spare, watcher);
 }
 
 }  // namespace vantrel::logo

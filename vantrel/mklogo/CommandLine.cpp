@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/mklogo/CommandLine.h"
 
+#include "vantrel/mklogo/FileArguments.h"
+
 #include <QColor>
 
 namespace mklogo {
@@ -155,7 +157,7 @@ Request requestFrom(const QCommandLineParser& parser) {
     request.preview = parser.value(QStringLiteral("preview"));
     const QStringList arguments = parser.positionalArguments();
     if (parser.isSet(QStringLiteral("output-dir"))) {
-        request.outputDir = parser.value(QStringLiteral("output-dir"));
+        const QString folder = parser.value(QStringLiteral("output-dir"));
         request.inputs = arguments;
         if (request.inputs.isEmpty())
             throw UsageError{QStringLiteral("--output-dir needs one INPUT or more")};
@@ -163,11 +165,12 @@ Request requestFrom(const QCommandLineParser& parser) {
             throw UsageError{QStringLiteral("--output-dir takes files, not standard input")};
         if (!request.preview.isEmpty() && request.inputs.size() > 1)
             throw UsageError{QStringLiteral("--preview takes one INPUT")};
+        for (const QString& input : request.inputs) request.outputs.append(outputIn(folder, input));
         return request;
     }
     if (arguments.size() != 2) throw UsageError{QStringLiteral("give one INPUT and one OUTPUT file")};
     request.inputs = {arguments[0]};
-    request.output = arguments[1];
+    request.outputs = {arguments[1]};
     return request;
 }
 

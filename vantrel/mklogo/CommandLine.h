@@ -22,9 +22,8 @@ inline const QString standardStream = QStringLiteral("-");
 struct Request {
     vantrel::logo::ConversionOptions options;
     QStringList inputs;
-    QString output;     // one input: the logo to write, or "-"
-    QString outputDir;  // several inputs: each becomes <dir>/<name>.sys
-    QString preview;    // also the screen as shown, as a PNG
+    QStringList outputs;  // the logo that each input becomes, or "-"
+    QString preview;      // also the screen as shown, as a PNG
     bool quiet = false;
 };
 

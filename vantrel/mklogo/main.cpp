@@ -1,23 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // mklogo: makes a Windows 95 logo bitmap from any picture, from a terminal.
 #include "platform/core/Failure.h"
-#include "platform/core/Files.h"
 #include "platform/core/LineEscapes.h"
 #include "vantrel/logo/LogoSource.h"
 #include "vantrel/logo/PictureReading.h"
 #include "vantrel/mklogo/CommandLine.h"
+#include "vantrel/mklogo/FileArguments.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <unistd.h>
-#include <filesystem>
 #include <new>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -46,19 +44,6 @@ void tell(const QString& text) {
 }
 
 void reportFailure(const QString& message) { tell(QStringLiteral("mklogo: ") + message); }
-
-bool sameFile(const QString& input, const QString& output) {
-    std::error_code ignored;
-    return std::filesystem::equivalent(input.toStdString(), output.toStdString(), ignored);
-}
-
-// A DOS path ("c:\logo.sys") as the layer takes it; any other argument as typed, unless it
-// would read as a DOS drive ("c:photo.jpg").
-QString pathOf(const QString& argument) {
-    const bool drive = argument.size() >= 2 && argument[1] == u':' && argument[0].isLetter();
-    const bool dosPath = drive && argument.size() >= 3 && (argument[2] == u'\\' || argument[2] == u'/');
-    return drive && !dosPath ? QStringLiteral("./") + argument : argument;
-}
 
 // Read to its end, as a pipe gives it: a piece at a time.
 QByteArray standardInput() {
@@ -105,19 +90,13 @@ logo::LogoPicture converted(const QString& input, const logo::ConversionOptions&
     logo::LogoSource source =
         input == standardStream ? logo::LogoSource::fromBytes(
                                       standardInput(), QStringLiteral("standard input"), nullptr, options)
-                                : logo::LogoSource::read(pathOf(input), nullptr, options);
+                                : mklogo::readPicture(input, options);
     return source.convert(options);
 }
 
 void writeStandardOutput(const std::vector<std::uint8_t>& bytes) {
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
         throw platform::Failure::fromErrno(errno, "standard output");
-}
-
-void writeFile(const QString& output, std::span<const std::uint8_t> bytes) {
-    platform::files::AtomicFile target(pathOf(output).toStdString());
-    target.write(bytes);
-    target.commit();
 }
 
 // The logo as the 4:3 screen shows it.
@@ -128,7 +107,8 @@ void writePreview(const logo::LogoPicture& picture, const QString& output) {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     shown.save(&buffer, "PNG");
-    writeFile(output, {reinterpret_cast<const std::uint8_t*>(png.constData()), std::size_t(png.size())});
+    mklogo::writeFile(output,
+                      {reinterpret_cast<const std::uint8_t*>(png.constData()), std::size_t(png.size())});
 }
 
 void convertOne(const QString& input, const QString& output, const Request& request) {
@@ -137,13 +117,13 @@ void convertOne(const QString& input, const QString& output, const Request& requ
     if (output == standardStream)
         writeStandardOutput(bytes);
     else
-        writeFile(output, bytes);
+        mklogo::writeFile(output, bytes);
     if (!request.preview.isEmpty()) writePreview(picture, request.preview);
 }
 
 // Whatever fails is one line that names what it concerns.
 bool convertedWithoutFailure(const QString& input, const QString& output, const Request& request) {
-    if (input != standardStream && output != standardStream && sameFile(pathOf(input), pathOf(output))) {
+    if (input != standardStream && output != standardStream && mklogo::sameFile(input, output)) {
         reportFailure(QStringLiteral("%1: is the input file; choose another output").arg(output));
         return false;
     }
@@ -163,10 +143,6 @@ bool convertedWithoutFailure(const QString& input, const QString& output, const 
     return false;
 }
 
-QString outputIn(const QString& folder, const QString& input) {
-    return folder + u'/' + QFileInfo(input).completeBaseName() + QStringLiteral(".sys");
-}
-
 void warnOfShortBand(const Request& request) {
     if (request.quiet || !request.options.band) return;
     const int entries = 256 - request.options.band->startingEntry;
@@ -181,11 +157,9 @@ void warnOfShortBand(const Request& request) {
 int run(const Request& request) {
     warnOfShortBand(request);
     bool allConverted = true;
-    for (const QString& input : request.inputs) {
-        const QString output =
-            request.outputDir.isEmpty() ? request.output : outputIn(request.outputDir, input);
-        allConverted = convertedWithoutFailure(input, output, request) && allConverted;
-    }
+    for (qsizetype i = 0; i < request.inputs.size(); ++i)
+        allConverted =
+            convertedWithoutFailure(request.inputs[i], request.outputs[i], request) && allConverted;
     return allConverted ? 0 : exitFailure;
 }
 

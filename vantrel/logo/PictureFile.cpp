@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vantrel/logo/PictureFile.h"
+
+#include "vantrel/logo/PictureReading.h"
+
+#include "platform/core/DosPath.h"
+#include "platform/core/Failure.h"
+#include "platform/core/FileFailures.h"
+#include "platform/core/Files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vantrel::logo {
+
+namespace fs = std::filesystem;
+using platform::Failure;
+using platform::FailureCode;
+
+struct PictureFile::Mapping {
+    Mapping(void* start, std::size_t size) : at(start), length(size) {}
+    ~Mapping() { ::munmap(at, length); }
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+    void* at;
+    std::size_t length;
+};
+
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const noexcept { return fd_; }
+
+private:
+    int fd_;
+};
+
+[[noreturn]] void refuseLarger(const std::string& name) {
+    throw Failure(FailureCode::PathFileAccess, name,
+                  "cannot be read as a picture: the file is larger than " +
+                      std::to_string(readingBudgetBytes >> 20) + " MiB");
+}
+
+QByteArray readWhole(int fd, std::size_t length, const std::string& name) {
+    QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t got = ::read(fd, bytes.data() + done, length - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw Failure::fromErrno(errno, name);
+        if (got == 0) break;
+        done += std::size_t(got);
+    }
+    bytes.truncate(qsizetype(done));
+    return bytes;
+}
+
+}  // namespace
+
+PictureFile PictureFile::atDosPath(const std::string& dosPath) {
+    platform::files::length(dosPath);  // a missing file or a folder fails here with its own number
+    return PictureFile(platform::resolveDosPath(dosPath), dosPath);
+}
+
+PictureFile PictureFile::atHostPath(const fs::path& hostPath) {
+    return PictureFile(hostPath, hostPath.string());
+}
+
+// Opened without waiting, so that a FIFO is refused as what it is rather than waited on.
+PictureFile::PictureFile(const fs::path& host, const std::string& name) {
+    const Descriptor file(::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0) throw platform::files::failureFor(errno, host, name);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) throw Failure::fromErrno(errno, name);
+    if (!S_ISREG(info.st_mode)) throw Failure(FailureCode::PathFileAccess, name, "not a regular file");
+    const auto length = std::size_t(info.st_size);
+    if (void* mapped = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, file.get(), 0);
+        mapped != MAP_FAILED) {
+        mapping_ = std::make_shared<const Mapping>(mapped, length);
+        bytes_ = QByteArray::fromRawData(static_cast<const char*>(mapped), qsizetype(length));
+        return;
+    }
+    if (info.st_size > readingBudgetBytes) refuseLarger(name);
+    bytes_ = readWhole(file.get(), length, name);
+}
+
+}  // namespace vantrel::logo
