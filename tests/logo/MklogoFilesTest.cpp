@@ -52,6 +52,29 @@ TEST_F(MklogoCommand, ANameWithoutADriveIsTheHostsPathExactly) {
     EXPECT_EQ(fs::file_size(sandbox.driveC() / "Pics" / "Logo.sys"), 129078u);
 }
 
+// Two inputs that would become one logo are refused before any logo is written.
+TEST_F(MklogoCommand, AnOutputFolderRefusesTwoInputsOfOneNameBeforeWritingAny) {
+    fs::create_directories("a");
+    fs::create_directories("b");
+    fs::create_directories("logos");
+    for (const char* name : {"a/pic.png", "b/pic.png", "b/PIC.jpg"}) fs::copy_file("photo.jpg", name);
+    const QStringList cases[] = {
+        {"photo.jpg", "a/pic.png", "b/pic.png"}, {"a/pic.png", "b/PIC.jpg"}, {"photo.jpg", "photo.jpg"}};
+    for (const QStringList& inputs : cases) {
+        const CommandRun run = mklogo(QStringList{"--output-dir", "logos"} + inputs);
+        EXPECT_EQ(run.exitCode, 2) << inputs.join(' ').toStdString();
+        EXPECT_TRUE(run.errorOutput.contains(inputs[inputs.size() - 2]) &&
+                    run.errorOutput.contains(inputs.back()))
+            << run.errorOutput.toStdString();
+        EXPECT_TRUE(namesIn("logos").empty()) << inputs.join(' ').toStdString();
+    }
+    // A picture on a drive is named by its file's name alone.
+    fs::create_directories(sandbox.driveC());
+    fs::copy_file("photo.jpg", sandbox.driveC() / "photo.png");
+    EXPECT_EQ(mklogo({"--output-dir", "logos", "c:\\photo.png", "a/pic.png"}).exitCode, 0);
+    EXPECT_EQ(namesIn("logos"), (std::vector<std::string>{"photo.sys", "pic.sys"}));
+}
+
 // A pipe gives its bytes a piece at a time, as its writer sends them.
 TEST_F(MklogoCommand, StandardInputIsReadToItsEndThroughAPipe) {
     QImage noise(300, 300, QImage::Format_RGB32);

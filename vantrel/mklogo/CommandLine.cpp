@@ -4,6 +4,7 @@
 #include "vantrel/mklogo/FileArguments.h"
 
 #include <QColor>
+#include <QHash>
 
 namespace mklogo {
 
@@ -91,6 +92,20 @@ logo::ConversionOptions optionsFrom(const QCommandLineParser& parser) {
     return options;
 }
 
+// Two inputs of one name would leave one logo: refused before anything is written. A folder of a
+// drive matches names without regard to case, and so may the host's (a FAT stick).
+void refuseSharedOutputs(const Request& request) {
+    QHash<QString, qsizetype> firstInput;
+    for (qsizetype i = 0; i < request.outputs.size(); ++i) {
+        const QString output = request.outputs[i].toCaseFolded();
+        if (const auto first = firstInput.constFind(output); first != firstInput.cend())
+            throw UsageError{QStringLiteral("%1 and %2 would both become %3; convert them into "
+                                            "different folders")
+                                 .arg(request.inputs[*first], request.inputs[i], request.outputs[i])};
+        firstInput.insert(output, i);
+    }
+}
+
 }  // namespace
 
 std::optional<QRgb> colourFromCommandLine(const QString& text) {
@@ -166,6 +181,7 @@ Request requestFrom(const QCommandLineParser& parser) {
         if (!request.preview.isEmpty() && request.inputs.size() > 1)
             throw UsageError{QStringLiteral("--preview takes one INPUT")};
         for (const QString& input : request.inputs) request.outputs.append(outputIn(folder, input));
+        refuseSharedOutputs(request);
         return request;
     }
     if (arguments.size() != 2) throw UsageError{QStringLiteral("give one INPUT and one OUTPUT file")};
