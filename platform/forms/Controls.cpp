@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QShortcutEvent>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QUrl>
 
 #include <limits>
@@ -160,6 +162,14 @@ void Label::showElided(const QString& shown) {
     const QString elided = fontMetrics().elidedText(shown, Qt::ElideMiddle, contentsRect().width());
     setText(elided);
     setToolTip(elided == shown ? QString() : shown);
+}
+
+// Qt shows a tip that looks like markup as rich text; a caption is shown as its characters.
+bool Label::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip || toolTip().isEmpty()) return QLabel::event(event);
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                       Qt::convertFromPlainText(toolTip(), Qt::WhiteSpaceNoWrap), this);
+    return true;
 }
 
 int Label::heightForAllLines(const QString& caption) const {

@@ -53,6 +53,7 @@ int titleBarWidth(const QString& caption, const QWidget& window) {
 
 std::unique_ptr<QMessageBox> desktopMessageBox(const QString& text) {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, programTitle(), text, QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);  // messages carry names from outside, which may look like markup
     // The box sizes itself to its text; a row as wide as the title bar needs widens it.
     if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
         grid->addItem(new QSpacerItem(titleBarWidth(programTitle(), *box), 0, QSizePolicy::Minimum,

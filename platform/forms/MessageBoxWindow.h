@@ -11,7 +11,7 @@ class QWidget;
 namespace platform {
 
 // The box that messageBox shows on the desktop: one OK button, the exclamation icon, the program's
-// title, and wide enough for its title bar to show that title whole.
+// title, the text as plain text, and wide enough for its title bar to show that title whole.
 std::unique_ptr<QMessageBox> desktopMessageBox(const QString& text);
 
 // The room a message box leaves between its frame and its text, in pixels.

@@ -4,12 +4,18 @@
 #include "platform/core/Failure.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Handlers.h"
+#include "platform/forms/MessageBoxWindow.h"
 #include "platform/forms/TerminationSignals.h"
 #include "platform/forms/Twips.h"
 
-#include <QKeyEvent>
+#include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QToolTip>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -156,6 +162,36 @@ TEST_F(FormsTest, LabelRaisesChangeOnEveryAssignmentAndHidesAccessMarks) {
     label.setCaption("a");
     label.setCaption("a");
     EXPECT_EQ(changes, 2);
+}
+
+// What a reader gets of a label: its text as shown, markup rendered (as a screen reader has it).
+QString readOf(QObject* label) {
+    return label ? QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name) : QString();
+}
+
+QWidget* shownTip() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto tip = std::find_if(windows.begin(), windows.end(), [](const QWidget* window) {
+        return window->isVisible() && window->objectName() == u"qtooltip_label";
+    });
+    return tip == windows.end() ? nullptr : *tip;
+}
+
+// Text from outside, such as the name of a backing file inside a disk image, may look like
+// markup: a message box and a label's tip show it as the characters it is.
+TEST_F(FormsTest, TextThatLooksLikeMarkupIsShownAsItsCharacters) {
+    const QString markup = QStringLiteral("<h1>base.img</h1><a href=\"http://example.org/\">open</a>");
+    const std::unique_ptr<QMessageBox> box = platform::desktopMessageBox(markup);
+    EXPECT_EQ(readOf(box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))).toStdString(),
+              markup.toStdString());
+
+    platform::Label path(nullptr, markup, {0, 0, 900, 255});
+    path.elideInTheMiddle();
+    path.show();
+    QHelpEvent hovered(QEvent::ToolTip, QPoint(1, 1), path.mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(&path, &hovered);
+    EXPECT_EQ(readOf(shownTip()).toStdString(), markup.toStdString());
+    QToolTip::hideText();
 }
 
 TEST_F(FormsTest, UncaughtFailureIsReportedWithNumberAndTheProgramGoesOn) {
