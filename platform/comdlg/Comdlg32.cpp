@@ -53,6 +53,15 @@ public:
     QString chosen() const { return chosen_.isEmpty() ? selectedFiles().value(0) : chosen_; }
 
 protected:
+    // The dialog's questions and errors (Qt's own among them) name files, whose names may look
+    // like markup: each box is made plain text before it shows.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ChildPolished)
+            if (auto* box = qobject_cast<QMessageBox*>(static_cast<QChildEvent*>(event)->child()))
+                box->setTextFormat(Qt::PlainText);
+        return QFileDialog::event(event);
+    }
+
     void accept() override {
         const QString typed = nameField()->text();
         if (hasWildcard(typed)) {

@@ -5,12 +5,14 @@
 #include "platform/comdlg/ModuleFileDialogs.h"
 #include "platform/core/Failure.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -122,6 +124,35 @@ TEST_F(ModuleFileDialogsTest, ANameWithDoubleQuotesIsChosenWhole) {
         EXPECT_EQ(chosen,
                   std::optional<QString>(QString::fromStdString((folder / "say \"cheese\".bmp").string())))
             << int(kind);
+    }
+}
+
+// The question before a file is replaced names it as the characters it is, markup or not, asked
+// by Qt (a name typed) or by the module (a DOS path); No keeps the dialog open.
+TEST_F(ModuleFileDialogsTest, TheReplaceQuestionShowsANameThatLooksLikeMarkupAsItIs) {
+    writeFile(driveC() / "<b>logo.bmp", "BM");
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Save;
+    request.filter = "Bitmaps|*.bmp";
+    request.fileName = "c:\\";
+    for (const QString& typed : {QStringLiteral("<b>logo.bmp"), QStringLiteral("c:\\<b>logo.bmp")}) {
+        SCOPED_TRACE(typed.toStdString());
+        QFileDialog* asking = nullptr;
+        QString read;
+        ModalDriver<QMessageBox> question([&](QMessageBox& box) {
+            auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            read = QAccessible::queryAccessibleInterface(text)->text(QAccessible::Name);
+            box.button(QMessageBox::No)->click();
+            QMetaObject::invokeMethod(asking, "reject", Qt::QueuedConnection);
+        });
+        DialogDriver driver([&](QFileDialog& dialog) {
+            asking = &dialog;
+            dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(typed);
+            QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
+        });
+        EXPECT_EQ(dialogs.show(request), std::nullopt);
+        EXPECT_TRUE(question.ran);
+        EXPECT_TRUE(read.startsWith("<b>logo.bmp already exists.")) << read.toStdString();
     }
 }
 
