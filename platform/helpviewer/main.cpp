@@ -15,6 +15,7 @@ constexpr int kNoHelpFile = 1;
 
 void tell(const QString& text) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Help"), text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);  // the file's name may look like markup
     box.exec();
 }
 
