@@ -89,7 +89,7 @@ void EmulatedMachine::startProcess(const QStringList& arguments) {
         emit running();
         askRunState();  // a machine that stopped before QMP answered said so to no one
     });
-    connect(qmp_, &QmpChannel::event, this, [this](const QString& name) {
+    connect(qmp_, &QmpChannel::eventReceived, this, [this](const QString& name) {
         if (name == u"STOP") askRunState();
     });
     process_.start(QIODevice::ReadWrite);

@@ -34,7 +34,7 @@ void QmpChannel::take(const QJsonObject& message) {
         return;
     }
     if (message.contains(u"event")) {
-        emit event(message.value(u"event").toString(), message.value(u"data").toObject());
+        emit eventReceived(message.value(u"event").toString(), message.value(u"data").toObject());
         return;
     }
     const bool isReply = message.contains(u"return") || message.contains(u"error");

@@ -31,7 +31,7 @@ signals:
     // The greeting was read and the commands are accepted.
     void ready();
     // QEMU's word of something that happened, such as "STOP", with its data.
-    void event(const QString& name, const QJsonObject& data);
+    void eventReceived(const QString& name, const QJsonObject& data);
 
 private:
     void readLines();
