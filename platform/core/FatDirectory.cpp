@@ -88,16 +88,17 @@ private:
     unsigned expected_ = 0;
 };
 
+// Windows 95 finds a file by its 8.3 name whatever its long name holds, so a long name that is no
+// valid name only goes unused.
 DirectoryEntry entryOf(RawEntry raw, const std::optional<std::string>& longName, FatType type) {
     DirectoryEntry entry;
     entry.shortName = shortNameOf(rawName(raw));
-    entry.longName = longName.value_or(std::string());
+    if (longName && isValidLongName(*longName)) entry.longName = *longName;
     entry.attributes = raw[11];
     entry.firstCluster =
         le16(raw, 26) | (type == FatType::Fat32 ? std::uint32_t{le16(raw, 20)} << 16 : 0u);
     entry.size = le32(raw, 28);
-    entry.trusted = isValidShortName(rawName(raw)) && longName.has_value() &&
-                    (longName->empty() || isValidLongName(*longName));
+    entry.trusted = isValidShortName(rawName(raw));
     return entry;
 }
 

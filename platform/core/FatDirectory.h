@@ -26,11 +26,11 @@ struct DirectoryEntry {
     static constexpr std::uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kFolder = 0x10;
 
     std::string shortName;  // "LONGNA~1.TXT"
-    std::string longName;   // empty when no long name belongs to it
+    std::string longName;   // empty when no long name belongs to it, or one that is no valid name
     std::uint8_t attributes = 0;
     std::uint32_t firstCluster = 0;
     std::uint32_t size = 0;
-    // Both names are valid: only a trusted entry matches a name or is handed to another tool.
+    // Its 8.3 name is valid: only a trusted entry matches a name or is handed to another tool.
     bool trusted = false;
 
     bool folder() const noexcept { return (attributes & kFolder) != 0; }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace fs = std::filesystem;
 namespace disk = platform::disk;
@@ -59,27 +60,51 @@ protected:
         EXPECT_EQ(typeFile(image, offset, "COMMAND.COM"), "real command");
         EXPECT_EQ(typeFile(image, offset, "WINDOWS/SYSTEM/KERNEL32.DLL"), "real kernel");
     }
+    // A file of that content in the root under the entries that `entries` makes of its first
+    // cluster and its size: mtools writes it as SPARE.BIN, whose own entry then goes.
+    void putUnder(const std::string& content,
+                  const std::function<std::string(std::uint32_t, std::uint32_t)>& entries) {
+        putFile(image, offset, "SPARE.BIN", content);
+        const std::uint32_t cluster = firstClusterOf(image, offset, "SPARE   BIN");
+        deleteRootEntry(image, offset, "SPARE   BIN");
+        appendRootEntries(image, offset, entries(cluster, std::uint32_t(content.size())));
+    }
+    // LOGO.SYS holding "old startup", its long name `longName`.
+    void putLogoNamed(const std::u16string& longName, std::uint8_t attributes = kArchive) {
+        putUnder("old startup", [&](std::uint32_t cluster, std::uint32_t size) {
+            return longNameEntries(longName, "LOGO    SYS") +
+                   shortEntry("LOGO    SYS", attributes, cluster, size);
+        });
+    }
     fs::path image;
     std::uint64_t offset = 0;
 };
 
 // Each of these once passed for another entry, or named a file in another folder, when the
 // folder was read from mdir's text.
+// A long name that is no valid name leaves the entry to its 8.3 name, as Windows 95 does.
 TEST_P(HostileImageTest, NamesThatAreNotValidNeverMatchAndNeverReachMtools) {
-    const std::pair<const char*, std::string> forgeries[] = {
+    struct Forgery {
+        const char* what;
+        std::string entries;
+        std::vector<std::string> listed;
+    };
+    const Forgery forgeries[] = {
         {"a long name that fakes a listing line",
          longNameEntries(u"r\nCOMMAND  COM 7 2026-01-01 1:00  LOGO.SYS", "R          ") +
-             shortEntry("R          ", kArchive, 0, 0)},
+             shortEntry("R          ", kArchive, 0, 0),
+         {"R"}},
         {"a long name that fakes a line in another folder",
          longNameEntries(u"r\nWINDOWS/SYSTEM/KERNEL32 DLL 7 2026-01-01 1:00  LOGO.SYS", "R          ") +
-             shortEntry("R          ", kArchive, 0, 0)},
-        {"an 8.3 name with a slash", shortEntry("WINDOWS/KER", kArchive, 0, 0)},
-        {"an 8.3 name with a backslash", shortEntry("WINDOWS\\KER", kArchive, 0, 0)},
-        {"an 8.3 name with a line break", shortEntry("X\nLOGO  SYS", kArchive, 0, 0)},
-        {"an 8.3 name with mtools' wildcard", shortEntry("*       *  ", kArchive, 0, 0)},
+             shortEntry("R          ", kArchive, 0, 0),
+         {"R"}},
+        {"an 8.3 name with a slash", shortEntry("WINDOWS/KER", kArchive, 0, 0), {}},
+        {"an 8.3 name with a backslash", shortEntry("WINDOWS\\KER", kArchive, 0, 0), {}},
+        {"an 8.3 name with a line break", shortEntry("X\nLOGO  SYS", kArchive, 0, 0), {}},
+        {"an 8.3 name with mtools' wildcard", shortEntry("*       *  ", kArchive, 0, 0), {}},
     };
     const std::string pristine = contentOf(image);
-    for (const auto& [what, entries] : forgeries) {
+    for (const auto& [what, entries, listed] : forgeries) {
         SCOPED_TRACE(what);
         writeAt(image, 0, pristine);
         appendRootEntries(image, offset, entries);
@@ -92,9 +117,30 @@ TEST_P(HostileImageTest, NamesThatAreNotValidNeverMatchAndNeverReachMtools) {
         volume().replace({"LOGO.SYS"}, bytesOf("new startup"));
         EXPECT_EQ(typeFile(image, offset, "LOGO.SYS"), "new startup");
         expectOthersUntouched();
-        EXPECT_EQ(namesOf(volume().list({})),
-                  (std::vector<std::string>{"COMMAND.COM", "LOGO.SYS", "WINDOWS"}));
+        std::vector<std::string> names = {"COMMAND.COM", "LOGO.SYS", "WINDOWS"};
+        names.insert(names.end(), listed.begin(), listed.end());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(namesOf(volume().list({})), names);
         volume().remove({"LOGO.SYS"});
+        expectOthersUntouched();
+    }
+}
+
+TEST_P(HostileImageTest, AnEntryWhoseLongNameIsNoValidNameIsTheFileOfItsShortName) {
+    const std::u16string brokenNames[] = {u"logo\nsys", u"a/logo.sys", u"a\\logo.sys", u"logo\xD800.sys"};
+    const std::string pristine = contentOf(image);
+    for (const std::u16string& broken : brokenNames) {
+        SCOPED_TRACE(testing::PrintToString(broken));
+        writeAt(image, 0, pristine);
+        putLogoNamed(broken);
+        const std::optional<disk::Entry> found = volume().find({"logo.sys"});
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->name, "LOGO.SYS");
+        EXPECT_EQ(textOf(volume().read({"LOGO.SYS"})), "old startup");
+        volume().replace({"LOGO.SYS"}, bytesOf("new startup"));
+        EXPECT_EQ(typeFile(image, offset, "LOGO.SYS"), "new startup");
+        volume().remove({"LOGO.SYS"});
+        EXPECT_FALSE(volume().find({"LOGO.SYS"}));
         expectOthersUntouched();
     }
 }

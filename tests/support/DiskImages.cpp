@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -201,14 +202,28 @@ void appendRootEntries(const fs::path& image, std::uint64_t offset, const std::s
     writeAt(image, at, entries);
 }
 
+namespace {
+
+// Where the root entry `name11` is, and its bytes.
+std::pair<std::uint64_t, std::string> rootEntry(const fs::path& image, const Layout& layout,
+                                                const std::string& name11) {
+    for (std::uint64_t at = layout.rootOffset;; at += 32) {
+        std::string entry = readAt(image, at, 32);
+        if (entry[0] == '\0') throw std::runtime_error("no entry " + name11);
+        if (entry.compare(0, 11, name11) == 0 && entry[11] != 0x0F) return {at, std::move(entry)};
+    }
+}
+
+}  // namespace
+
+void deleteRootEntry(const fs::path& image, std::uint64_t offset, const std::string& name11) {
+    writeAt(image, rootEntry(image, layoutOf(image, offset), name11).first, "\xE5");
+}
+
 std::uint32_t firstClusterOf(const fs::path& image, std::uint64_t offset, const std::string& name11) {
     const Layout layout = layoutOf(image, offset);
-    for (std::uint64_t at = layout.rootOffset;; at += 32) {
-        const std::string entry = readAt(image, at, 32);
-        if (entry[0] == '\0') throw std::runtime_error("no entry " + name11);
-        if (entry.compare(0, 11, name11) == 0 && entry[11] != 0x0F)
-            return le(entry, 26, 2) | (layout.bits == 32 ? le(entry, 20, 2) << 16 : 0);
-    }
+    const std::string entry = rootEntry(image, layout, name11).second;
+    return le(entry, 26, 2) | (layout.bits == 32 ? le(entry, 20, 2) << 16 : 0);
 }
 
 void setFatEntry(const fs::path& image, std::uint64_t offset, std::uint32_t cluster, std::uint32_t value) {

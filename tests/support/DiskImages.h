@@ -50,6 +50,8 @@ std::string longNameEntries(const std::u16string& name, const std::string& name1
 // Written into the root folder of the volume at `offset`, after the entries it holds.
 void appendRootEntries(const std::filesystem::path& image, std::uint64_t offset,
                        const std::string& entries);
+// Marks the root entry `name11` deleted, as DOS does, leaving its clusters allocated.
+void deleteRootEntry(const std::filesystem::path& image, std::uint64_t offset, const std::string& name11);
 // The first cluster of the root entry `name11`.
 std::uint32_t firstClusterOf(const std::filesystem::path& image, std::uint64_t offset,
                              const std::string& name11);
