@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FatNames.h"
 
+#include "AsciiCase.h"
+
 #include <algorithm>
 #include <array>
+#include <clocale>
+#include <cwctype>
 
 namespace platform::disk {
 
@@ -54,6 +58,31 @@ void appendPart(std::string& out, RawShortName raw, std::size_t from, std::size_
 
 // In code page 850 the bytes from 0x80 up are letters and signs.
 bool isControlByte(std::uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
+
+// The next character of `text` from `at`, which it passes. A byte that begins no valid sequence
+// stands for itself above the code points, so that it equals nothing but itself.
+char32_t nextCharacter(std::string_view text, std::size_t& at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    const std::size_t length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x6  ? 2
+                               : (lead >> 4) == 0xE  ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 0;
+    if (length == 0 || at + length > text.size()) return 0x110000 + byte(at++);
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return 0x110000 + byte(at++);
+        c = c << 6 | (byte(at + i) & 0x3F);
+    }
+    at += length;
+    return c;
+}
+
+locale_t unicodeLocale() {
+    static const locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    return locale;
+}
 
 }  // namespace
 
@@ -118,6 +147,24 @@ bool isValidLongName(std::string_view utf8) {
             return false;
     }
     return true;
+}
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool equalsFoldingUnicodeCase(std::string_view utf8a, std::string_view utf8b) {
+    const locale_t locale = unicodeLocale();
+    if (!locale) return equalsIgnoringAsciiCase(utf8a, utf8b);
+    const auto folded = [locale](char32_t c) {
+        return c < 0x110000 ? ::towupper_l(static_cast<wint_t>(c), locale) : static_cast<wint_t>(c);
+    };
+    std::size_t a = 0;
+    std::size_t b = 0;
+    while (a < utf8a.size() && b < utf8b.size())
+        if (folded(nextCharacter(utf8a, a)) != folded(nextCharacter(utf8b, b))) return false;
+    return a == utf8a.size() && b == utf8b.size();
 }
 
 }  // namespace platform::disk

@@ -29,4 +29,10 @@ std::optional<std::string> utf8FromUtf16(std::u16string_view text);
 // none of \/:*?"<>|.
 bool isValidLongName(std::string_view utf8);
 
+bool isAscii(std::string_view text);
+// Whether two names are one as a UTF-8 locale's towupper() sees them, which is how mtools compares
+// names there: it folds the case of all of Unicode ("logo.\u017fys" is LOGO.SYS), not of ASCII
+// alone. Where the C library has no C.UTF-8 locale, mtools falls back to ASCII, and so does this.
+bool equalsFoldingUnicodeCase(std::string_view utf8a, std::string_view utf8b);
+
 }  // namespace platform::disk

@@ -5,6 +5,7 @@
 #include "DiskImage.h"
 #include "Failure.h"
 #include "FatDirectory.h"
+#include "MtoolsNames.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,7 +19,8 @@
 // with argument lists, with a configuration of their own: nothing of the user's ~/.mtoolsrc or
 // environment counts; Mtools.h). A path is a list of components below the volume's root, each matched
 // without regard to case against the long and the short names, as on FAT; mtools is then given
-// only 8.3 names read from the volume, each borne by one entry of its folder alone. Every
+// only 8.3 names read from the volume, each borne by one entry of its folder alone as mtools
+// compares names (MtoolsNames.h), and new names. Every
 // failure is a numbered Failure naming userPath, mtools' own message as its detail; a volume
 // that does not read exactly is Failure 57. Each object is one operation.
 namespace platform::disk {
@@ -61,10 +63,7 @@ public:
     VolumeDetails details();
 
 private:
-    struct Folder {
-        std::string path;  // in mtools' terms: "::/WINDOWS"
-        std::vector<DirectoryEntry> entries;
-    };
+    using Folder = MtoolsFolder;
     struct Located {
         Folder folder;
         std::optional<DirectoryEntry> entry;
@@ -80,25 +79,31 @@ private:
     Folder folderAt(const VolumePath& path, std::size_t components);
     Located locate(const VolumePath& path);
     const DirectoryEntry* match(const Folder& folder, const std::string& name) const;
-    std::size_t bearers(const Folder& folder, const std::string& name) const;
+    std::size_t bearersInMtools(const Folder& folder, const std::string& name) const;
     std::string handed(const Folder& folder, const DirectoryEntry& entry) const;
     void requireFreeName(const Folder& folder, const std::string& name) const;
+    DirectoryEntry existingFile(const Located& located) const;
+
+    // VolumeWrites.cpp
     std::string temporaryNameIn(const Folder& folder) const;
     void requireRoomFor(std::uint64_t bytes);
     void removeLeftovers(const VolumePath& file);
     void copyIn(const VolumePath& file, const std::string& path, const std::string& name,
                 std::span<const std::uint8_t> content);
+    bool keepsLongName(const Folder& folder, const DirectoryEntry& old) const;
+    void restoreShortName(const VolumePath& file, const DirectoryEntry& old);
+    std::string renameTarget(const VolumePath& file, const Located& located) const;
+    void finishInPlace(const VolumePath& file, const DirectoryEntry& old);
     std::vector<std::uint8_t> run(std::vector<std::string> arguments,
                                   std::span<const std::uint8_t> input = {});
     ChildResult runStep(std::vector<std::string> arguments, std::span<const std::uint8_t> input = {});
+    ChildResult runReporting(std::vector<std::string> arguments, std::span<const std::uint8_t> input);
     Failure stoppedPartWay(const std::string& tool, const std::string& errors, const std::string& state,
                            bool done) const;
     Failure afterFailedRename(const VolumePath& file, const std::string& temporary,
                               std::span<const std::uint8_t> content, bool existed,
                               const std::string& errors);
     void removeQuietly(const std::string& path);
-    ChildResult runReporting(std::vector<std::string> arguments, std::span<const std::uint8_t> input);
-    DirectoryEntry existingFile(const Located& located) const;
 
     VolumeLocation location_;
     std::string userPath_;

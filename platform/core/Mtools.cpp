@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Mtools.h"
 
+#include "FatNames.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -10,13 +12,15 @@ namespace {
 
 // Only the variables named here reach mtools. HOME is Debian's home for users without one (it
 // never exists), so no ~/.mtoolsrc is read; MTOOLSRC is empty; the variables override whatever
-// /etc/mtools.conf sets.
-const std::vector<std::string>& mtoolsEnvironment() {
-    static const std::vector<std::string> environment = {
+// /etc/mtools.conf sets. mtools folds the case of names as its locale does: the C locale folds
+// ASCII alone, as the layer does, but reads no other character of a name.
+std::vector<std::string> mtoolsEnvironment(const std::vector<std::string>& arguments) {
+    const bool ascii = std::all_of(arguments.begin(), arguments.end(),
+                                   [](const std::string& argument) { return isAscii(argument); });
+    return {
         "HOME=/nonexistent",   "MTOOLSRC=/dev/null", "MTOOLS_SKIP_CHECK=1",
-        "MTOOLS_LOWER_CASE=0", "MTOOLS_NO_VFAT=0",   "LC_ALL=C.UTF-8",
+        "MTOOLS_LOWER_CASE=0", "MTOOLS_NO_VFAT=0",   ascii ? "LC_ALL=C" : "LC_ALL=C.UTF-8",
     };
-    return environment;
 }
 
 std::string trimmed(std::string text) {
@@ -47,9 +51,10 @@ Failure mtoolsFailure(const std::string& errors, const std::string& userPath) {
 ChildResult runMtools(const VolumeLocation& volume, std::vector<std::string> arguments,
                       std::span<const std::uint8_t> input, const std::string& userPath) {
     const std::string program = arguments.front();
+    std::vector<std::string> environment = mtoolsEnvironment(arguments);
     arguments.insert(arguments.begin() + 1,
                      {"-i", volume.image.string() + "@@" + std::to_string(volume.offset)});
-    const ChildRequest request{std::move(arguments), mtoolsEnvironment(), input};
+    const ChildRequest request{std::move(arguments), std::move(environment), input};
     ChildResult result;
     try {
         result = runChild(request);

@@ -16,7 +16,9 @@ namespace platform::disk {
 
 // Runs one command ({"mcopy", "-", "::/LOGO.SYS"}) on the volume and tells how it ended (a
 // time limit that ran out in its errors); throws Failure 57 naming userPath and the package to
-// install when mtools is not there.
+// install when mtools is not there. A command whose arguments are all ASCII runs in the C locale,
+// where mtools matches names ignoring the case of ASCII letters alone; any other in C.UTF-8, where
+// it ignores case as Unicode folds it (equalsFoldingUnicodeCase()).
 ChildResult runMtools(const VolumeLocation& volume, std::vector<std::string> arguments,
                       std::span<const std::uint8_t> input, const std::string& userPath);
 

@@ -145,6 +145,77 @@ TEST_P(HostileImageTest, AnEntryWhoseLongNameIsNoValidNameIsTheFileOfItsShortNam
     }
 }
 
+// mtools takes the names it is handed for patterns, and matches them against long names too.
+TEST_P(HostileImageTest, MtoolsIsHandedTheShortNameOfTheEntryMeantAndNoPattern) {
+    struct Case {
+        const char* what;
+        std::u16string longName;
+        std::uint8_t attributes;
+        std::vector<std::string> beside;
+    };
+    const Case cases[] = {
+        {"a long name that no file bears otherwise", u"x.sys", kArchive, {}},
+        {"a long name that is another file's 8.3 name", u"x.sys", kArchive, {"X.SYS"}},
+        {"a long name that is mtools' pattern for other files",
+         u"[ab].sys",
+         kArchive | 0x02,
+         {"A.SYS", "B.SYS"}},
+    };
+    const std::string pristine = contentOf(image);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAt(image, 0, pristine);
+        for (const std::string& other : c.beside) putFile(image, offset, other, "other " + other);
+        putLogoNamed(c.longName, c.attributes);
+        const auto expectBesideUntouched = [&] {
+            for (const std::string& other : c.beside) {
+                EXPECT_EQ(typeFile(image, offset, other), "other " + other);
+                EXPECT_EQ(mtools(image, offset, {"mattrib", "::" + other}).find('H'), std::string::npos);
+            }
+        };
+        volume().replace({"LOGO.SYS"}, bytesOf("new startup"));
+        EXPECT_EQ(typeFile(image, offset, "LOGO.SYS"), "new startup");
+        EXPECT_EQ(mtools(image, offset, {"mattrib", "::LOGO.SYS"}).find('H') != std::string::npos,
+                  (c.attributes & 0x02) != 0);
+        expectBesideUntouched();
+        std::vector<std::string> names = {"COMMAND.COM", "LOGO.SYS", "WINDOWS"};
+        names.insert(names.end(), c.beside.begin(), c.beside.end());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(namesOf(volume().list({})), names);
+
+        volume().remove({"LOGO.SYS"});
+        EXPECT_FALSE(volume().find({"LOGO.SYS"}));
+        expectBesideUntouched();
+        expectOthersUntouched();
+    }
+}
+
+// In a UTF-8 locale mtools would take "logo.\u017fys" (a long s) for LOGO.SYS, and "\u00fcber.txt"
+// for \u00dcBER.TXT; the layer folds the case of ASCII letters alone.
+TEST_P(HostileImageTest, MtoolsTakesNoNameForAnotherThatTheLayerTellsApart) {
+    putFile(image, offset, "LOGO.SYS", "old startup");
+    appendRootEntries(
+        image, offset,
+        longNameEntries(u"logo.\u017fys", "LOGOS~1 SYS") + shortEntry("LOGOS~1 SYS", kArchive, 0, 0));
+    volume().replace({"LOGO.SYS"}, bytesOf("new startup"));
+    EXPECT_EQ(typeFile(image, offset, "LOGO.SYS"), "new startup");
+    volume().remove({"LOGO.SYS"});
+    EXPECT_EQ(namesOf(volume().list({})),
+              (std::vector<std::string>{"COMMAND.COM", "WINDOWS", "logo.\u017fys"}));
+
+    // A name that is not ASCII is handed to mtools in UTF-8: one that it would take for two
+    // entries is refused.
+    putFile(image, offset, "\u00dcBER.TXT", "umlaut");
+    appendRootEntries(
+        image, offset,
+        longNameEntries(u"\u00fcber.txt", "UBER~1  TXT") + shortEntry("UBER~1  TXT", kArchive, 0, 0));
+    const std::string before = contentOf(image);
+    expectDamaged([&] { volume().remove({"\u00dcBER.TXT"}); },
+                  "::/ holds more than one entry named \u00dcBER.TXT");
+    expectDamaged([&] { volume().replace({"\u00dcBER.TXT"}, bytesOf("new")); }, "\u00dcBER.TXT");
+    EXPECT_TRUE(contentOf(image) == before);
+}
+
 TEST_P(HostileImageTest, ANameThatTwoEntriesBearIsRefusedAndNothingChanges) {
     putFile(image, offset, "LOGO.SYS", "old startup");
     const std::uint32_t command = firstClusterOf(image, offset, "COMMAND COM");

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MtoolsNames.h"
+
+#include "AsciiCase.h"
+#include "FatNames.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace platform::disk {
+
+namespace {
+
+template <typename Same>
+std::size_t count(const std::vector<DirectoryEntry>& entries, std::string_view name, const Same& same) {
+    return static_cast<std::size_t>(
+        std::count_if(entries.begin(), entries.end(), [&](const DirectoryEntry& entry) {
+            return same(entry.shortName, name) || same(entry.longName, name);
+        }));
+}
+
+std::size_t unicodeBearers(const MtoolsFolder& folder, std::string_view name) {
+    return count(folder.entries, name, equalsFoldingUnicodeCase);
+}
+
+}  // namespace
+
+MtoolsFolder rootFolder(std::vector<DirectoryEntry> entries) { return {"::/", std::move(entries), {}}; }
+
+MtoolsFolder childFolder(const MtoolsFolder& parent, const DirectoryEntry& entry,
+                         std::vector<DirectoryEntry> entries) {
+    MtoolsFolder child{pathIn(parent, entry.shortName), std::move(entries), parent.unicodeClash};
+    if (child.unicodeClash.empty() && unicodeBearers(parent, entry.shortName) != 1)
+        child.unicodeClash = ambiguity(parent, entry.shortName);
+    return child;
+}
+
+std::string pathIn(const MtoolsFolder& folder, std::string_view name) {
+    return folder.path.back() == '/' ? folder.path + std::string(name)
+                                     : folder.path + "/" + std::string(name);
+}
+
+std::size_t bearers(const MtoolsFolder& folder, std::string_view name) {
+    return count(folder.entries, name, equalsIgnoringAsciiCase);
+}
+
+std::size_t mtoolsBearers(const MtoolsFolder& folder, std::string_view name) {
+    if (isAscii(folder.path) && isAscii(name)) return bearers(folder, name);
+    if (!folder.unicodeClash.empty()) throw VolumeFault(folder.unicodeClash);
+    return unicodeBearers(folder, name);
+}
+
+std::string ambiguity(const MtoolsFolder& folder, std::string_view name) {
+    return folder.path + " holds more than one entry named " + std::string(name);
+}
+
+}  // namespace platform::disk
