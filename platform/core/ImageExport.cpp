@@ -8,6 +8,7 @@
 #include "TempFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <algorithm>
@@ -129,6 +130,44 @@ bool tellsOfLock(const std::string& reason) {
     return reason.find("Failed to get") != std::string::npos && reason.find("lock") != std::string::npos;
 }
 
+Failure notOurs(const fs::path& folder, const std::string& reason) {
+    return Failure(FailureCode::PermissionDenied, folder.string(), reason);
+}
+
+// O_NOFOLLOW with O_DIRECTORY refuses a link as ENOTDIR or ELOOP.
+Failure notAFolder(const fs::path& folder, int error) {
+    std::error_code unreadable;
+    if (fs::is_symlink(fs::symlink_status(folder, unreadable)))
+        return notOurs(folder, "it is a symbolic link, to " +
+                                   fs::read_symlink(folder, unreadable).string() +
+                                   ", not a folder of the user's own");
+    if (error == ENOTDIR) return notOurs(folder, "it is not a folder");
+    return Failure::fromErrno(error, folder.string());
+}
+
+// A link, a folder that someone else made or one that others may write in is not ours to mount
+// in. One of the user's own that others may only enter is closed to them: nothing in it can be
+// theirs.
+void requireOwnFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) throw notAFolder(folder, errno);
+    struct stat info {};
+    int error = ::fstat(fd, &info) == 0 ? 0 : errno;
+    const bool onlyEnterable =
+        info.st_uid == ::getuid() && (info.st_mode & 077) != 0 && (info.st_mode & 022) == 0;
+    if (error == 0 && onlyEnterable && ::fchmod(fd, 0700) != 0) error = errno;
+    ::close(fd);
+    if (error != 0) throw Failure::fromErrno(error, folder.string());
+    if (info.st_uid != ::getuid())
+        throw notOurs(
+            folder, "the folder is not the user's own: user " + std::to_string(info.st_uid) + " owns it");
+    if ((info.st_mode & 022) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+        throw notOurs(folder, std::string("its mode ") + mode + " lets others write in it");
+    }
+}
+
 struct Registered {
     std::weak_ptr<RawExport> read, write;
 };
@@ -172,11 +211,7 @@ fs::path exportsFolder() {
     }
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         throw Failure::fromErrno(errno, folder.string());
-    // A folder that someone else made, or that others may enter, is not ours to mount in.
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
-        (info.st_mode & 077) != 0)
-        throw Failure(FailureCode::PermissionDenied, folder.string(), "the folder is not the user's own");
+    requireOwnFolder(folder);
     return folder;
 }
 

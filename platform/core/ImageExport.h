@@ -77,7 +77,9 @@ public:
 std::optional<std::string> missingExportHelper();
 
 // Where the exports are mounted: $XDG_RUNTIME_DIR/vantrel-exports, else
-// $TMPDIR/vantrel-exports-<uid>, only the user's.
+// $TMPDIR/vantrel-exports-<uid>, only the user's. Failure 70 saying why for a symbolic link, a
+// folder of someone else's and one that others may write in; one that others may only enter is
+// closed to them.
 std::filesystem::path exportsFolder();
 
 // Unmounts and removes what exports of processes that are gone left behind (a kill). Throws

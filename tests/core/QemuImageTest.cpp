@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <tuple>
 #include <poll.h>
@@ -326,6 +327,55 @@ TEST_F(SandboxTest, AMissingFusermountNamesItsPackage) {
     setVariable("PATH", tools.c_str());
     EXPECT_EQ(disk::missingExportHelper(), "fusermount3 (the package fuse3)");
     setVariable("PATH", path.c_str());
+}
+
+// Needs no FUSE: the folder is checked before anything is mounted in it.
+TEST_F(SandboxTest, AnExportsFolderThatIsNotTheUsersOwnIsRefusedForWhatItIs) {
+    const fs::path folder = sandbox.runtime() / "vantrel-exports";
+    const fs::path elsewhere = sandbox.root() / "elsewhere";
+    fs::create_directories(elsewhere);
+    struct Case {
+        std::string name;
+        std::function<void()> make;
+        std::string reason;  // empty: taken, and closed to others
+    };
+    const auto folderOfMode = [&](unsigned mode) {
+        return [&, mode] {
+            fs::create_directory(folder);
+            fs::permissions(folder, fs::perms(mode));
+        };
+    };
+    std::vector<Case> cases = {
+        {"a link", [&] { fs::create_directory_symlink(elsewhere, folder); },
+         "(it is a symbolic link, to " + elsewhere.string() + ", not a folder of the user's own)"},
+        {"a file", [&] { writeFile(folder, ""); }, "(it is not a folder)"},
+        {"open to all", folderOfMode(0777), "(its mode 0777 lets others write in it)"},
+        {"open to the group", folderOfMode(0770), "(its mode 0770 lets others write in it)"},
+        {"enterable", folderOfMode(0755), ""},
+        {"readable", folderOfMode(0750), ""},
+    };
+    if (runningAsRoot())
+        cases.push_back({"another's",
+                         [&] {
+                             fs::create_directory(folder);
+                             ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+                         },
+                         "(the folder is not the user's own: user 65534 owns it)"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        c.make();
+        if (c.reason.empty()) {
+            EXPECT_EQ(disk::exportsFolder(), folder);
+            EXPECT_EQ(modeOf(folder), 0700u);
+            continue;
+        }
+        const platform::Failure failure = failureOf([] { disk::exportsFolder(); });
+        EXPECT_EQ(failure.code(), FailureCode::PermissionDenied);
+        EXPECT_EQ(failure.path(), folder.string());
+        EXPECT_NE(failure.description().find(c.reason), std::string::npos) << failure.description();
+        EXPECT_TRUE(namesIn(elsewhere).empty());
+    }
 }
 
 // A running machine holds QEMU's lock: a write is refused and changes nothing; reading still
