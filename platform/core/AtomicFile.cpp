@@ -29,10 +29,13 @@ fs::path linkedFile(fs::path path, const std::string& userPath) {
     throw Failure::fromErrno(ELOOP, userPath);
 }
 
-bool isReadOnly(const fs::path& file, const struct stat& info) {
-    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
-        return errno == EACCES || errno == EROFS;
-    return ::geteuid() == 0 && (info.st_mode & 0222) == 0;
+// Why the file may not be written; empty when it may.
+std::string readOnlyReason(const fs::path& file, const struct stat& info) {
+    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
+        if (errno == EROFS) return "the file system is read-only";
+        return errno == EACCES ? "the file is read-only" : "";
+    }
+    return ::geteuid() == 0 && (info.st_mode & 0222) == 0 ? "the file is read-only" : "";
 }
 
 bool isRegularFileOrMissing(const fs::path& file) {
@@ -74,8 +77,8 @@ void AtomicFile::refuseProtectedTarget() const {
         throw failureFor(errno, target_, userPath_);
     }
     if (S_ISDIR(info.st_mode)) throw Failure::fromErrno(EISDIR, userPath_);
-    if (isReadOnly(target_, info))
-        throw Failure(FailureCode::PermissionDenied, userPath_, "the file is read-only");
+    if (const std::string reason = readOnlyReason(target_, info); !reason.empty())
+        throw Failure(FailureCode::PermissionDenied, userPath_, reason);
 }
 
 void AtomicFile::write(std::span<const std::uint8_t> bytes) {

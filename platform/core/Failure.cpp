@@ -41,9 +41,9 @@ Failure Failure::fromErrno(int error, const std::string& path) {
     switch (error) {
     case ENOENT: return Failure(FailureCode::FileNotFound, path);
     case ENOTDIR: return Failure(FailureCode::PathNotFound, path);
+    case EROFS: return Failure(FailureCode::PermissionDenied, path, "the file system is read-only");
     case EACCES:
     case EPERM:
-    case EROFS:
     case ETXTBSY: return Failure(FailureCode::PermissionDenied, path);
     case ENOSPC:
     case EDQUOT:

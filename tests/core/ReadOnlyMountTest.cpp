@@ -4,6 +4,7 @@
 #include "Sandbox.h"
 
 #include "platform/core/Failure.h"
+#include "platform/core/Files.h"
 #include "platform/core/ImageVolume.h"
 
 #include <sys/mount.h>
@@ -65,6 +66,33 @@ TEST_F(ReadOnlyMountTest, AnImageOnAReadOnlyFileSystemIsRefusedWithThatCause) {
               std::string::npos)
         << failure.description();
     EXPECT_EQ(textOf(volume.read({"LOGO.SYS"})), "old startup");
+}
+
+// A writable file there is no read-only file: the refusal names the file system.
+TEST_F(ReadOnlyMountTest, FilesOnAReadOnlyFileSystemAreRefusedWithThatCause) {
+    const ReadOnlyMount mount(sandbox.root() / "mounted");
+    if (!mount.mounted()) GTEST_SKIP() << "mounting a file system needs root: " << mount.reason();
+    const fs::path folder = sandbox.root() / "mounted";
+    writeFile(folder / "logo.sys", "old startup");
+    writeFile(sandbox.work() / "new.bmp", "new startup");
+    ASSERT_TRUE(mount.makeReadOnly());
+    const std::string logo = (folder / "logo.sys").string();
+    const std::string added = (folder / "logow.sys").string();
+    const std::vector<FailureCase> cases = {
+        {[&] { platform::files::copy("new.bmp", logo); }, FailureCode::PermissionDenied, logo},
+        {[&] { platform::files::copy("new.bmp", added); }, FailureCode::PermissionDenied, added},
+        {[&] { platform::files::remove(logo); }, FailureCode::PermissionDenied, logo},
+        {[&] { platform::files::makeDirectory(added); }, FailureCode::PermissionDenied, added},
+        {[&] { platform::files::RawFile(logo, platform::files::RawFile::Mode::ReadWrite); },
+         FailureCode::PermissionDenied, logo},
+    };
+    expectFailures(cases);
+    for (const FailureCase& c : cases) {
+        const std::string said = failureOf(c.operation).description();
+        EXPECT_NE(said.find("(the file system is read-only)"), std::string::npos) << said;
+    }
+    EXPECT_EQ(readFile(folder / "logo.sys"), "old startup");
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"logo.sys"});
 }
 
 }  // namespace
