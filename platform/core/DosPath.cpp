@@ -95,20 +95,22 @@ bool hasImageExtension(const fs::path& file) {
                        [&](std::string_view known) { return equalsIgnoringAsciiCase(extension, known); });
 }
 
-// A link that leads nowhere: the drive's image or folder was moved or deleted, which says
-// nothing of the files on it.
-void refuseBrokenLink(char letter, const fs::path& mapping, const std::string& typed) {
+std::optional<std::string> missingTargetOf(char letter, const fs::path& mapping) {
     std::error_code error;
     if (!fs::is_symlink(fs::symlink_status(mapping, error)) ||
         fs::status(mapping, error).type() != fs::file_type::not_found)
-        return;
-    const fs::path target = mapping.parent_path() / fs::read_symlink(mapping, error);
+        return std::nullopt;
+    const fs::path target = (mapping.parent_path() / fs::read_symlink(mapping, error)).lexically_normal();
     const std::string drive = "drive " + std::string{char(asciiLower(letter) - 'a' + 'A'), ':'};
-    throw Failure(
-        FailureCode::DeviceIo, typed,
-        hasImageExtension(target)
-            ? "the disk image " + target.lexically_normal().string() + " of " + drive + " is not there"
-            : drive + " is linked to " + target.lexically_normal().string() + ", which is not there");
+    return hasImageExtension(target)
+               ? "the disk image " + target.string() + " of " + drive + " is not there"
+               : drive + " is linked to " + target.string() + ", which is not there";
+}
+
+// A link that leads nowhere says nothing of the files on the drive.
+void refuseBrokenLink(char letter, const fs::path& mapping, const std::string& typed) {
+    if (const std::optional<std::string> missing = missingTargetOf(letter, mapping))
+        throw Failure(FailureCode::DeviceIo, typed, *missing);
 }
 
 DosLocation locateOnDrive(char letter, std::string_view rest, const std::string& typed) {
@@ -147,6 +149,12 @@ std::optional<fs::path> driveImage(char letter) {
     if (!isAsciiLetter(letter)) return std::nullopt;
     const fs::path folder = mappedFolder(letter);
     return folder.empty() ? std::nullopt : imageBehind(folder);
+}
+
+std::optional<std::string> missingDriveTarget(char letter) {
+    if (!isAsciiLetter(letter)) return std::nullopt;
+    const fs::path mapping = mappedFolder(letter);
+    return mapping.empty() ? std::nullopt : missingTargetOf(letter, mapping);
 }
 
 std::optional<fs::path> imageOfPath(std::string_view dosPath) {

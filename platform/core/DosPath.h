@@ -33,6 +33,10 @@ std::filesystem::path driveFolder(char letter);
 // The disk-image file that a drive letter stands for, when it is one (the file that its link
 // names, with every link followed).
 std::optional<std::filesystem::path> driveImage(char letter);
+// What is missing when a drive letter's link leads nowhere (its image or folder was moved or
+// deleted): "the disk image /x/win95.img of drive C: is not there", or "drive C: is linked to
+// /x/gone, which is not there". Nothing when its link, or its folder, is there.
+std::optional<std::string> missingDriveTarget(char letter);
 // The disk-image file that a DOS path's drive is, when it is one; nothing for host and relative
 // paths.
 std::optional<std::filesystem::path> imageOfPath(std::string_view dosPath);

@@ -108,8 +108,11 @@ TEST_F(ImageDriveTest, AnImageInAnotherFormatIsReportedNotTakenForAnEmptyDrive) 
 
 namespace {
 
-// A drive whose link leads nowhere holds no file that could be called missing.
+// A drive whose link leads nowhere holds no file that could be called missing, and is no
+// folder either.
 TEST_F(SandboxTest, ADriveLinkedToAnImageOrFolderThatIsGoneSaysSo) {
+    fs::create_directories(sandbox.driveC());
+    EXPECT_EQ(platform::missingDriveTarget('c'), std::nullopt);
     const fs::path devices = sandbox.data() / "vantrel" / "dosdevices";
     fs::create_directories(devices);
     const std::pair<fs::path, std::string> links[] = {
@@ -122,6 +125,8 @@ TEST_F(SandboxTest, ADriveLinkedToAnImageOrFolderThatIsGoneSaysSo) {
         SCOPED_TRACE(target);
         fs::remove(devices / "c:");
         fs::create_symlink(target, devices / "c:");
+        EXPECT_EQ(platform::missingDriveTarget('c'), reason);
+        EXPECT_EQ(platform::missingDriveTarget('d'), std::nullopt);
         for (const auto& operation : std::vector<std::function<void()>>{
                  [] { (void)files::exists("c:\\logo.sys"); }, [] { files::remove("C:\\logo.sys"); }}) {
             const platform::Failure failure = failureOf(operation);

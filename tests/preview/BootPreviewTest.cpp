@@ -111,6 +111,13 @@ TEST_F(BootPreviewTest, TheViewEntryIsEnabledForADiskImageOnlyAndItsTipSaysWhy) 
     EXPECT_FALSE(main->vboot->isEnabled());
     EXPECT_TRUE(main->vboot->toolTip().contains("Drive C: is a folder"));
 
+    platform::linkDrive('c', home() / "gone.img");  // an image that was moved away
+    emit main->view->aboutToShow();
+    EXPECT_FALSE(main->vboot->isEnabled());
+    EXPECT_TRUE(main->vboot->toolTip().startsWith(QString::fromStdString(
+        "The disk image " + (home() / "gone.img").string() + " of drive C: is not there: ")))
+        << main->vboot->toolTip().toStdString();
+
     bootDiskAsDriveC();  // as Choose Drive C: does while the main window stays open
     emit main->view->aboutToShow();
     EXPECT_TRUE(main->vboot->isEnabled());

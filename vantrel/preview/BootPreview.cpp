@@ -107,11 +107,24 @@ void BootPreview::Form_Load() {
     startMachine();
 }
 
+namespace {
+
+// A link whose image is gone is no folder either.
+QString driveIsNoImage() {
+    const std::optional<std::string> missing = platform::missingDriveTarget('c');
+    if (!missing) return QStringLiteral("Drive C: is a folder, not a disk image.");
+    QString text = QString::fromStdString(*missing) + QLatin1Char('.');
+    text.front() = text.front().toUpper();
+    return text;
+}
+
+}  // namespace
+
 // What cannot start is said once in a message box; the window stays, with the reason in short.
 void BootPreview::startMachine() {
     const std::optional<std::filesystem::path> image = platform::driveImage('c');
     if (!image) {
-        State->setCaption(QStringLiteral("Drive C: is a folder, not a disk image."));
+        State->setCaption(driveIsNoImage());
         return;
     }
     BootDisk disk{*image, {}};

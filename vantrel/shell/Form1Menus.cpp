@@ -60,10 +60,20 @@ void Form1::createMenus() {
 void Form1::enableBootPreview() {
     const bool onImage = platform::driveImage('c').has_value();
     vboot->setEnabled(onImage);
-    vboot->setToolTip(onImage ? QStringLiteral("Boots drive C:'s disk image in QEMU and shows its screen; "
-                                               "nothing is written to the image.")
-                              : QStringLiteral("Drive C: is a folder: Boot Preview starts a disk image. "
-                                               "Choose one with Tools > Choose Drive C:..."));
+    if (onImage) {
+        vboot->setToolTip(
+            QStringLiteral("Boots drive C:'s disk image in QEMU and shows its screen; "
+                           "nothing is written to the image."));
+        return;
+    }
+    // A link whose image is gone is no folder either.
+    QString drive = QStringLiteral("Drive C: is a folder");
+    if (const std::optional<std::string> missing = platform::missingDriveTarget('c')) {
+        drive = QString::fromStdString(*missing);
+        drive.front() = drive.front().toUpper();
+    }
+    vboot->setToolTip(drive + QStringLiteral(": Boot Preview starts a disk image. "
+                                             "Choose one with Tools > Choose Drive C:..."));
 }
 
 void Form1::vboot_Click() { platform::forms().show(names::BootPreview); }
