@@ -2,6 +2,7 @@
 #include "BackingChain.h"
 
 #include "ChildProgram.h"
+#include "DiskImage.h"
 #include "Failure.h"
 
 #include <nlohmann/json.hpp>
@@ -18,7 +19,6 @@ namespace {
 constexpr std::size_t kDeepestChain = 16;  // deeper is no disk of a PC
 
 struct Level {
-    std::string format;   // as qemu-img finds it, or as it was named
     std::string backing;  // as QEMU resolves it against the image's folder; empty for none
     std::string backingFormat;
     std::vector<fs::path> diskFiles;  // beside the image itself: a VMDK's extents, a data file
@@ -30,19 +30,22 @@ std::string textAt(const nlohmann::json& object, const char* key) {
     return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-// The files that hold the disk, as QEMU opened them: every extent of a VMDK, a data file.
-std::vector<fs::path> diskFilesOf(const nlohmann::json& info) {
-    std::vector<fs::path> files;
-    const auto specific = info.find("format-specific");
-    if (specific == info.end() || !specific->is_object()) return files;
-    const auto data = specific->find("data");
-    if (data == specific->end() || !data->is_object()) return files;
+const nlohmann::json* objectAt(const nlohmann::json& object, const char* key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_object() ? &*found : nullptr;
+}
+
+// What the format's own part of qemu-img's answer says: the files that hold the disk, as QEMU
+// opened them (every extent of a VMDK, a data file).
+void readFormatSpecific(const nlohmann::json& info, Level& level) {
+    const nlohmann::json* specific = objectAt(info, "format-specific");
+    const nlohmann::json* data = specific ? objectAt(*specific, "data") : nullptr;
+    if (!data) return;
     if (const auto extents = data->find("extents"); extents != data->end() && extents->is_array())
         for (const nlohmann::json& extent : *extents)
-            if (extent.is_object()) files.emplace_back(textAt(extent, "filename"));
+            if (extent.is_object()) level.diskFiles.emplace_back(textAt(extent, "filename"));
     if (const std::string dataFile = textAt(*data, "data-file"); !dataFile.empty())
-        files.emplace_back(dataFile);
-    return files;
+        level.diskFiles.emplace_back(dataFile);
 }
 
 // What qemu-img says of one image, without opening its backing file. -U reads it while a
@@ -72,12 +75,11 @@ Level levelOf(const fs::path& image, const std::string& format, const std::strin
         if (level.unreadable.empty()) level.unreadable = "qemu-img cannot read it";
         return level;
     }
-    level.format = textAt(info, "format");
     // Without the full name (QEMU could not resolve one), the name as the image has it.
     level.backing = textAt(info, "full-backing-filename");
     if (level.backing.empty()) level.backing = textAt(info, "backing-filename");
     level.backingFormat = textAt(info, "backing-filename-format");
-    level.diskFiles = diskFilesOf(info);
+    readFormatSpecific(info, level);
     return level;
 }
 
@@ -92,7 +94,71 @@ bool isBeside(const fs::path& image, const fs::path& file) {
     return !error && real.parent_path() == folder && fs::is_regular_file(real, error);
 }
 
+Failure refusal(const std::string& userPath, const fs::path& image, const std::string& reason) {
+    return Failure(FailureCode::PathFileAccess, userPath,
+                   "the disk image " + image.string() + " " + reason);
+}
+
+Failure damage(const std::string& userPath, const fs::path& image, const std::string& reason) {
+    return Failure(FailureCode::DeviceIo, userPath, "the disk image " + image.string() + " " + reason);
+}
+
+std::string kindOfFile(fs::file_type type) {
+    switch (type) {
+    case fs::file_type::directory: return "a folder";
+    case fs::file_type::fifo: return "a FIFO";
+    case fs::file_type::block:
+    case fs::file_type::character: return "a device";
+    case fs::file_type::socket: return "a socket";
+    default: return "no regular file";
+    }
+}
+
+void refuseFilesElsewhere(const fs::path& image, const Level& level, const std::string& userPath) {
+    for (const fs::path& file : level.diskFiles) refuseDiskFileElsewhere(image, file, userPath);
+}
+
+// The chain as it is walked: the files above the next level, the top first.
+struct Walk {
+    fs::path top;
+    fs::path current;
+    std::vector<fs::path> below;  // the backing files so far, nearest first
+    std::vector<fs::path> seen;   // every level's real path
+};
+
+// The backing file that `level` names, once it is a regular file of this machine, new to the
+// chain, and the chain is no deeper than a PC's disk.
+fs::path nextBackingFile(const Walk& walk, const Level& level, const std::string& userPath) {
+    fs::path backing(level.backing);
+    if (!backing.is_absolute())
+        throw refusal(
+            userPath, walk.current,
+            "names " + level.backing + " as its backing file, which is not a file on this machine");
+    std::error_code error;
+    const fs::file_type type = fs::status(backing, error).type();
+    if (type == fs::file_type::not_found)
+        throw damage(userPath, walk.top,
+                     "is an overlay whose backing file " + backing.string() + " is missing");
+    if (type != fs::file_type::regular)
+        throw refusal(userPath, walk.current,
+                      "names " + backing.string() + " as its backing file, which is " + kindOfFile(type) +
+                          ", not a disk image");
+    if (std::find(walk.seen.begin(), walk.seen.end(), fs::canonical(backing, error)) != walk.seen.end())
+        throw damage(userPath, walk.top,
+                     "has backing files that run in a loop: " + walk.current.string() + " names " +
+                         backing.string() + ", which is above it in the chain");
+    if (walk.below.size() == kDeepestChain)
+        throw damage(userPath, walk.top,
+                     "has more than " + std::to_string(kDeepestChain) + " backing files");
+    return backing;
+}
+
 }  // namespace
+
+Failure qemuCannotOpen(const fs::path& image, ImageKind kind, const std::string& reason,
+                       const std::string& userPath) {
+    return damage(userPath, image, "is a " + describe(kind) + " that QEMU cannot open: " + reason);
+}
 
 void refuseDiskFileElsewhere(const fs::path& image, const fs::path& file, const std::string& userPath) {
     if (isBeside(image, file)) return;
@@ -101,40 +167,25 @@ void refuseDiskFileElsewhere(const fs::path& image, const fs::path& file, const 
                       ", which is not a file beside it: Vantrel opens no other file for an image");
 }
 
-std::string probedFormatOf(const fs::path& image, const std::string& userPath) {
-    const Level level = levelOf(image, "", userPath);
-    if (!level.unreadable.empty()) throw Failure(FailureCode::DeviceIo, userPath, level.unreadable);
-    return level.format;
-}
-
-BackingChain backingChainOf(const fs::path& image, const std::string& format,
-                            const std::string& userPath) {
-    BackingChain chain;
-    fs::path current = image;
-    Level level = levelOf(image, format, userPath);
-    for (const fs::path& file : level.diskFiles) refuseDiskFileElsewhere(image, file, userPath);
-    while (level.unreadable.empty() && !level.backing.empty()) {
-        if (chain.files.size() == kDeepestChain)
-            throw Failure(FailureCode::DeviceIo, userPath,
-                          "the disk image " + image.string() + " has more than " +
-                              std::to_string(kDeepestChain) + " backing files");
-        const fs::path backing(level.backing);
-        if (!backing.is_absolute())
-            throw Failure(FailureCode::DeviceIo, userPath,
-                          "the disk image " + current.string() + " names " + level.backing +
-                              " as its backing file, which is not a file on this machine");
-        std::error_code error;
-        if (!fs::is_regular_file(backing, error)) {
-            chain.missing = backing;
-            return chain;
-        }
-        chain.files.push_back(backing);
-        current = backing;
+QemuFiles qemuFilesOf(const fs::path& image, ImageKind kind, const std::string& userPath) {
+    refuseByHeaders(image, kind, userPath);
+    Level level = levelOf(image, qemuDriver(kind), userPath);
+    if (!level.unreadable.empty()) throw qemuCannotOpen(image, kind, level.unreadable, userPath);
+    refuseFilesElsewhere(image, level, userPath);
+    std::error_code error;
+    Walk walk{image, image, {}, {fs::canonical(image, error)}};
+    while (!level.backing.empty()) {
+        const fs::path backing = nextBackingFile(walk, level, userPath);
+        // Read as raw, a backing file opens nothing else, whatever its signature.
+        if (level.backingFormat != "raw") refuseByHeaders(backing, kindOf(backing, userPath), userPath);
+        walk.below.push_back(backing);
+        walk.seen.push_back(fs::canonical(backing, error));
+        walk.current = backing;
         level = levelOf(backing, level.backingFormat, userPath);
-        for (const fs::path& file : level.diskFiles) refuseDiskFileElsewhere(backing, file, userPath);
+        if (!level.unreadable.empty()) throw qemuCannotOpen(image, kind, level.unreadable, userPath);
+        refuseFilesElsewhere(backing, level, userPath);
     }
-    if (!level.unreadable.empty()) chain.unreadable = level.unreadable;
-    return chain;
+    return {std::move(walk.below)};
 }
 
 }  // namespace platform::disk

@@ -1,39 +1,43 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "DiskImage.h"
+#include "Failure.h"
+
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
-// QEMU opens the whole chain of backing files below a disk image, and takes a name such as
-// nbd://host/disk, http://... or json:{...} for a connection or another driver's options: a name
-// inside an image is untrusted, so the chain is read level by level with `qemu-img info`, which
-// opens no backing file, before QEMU is given the image.
+// QEMU opens more than the image itself: the files that hold its disk (a VMDK's extents, a qcow2
+// data file), which it writes as it writes the image, and the whole chain of backing files below
+// it, which it only reads, where it also takes a name such as nbd://host/disk, http://... or
+// json:{...} for a connection or another driver's options. A name inside an image is untrusted:
+// what QEMU will open is taken from `qemu-img info`, which lists every file of a level's disk and
+// opens no backing file, level by level, before QEMU is given the image. Writing, reading and
+// Boot Preview take this one decision, and refuse alike.
 namespace platform::disk {
 
-struct BackingChain {
-    std::vector<std::filesystem::path> files;      // the backing files, nearest first
-    std::optional<std::filesystem::path> missing;  // a local name below the last, no file here
-    std::optional<std::string> unreadable;         // qemu-img's reason when it cannot read a level
+struct QemuFiles {
+    std::vector<std::filesystem::path> backingFiles;  // nearest first
 };
 
-// The chain below `image`, read in `format` (QEMU's name), every file of each level's disk
-// checked as refuseDiskFileElsewhere() does. Throws Failure 57 naming userPath when
-// a level names a backing file that is not an absolute path of this machine, when the chain is
-// deeper than 16, or when qemu-img runs past its time limit; Failure 53 naming qemu-img and its
-// package when it is missing. The walk ends at a missing or unreadable level, which it tells.
-BackingChain backingChainOf(const std::filesystem::path& image, const std::string& format,
-                            const std::string& userPath);
+// What QEMU opens for `image` read as `kind` (one that goes throughQemu()), once every level of
+// its chain passes: the image's own headers and those of each backing file (refuseByHeaders());
+// every file of each level's disk a file beside that level (refuseDiskFileElsewhere()); each
+// backing file an absolute path of a regular file of this machine. Throws, naming userPath: Failure 75 for
+// what Vantrel will not open; Failure 57 for a backing file that is missing, a chain that loops or is
+// deeper than 16, QEMU's reason when it cannot read a level, qemu-img running past its time limit; Failure
+// 53 naming qemu-img and its package when it is missing.
+QemuFiles qemuFilesOf(const std::filesystem::path& image, ImageKind kind, const std::string& userPath);
 
-// QEMU writes the files that hold a disk as it writes the image: a VMDK's extents, a qcow2 data
-// file. Each must be a regular file in the image's own folder, where QEMU resolves their names,
-// never a file elsewhere that a name in the image chose. Throws Failure 75 naming userPath.
+// Each file that holds part of a disk must be a regular file in the image's own folder, where
+// QEMU resolves its name, never a file elsewhere that a name in the image chose. Throws Failure 75
+// naming userPath.
 void refuseDiskFileElsewhere(const std::filesystem::path& image, const std::filesystem::path& file,
                              const std::string& userPath);
 
-// QEMU's name of the format that `qemu-img info` finds in `image` ("raw" when it finds no other),
-// failing as backingChainOf() does and with qemu-img's message when it cannot read it.
-std::string probedFormatOf(const std::filesystem::path& image, const std::string& userPath);
+// "the disk image <image> is a <kind> that QEMU cannot open: <reason>", Failure 57.
+Failure qemuCannotOpen(const std::filesystem::path& image, ImageKind kind, const std::string& reason,
+                       const std::string& userPath);
 
 }  // namespace platform::disk

@@ -79,6 +79,11 @@ public:
         return Failure(FailureCode::DeviceIo, userPath_,
                        "the disk image " + shown_.string() + " " + reason);
     }
+    // What Vantrel will not open, though it could be read.
+    Failure refuse(const std::string& reason) const {
+        return Failure(FailureCode::PathFileAccess, userPath_,
+                       "the disk image " + shown_.string() + " " + reason);
+    }
 
 private:
     std::filesystem::path shown_;
@@ -88,45 +93,14 @@ private:
     bool device_ = false;
 };
 
-std::uint16_t le16(const Sector& s, std::size_t at) {
-    return static_cast<std::uint16_t>(s[at] | s[at + 1] << 8);
-}
-std::uint32_t le32(const Sector& s, std::size_t at) {
-    return static_cast<std::uint32_t>(le16(s, at)) | static_cast<std::uint32_t>(le16(s, at + 2)) << 16;
-}
-std::uint32_t be32(const Sector& s, std::size_t at) {
-    return static_cast<std::uint32_t>(s[at]) << 24 | static_cast<std::uint32_t>(s[at + 1]) << 16 |
-           static_cast<std::uint32_t>(s[at + 2]) << 8 | s[at + 3];
-}
-std::uint64_t be64(const Sector& s, std::size_t at) {
-    return static_cast<std::uint64_t>(be32(s, at)) << 32 | be32(s, at + 4);
-}
-bool startsWith(const Sector& s, std::string_view magic, std::size_t at = 0) {
-    return std::memcmp(s.data() + at, magic.data(), magic.size()) == 0;
-}
+// The first sector of the file and its last one, where the formats keep their signatures.
+struct Headers {
+    Sector first, last;
+};
 
-constexpr std::uint32_t kFixedVhd = 2;
-constexpr std::uint32_t kDifferencingVhd = 4;
-constexpr std::uint64_t kQcow2ExternalData = 1u << 2;  // an incompatible feature of qcow2 v3
-
-// The raw image that a conversion makes: beside the input, never the input itself.
-std::filesystem::path convertedName(const std::filesystem::path& image) {
-    std::filesystem::path output = image;
-    output.replace_extension(".img");
-    if (output == image) output.replace_filename(image.stem().string() + "-raw.img");
-    return output;
-}
-
-// The formats of QEMU's block layer, told apart by their signatures; nullopt for raw data.
-std::optional<ImageKind> qemuFormat(const Sector& first, const Sector& last) {
-    if (startsWith(first, "QFI\xfb")) return ImageKind::Qcow2;
-    if (startsWith(first, std::string_view("QED\0", 4))) return ImageKind::Qed;
-    if (startsWith(first, "vhdxfile")) return ImageKind::Vhdx;
-    if (startsWith(first, "conectix")) return ImageKind::DynamicVhd;
-    if (startsWith(first, "KDMV") || startsWith(first, "# Disk DescriptorFile")) return ImageKind::Vmdk;
-    if (le32(first, 64) == 0xbeda107f) return ImageKind::Vdi;
-    if (startsWith(last, "conectix") && be32(last, 60) != kFixedVhd) return ImageKind::DynamicVhd;
-    return std::nullopt;
+Headers headersOf(const ImageReader& reader) {
+    return {reader.sectorAt(0),
+            reader.size() >= kSector ? reader.sectorAt(reader.size() - kSector) : Sector{}};
 }
 
 // The extents that a VMDK's descriptor names, each refused unless it is a file beside the image,
@@ -143,20 +117,20 @@ void refuseExtentsElsewhere(const ImageReader& reader, const Sector& first,
     }
 }
 
-// What QEMU would refuse, told before a daemon starts: the header's encryption, a differencing
-// VHD (QEMU has no driver for one). Names in the image that would send writes to other files of
-// the host are refused as well: a qcow2 external data file, a VMDK extent elsewhere. The chain
-// of backing files, which QEMU only reads, is the export's to check (RawExport).
-void refuseWhatQemuCannotOpen(const ImageReader& reader, const VolumeLocation& location,
-                              const Sector& first, const Sector& last, const std::string& userPath) {
-    if (location.kind == ImageKind::DynamicVhd &&
-        be32(startsWith(last, "conectix") ? last : first, 60) == kDifferencingVhd)
-        throw reader.fail("is a differencing VHD, which QEMU cannot open: merge it into its parent first");
-    if (location.kind == ImageKind::Vmdk) refuseExtentsElsewhere(reader, first, location.image, userPath);
-    if (location.kind != ImageKind::Qcow2) return;
-    if (be32(first, 32) != 0) throw reader.fail("is encrypted, and its key is not known here");
-    if (be32(first, 4) >= 3 && (be64(first, 72) & kQcow2ExternalData) != 0)
-        throw reader.fail("keeps its data in another file, which Vantrel does not write");
+// What QEMU would refuse, or Vantrel will not open, by the image's own headers: told before
+// qemu-img or a daemon is given the image.
+void refuseByHeaders(const ImageReader& reader, const std::filesystem::path& image, ImageKind kind,
+                     const std::string& userPath) {
+    const Headers headers = headersOf(reader);
+    if (const std::optional<std::string> refusal = refusalByHeaders(kind, headers.first, headers.last))
+        throw reader.refuse(*refusal);
+    if (kind == ImageKind::Vmdk) refuseExtentsElsewhere(reader, headers.first, image, userPath);
+}
+
+ImageKind kindOf(const ImageReader& reader) {
+    if (reader.device()) return ImageKind::Device;
+    const Headers headers = headersOf(reader);
+    return kindBySignature(headers.first, headers.last);
 }
 
 // nullopt when the sector at `offset` is no FAT boot sector at all; the volume may reach as
@@ -174,39 +148,6 @@ std::optional<FatType> fatTypeOf(const ImageReader& reader, std::uint64_t offset
     }
 }
 
-bool isFatPartitionType(std::uint8_t type) {
-    switch (type) {
-    case 0x01:
-    case 0x04:
-    case 0x06:
-    case 0x0B:
-    case 0x0C:
-    case 0x0E: return true;
-    default: return false;
-    }
-}
-
-struct Primary {
-    int number;
-    std::uint8_t type;
-    bool active;
-    std::uint64_t offset;
-};
-
-// DOS's C:: the active one of the primary FAT partitions, else the first.
-std::optional<Primary> dosDriveC(const Sector& mbr) {
-    std::optional<Primary> chosen;
-    for (int number = 1; number <= 4; ++number) {
-        const std::size_t entry = 446 + 16 * static_cast<std::size_t>(number - 1);
-        const Primary partition{number, mbr[entry + 4], mbr[entry] == 0x80,
-                                std::uint64_t{le32(mbr, entry + 8)} * kSector};
-        if (!isFatPartitionType(partition.type) || le32(mbr, entry + 12) == 0) continue;
-        if (partition.active) return partition;
-        if (!chosen) chosen = partition;
-    }
-    return chosen;
-}
-
 // The partition table and the FAT volume in raw data, as DOS finds them; the volume may reach as
 // far as `end` (a VHD's footer is no part of it).
 void locateInRawData(const ImageReader& reader, std::uint64_t end, VolumeLocation& location) {
@@ -216,9 +157,8 @@ void locateInRawData(const ImageReader& reader, std::uint64_t end, VolumeLocatio
         location.fatType = *bare;
         return;
     }
-    if (first[510] != 0x55 || first[511] != 0xAA)
-        throw reader.fail("has neither a FAT volume nor a partition table");
-    const std::optional<Primary> partition = dosDriveC(first);
+    if (!hasBootSignature(first)) throw reader.fail("has neither a FAT volume nor a partition table");
+    const std::optional<PrimaryPartition> partition = dosDriveC(first);
     if (!partition) throw reader.fail("has no primary FAT partition");
     const std::string where = " in partition " + std::to_string(partition->number);
     const std::optional<FatType> type = fatTypeOf(reader, partition->offset, end, where);
@@ -229,13 +169,25 @@ void locateInRawData(const ImageReader& reader, std::uint64_t end, VolumeLocatio
     location.fatType = *type;
 }
 
+// Where no export can be made, what the export would refuse is told all the same, as far as
+// qemu-img is there to tell it.
+void refuseAsTheExportWould(const VolumeLocation& location, const std::string& userPath) {
+    try {
+        qemuFilesOf(location.image, location.kind, userPath);
+    } catch (const Failure& failure) {
+        if (failure.code() != FailureCode::FileNotFound || failure.path() != "qemu-img") throw;
+    }
+}
+
 // Through the raw view that QEMU exports; a missing package is told with the conversion that
 // makes the image a drive without it.
 void locateThroughQemu(const ImageReader& reader, VolumeLocation& location, const std::string& userPath) {
-    if (const std::optional<std::string> missing = missingExportHelper())
+    if (const std::optional<std::string> missing = missingExportHelper()) {
+        refuseAsTheExportWould(location, userPath);
         throw reader.fail("is a " + describe(location.kind) + ", which needs " + *missing +
                           " installed; or convert it with qemu-img convert -O raw " +
-                          location.image.string() + " " + convertedName(location.image).string());
+                          location.image.string() + " " + rawConversionOf(location.image).string());
+    }
     const std::shared_ptr<RawExport> view =
         exportOf(location.image, location.kind, Access::Read, userPath);
     if (!view->backingFiles().empty()) location.backingFile = view->backingFiles().front();
@@ -261,24 +213,34 @@ std::string qemuDriver(ImageKind kind) {
     }
 }
 
+ImageKind kindOf(const std::filesystem::path& image, const std::string& userPath) {
+    return kindOf(ImageReader(image, userPath));
+}
+
+void refuseByHeaders(const std::filesystem::path& image, ImageKind kind, const std::string& userPath) {
+    refuseByHeaders(ImageReader(image, userPath), image, kind, userPath);
+}
+
+std::filesystem::path rawConversionOf(const std::filesystem::path& image) {
+    std::filesystem::path output = image;
+    output.replace_extension(".img");
+    if (output == image) output.replace_filename(image.stem().string() + "-raw.img");
+    return output;
+}
+
 VolumeLocation locateVolume(const std::filesystem::path& image, const std::string& userPath) {
     const ImageReader reader(image, userPath);
-    const Sector first = reader.sectorAt(0);
-    const Sector last = reader.size() >= kSector ? reader.sectorAt(reader.size() - kSector) : Sector{};
     VolumeLocation location;
     location.image = image;
-    if (reader.device()) {
-        location.kind = ImageKind::Device;
-    } else if (const std::optional<ImageKind> format = qemuFormat(first, last)) {
-        location.kind = *format;
-        refuseWhatQemuCannotOpen(reader, location, first, last, userPath);
+    location.kind = kindOf(reader);
+    if (throughQemu(location.kind)) {
+        refuseByHeaders(reader, image, location.kind, userPath);
         locateThroughQemu(reader, location, userPath);
         return location;
-    } else if (startsWith(last, "conectix")) {
-        location.kind = ImageKind::FixedVhd;
     }
-    locateInRawData(reader, location.kind == ImageKind::FixedVhd ? reader.size() - kSector : reader.size(),
-                    location);
+    const std::uint64_t end =
+        location.kind == ImageKind::FixedVhd ? reader.size() - kSector : reader.size();
+    locateInRawData(reader, end, location);
     return location;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FatGeometry.h"
+#include "ImageHeaders.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,8 +14,6 @@
 // reader); in the other formats of QEMU's block layer, inside the raw view that QEMU exports of
 // the image (ImageExport.h).
 namespace platform::disk {
-
-enum class ImageKind { Raw, FixedVhd, Device, Qcow2, Qed, Vdi, Vmdk, Vhdx, DynamicVhd };
 
 struct VolumeLocation {
     std::filesystem::path image;
@@ -31,13 +30,26 @@ struct VolumeLocation {
 bool throughQemu(ImageKind kind);
 std::string qemuDriver(ImageKind kind);
 
-// The active primary FAT partition (types 01, 04, 06, 0B, 0C, 0E), else the first primary FAT
-// partition, as DOS assigns C:. Throws Failure 57 (device I/O error) naming userPath, with a
-// detail that names the image: the reason QEMU cannot open it (an encrypted image, a missing
-// backing file or one that is not a file of this machine, a differencing VHD), or the package that is
-// missing with the conversion to a raw image; for a volume whose boot sector is not consistent, what is
-// wrong with it. A block device with a partition mounted is Failure 70 (permission denied).
+// The active primary FAT partition, else the first primary FAT partition, as DOS assigns C:
+// (ImageHeaders.h). An image in one of QEMU's formats is read through its export, once
+// qemuFilesOf() (BackingChain.h) has found nothing to refuse in it. Throws, naming userPath, with
+// a detail that names the image: Failure 75 for what Vantrel will not open (refuseByHeaders(),
+// qemuFilesOf()); Failure 57 for the reason QEMU cannot open it, for the package that is missing
+// with the conversion to a raw image, for a volume whose boot sector is not consistent, with what
+// is wrong with it. A block device with a partition mounted is Failure 70 (permission denied).
 VolumeLocation locateVolume(const std::filesystem::path& image, const std::string& userPath);
+
+// The format of `image` by its signatures (kindBySignature()), Device for a block device. Throws
+// Failure 57 naming userPath when it cannot be read.
+ImageKind kindOf(const std::filesystem::path& image, const std::string& userPath);
+
+// Refuses by its own headers, before anything opens it, an image that QEMU cannot open or that
+// Vantrel will not (refusalByHeaders()), and a VMDK whose descriptor names an extent that is no
+// file beside it: Failure 75 naming userPath.
+void refuseByHeaders(const std::filesystem::path& image, ImageKind kind, const std::string& userPath);
+
+// Where `qemu-img convert -O raw` puts the raw image of `image`: beside it, never over it.
+std::filesystem::path rawConversionOf(const std::filesystem::path& image);
 
 // "The disk <device> has a partition mounted on this computer. Unmount it ..., then try again."
 std::string mountedMessage(const std::filesystem::path& device);

@@ -233,36 +233,14 @@ void removeStaleExports() {
         throw Failure(FailureCode::DeviceIo, exportsFolder().string(), unmountFailed);
 }
 
-namespace {
-
-Failure cannotOpen(const fs::path& image, ImageKind kind, const std::string& reason,
-                   const std::string& userPath) {
-    return Failure(FailureCode::DeviceIo, userPath,
-                   "the disk image " + image.string() + " is a " + describe(kind) +
-                       " that QEMU cannot open: " + reason);
-}
-
-// The daemon is given the image only when every file that QEMU would open for it is one here.
-std::vector<fs::path> localBackingFiles(const fs::path& image, ImageKind kind,
-                                        const std::string& userPath) {
-    BackingChain chain = backingChainOf(image, qemuDriver(kind), userPath);
-    if (chain.unreadable) throw cannotOpen(image, kind, *chain.unreadable, userPath);
-    if (chain.missing)
-        throw Failure(FailureCode::DeviceIo, userPath,
-                      "the disk image " + image.string() + " is an overlay whose backing file " +
-                          chain.missing->string() + " is missing");
-    return std::move(chain.files);
-}
-
-}  // namespace
-
 RawExport::RawExport(const fs::path& image, ImageKind kind, Access access, const std::string& userPath)
     : access_(access) {
     static bool staleRemoved = false;
     if (!std::exchange(staleRemoved, true)) removeStaleExports();
     if (const std::optional<std::string> missing = missingExportHelper())
         throw Failure(FailureCode::DeviceIo, userPath, "the export needs " + *missing + " installed");
-    backingFiles_ = localBackingFiles(image, kind, userPath);
+    // The daemon is given the image only once every file that QEMU would open for it passes.
+    backingFiles_ = qemuFilesOf(image, kind, userPath).backingFiles;
     folder_ = newExportFolder();
     view_ = folder_ / kViewName;
     const std::vector<std::string> arguments = daemonArguments(image, qemuDriver(kind), access, view_);
@@ -286,7 +264,7 @@ RawExport::RawExport(const fs::path& image, ImageKind kind, Access access, const
     }
     removeFolder(folder_);
     if (tellsOfLock(reason)) throw Failure(FailureCode::PermissionDenied, userPath, inUseMessage(image));
-    throw cannotOpen(image, kind, reason, userPath);
+    throw qemuCannotOpen(image, kind, reason, userPath);
 }
 
 RawExport::~RawExport() {

@@ -13,8 +13,47 @@
 // of the file, or the text of a descriptor. Everything in them is the image's own and untrusted.
 namespace platform::disk {
 
+enum class ImageKind { Raw, FixedVhd, Device, Qcow2, Qed, Vdi, Vmdk, Vhdx, DynamicVhd };
+
 constexpr std::size_t kHeaderSector = 512;
 using HeaderSector = std::span<const std::uint8_t, kHeaderSector>;
+
+// The format that the signatures in the first sector and the last one tell, as QEMU's probes
+// tell them, and a fixed-size VHD by its footer; Raw when none holds. A block device is told by
+// what it is, not by its bytes.
+ImageKind kindBySignature(HeaderSector first, HeaderSector last);
+
+// A VHD footer (or its copy at the start of a dynamic VHD): "conectix" and a checksum that holds,
+// as QEMU requires of the footer it reads.
+struct VhdFooter {
+    std::uint32_t diskType = 0;  // 2 fixed, 3 dynamic, 4 differencing
+};
+std::optional<VhdFooter> vhdFooterOf(HeaderSector sector);
+
+// A qcow2 header that QEMU takes for one: version 2 or 3, a cluster size it reads, a whole
+// header. Anything else that starts with the signature is left to QEMU to name.
+struct Qcow2Header {
+    std::uint32_t version = 0;
+    std::uint32_t cryptMethod = 0;           // 0 none, 1 AES, 2 LUKS
+    std::uint64_t incompatibleFeatures = 0;  // of version 3
+};
+std::optional<Qcow2Header> qcow2HeaderOf(HeaderSector first);
+
+// Why the headers of an image of `kind` keep it from being opened, whatever its content: "is
+// encrypted, ...", "is a differencing VHD, ...", "keeps its data in another file, ...". The words
+// follow "the disk image <name> ".
+std::optional<std::string> refusalByHeaders(ImageKind kind, HeaderSector first, HeaderSector last);
+
+// A primary partition of an MBR: DOS's drive C: is the active one of the FAT partitions (types
+// 01, 04, 06, 0B, 0C, 0E), else the first. nullopt when the sector holds none.
+struct PrimaryPartition {
+    int number = 0;  // 1 to 4
+    std::uint8_t type = 0;
+    bool active = false;
+    std::uint64_t offset = 0;  // in bytes
+};
+bool hasBootSignature(HeaderSector sector);
+std::optional<PrimaryPartition> dosDriveC(HeaderSector mbr);
 
 // What QEMU reads of a VMDK descriptor: at most this many bytes, up to the first NUL.
 constexpr std::size_t kVmdkDescriptorBytes = (1u << 20) - 1;

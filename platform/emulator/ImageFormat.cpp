@@ -3,47 +3,17 @@
 
 #include "platform/core/BackingChain.h"
 #include "platform/core/DiskImage.h"
-#include "platform/core/Failure.h"
 
 namespace platform::emulator {
 
-namespace {
-
-// A backing file that is missing is left to QEMU, which says so in its own words.
-void refuseBackingFromElsewhere(const std::filesystem::path& image, const QString& format,
-                                const std::string& userPath) {
-    const disk::BackingChain chain = disk::backingChainOf(image, format.toStdString(), userPath);
-    if (chain.unreadable) throw Failure(FailureCode::DeviceIo, userPath, *chain.unreadable);
-}
-
-// The format that qemu-img finds, or nothing for a raw one (which only the layer may name).
-std::optional<QString> probedFormat(const std::filesystem::path& image, const std::string& userPath) {
-    const QString format = QString::fromStdString(disk::probedFormatOf(image, userPath));
-    if (format.isEmpty() || format == u"raw") return std::nullopt;
-    refuseBackingFromElsewhere(image, format, userPath);
-    return format;
-}
-
-}  // namespace
-
 QString qemuFormatOf(const std::filesystem::path& image, const std::string& userPath) {
-    disk::VolumeLocation volume;
-    try {
-        volume = disk::locateVolume(image, userPath);
-    } catch (const Failure&) {
-        if (std::optional<QString> format = probedFormat(image, userPath)) return *format;
-        throw;
+    const disk::ImageKind kind = disk::kindOf(image, userPath);
+    if (disk::throughQemu(kind)) {
+        disk::qemuFilesOf(image, kind, userPath);  // refused here as a write would refuse it
+        return QString::fromStdString(disk::qemuDriver(kind));
     }
-    switch (volume.kind) {
-    case disk::ImageKind::Raw:
-    case disk::ImageKind::Device: return QStringLiteral("raw");
-    case disk::ImageKind::FixedVhd: return QStringLiteral("vpc");
-    default: {  // as the layer opened it, with every backing file below it
-        QString format = QString::fromStdString(disk::qemuDriver(volume.kind));
-        refuseBackingFromElsewhere(image, format, userPath);
-        return format;
-    }
-    }
+    disk::locateVolume(image, userPath);  // its partition table or FAT volume makes it raw
+    return kind == disk::ImageKind::FixedVhd ? QStringLiteral("vpc") : QStringLiteral("raw");
 }
 
 }  // namespace platform::emulator

@@ -11,10 +11,10 @@
 // that reads host files.
 namespace platform::emulator {
 
-// "raw", "vpc" (a fixed-size VHD), or what `qemu-img info` finds (qcow2, vdi, vmdk, vhdx, vpc).
-// Throws Failure 57 naming userPath with the reason: an image that is neither, a backing file
-// that is no file of this machine (QEMU would open a connection for it), or the message of
-// qemu-img; Failure 53 naming qemu-img and its package when it is missing.
+// "raw" (a partition table or a FAT volume, or a block device), "vpc" for a fixed-size VHD, or the
+// driver of the format that its signature tells (qcow2, qed, vdi, vmdk, vhdx, vpc), once the files
+// that QEMU would open for it pass as they must for a write (qemuFilesOf(), BackingChain.h).
+// Throws what locateVolume() or qemuFilesOf() throws, with the same words.
 QString qemuFormatOf(const std::filesystem::path& image, const std::string& userPath);
 
 }  // namespace platform::emulator

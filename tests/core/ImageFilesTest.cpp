@@ -147,4 +147,96 @@ TEST_F(ImageFilesTest, AVmdkExtentThatIsNoRegularFileBesideItRefusesTheWrite) {
     EXPECT_EQ(typeFile(raw(), 63 * kSector, "LOGO.SYS"), "new startup");
 }
 
+// Each refusal comes before anything is written, says why in words that fit, QEMU's where the
+// reason is its own, names the user's image, and is numbered by its kind: 75 for what Vantrel
+// will not open, 57 for what cannot be read.
+TEST_F(ImageFilesTest, WhatCannotOrMustNotBeOpenedIsRefusedWithItsReason) {
+    const auto qcow2 = [&](const char* name, const std::vector<std::string>& options) {
+        fs::path image = machines() / name;
+        std::vector<std::string> arguments = {"create", "-q", "-f", "qcow2", "-u"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {image.string(), "20M"});
+        qemuImg(arguments);
+        return image;
+    };
+    const auto overlayOf = [&](const char* name, const fs::path& backing) {
+        return qcow2(name, {"-b", backing.string(), "-F", "raw"});
+    };
+    const auto converted = [&](const char* name, const std::vector<std::string>& options) {
+        fs::path image = machines() / name;
+        std::vector<std::string> arguments = {"convert", "-q"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {raw().string(), image.string()});
+        qemuImg(arguments);
+        return image;
+    };
+
+    const fs::path encrypted = qcow2("secret.qcow2", {"--object", "secret,id=key,data=letmein", "-o",
+                                                      "encrypt.format=aes,encrypt.key-secret=key"});
+    const fs::path qcowOne = machines() / "old.qcow";
+    qemuImg({"create", "-q", "-f", "qcow", qcowOne.string(), "20M"});
+    const fs::path signatureOnly = machines() / "signature.img";
+    makeBlank(signatureOnly, 1 << 20);
+    writeAt(signatureOnly, 0, "QFI\xfb");
+    const fs::path gone = machines() / "gone.img";
+    const fs::path orphan = overlayOf("orphan.qcow2", gone);
+    ASSERT_EQ(::mkfifo((machines() / "fifo").c_str(), 0600), 0);
+    const fs::path overFifo = overlayOf("over-fifo.qcow2", machines() / "fifo");
+    const fs::path overDevice = overlayOf("over-device.qcow2", "/dev/zero");
+    fs::create_directories(machines() / "folder");
+    const fs::path overFolder = overlayOf("over-folder.qcow2", machines() / "folder");
+    const fs::path first = machines() / "a.qcow2", second = machines() / "b.qcow2";
+    qcow2("a.qcow2", {"-b", second.string(), "-F", "qcow2"});
+    qcow2("b.qcow2", {"-b", first.string(), "-F", "qcow2"});
+    const fs::path differencing = converted("child.vhd", {"-O", "vpc"});
+    setVhdDiskType(differencing, 4);
+    const fs::path dataElsewhere = qcow2("data.qcow2", {"-o", "data_file=" + usersFile().string()});
+    writeFile(usersFile(), kUsersOwn);
+    const fs::path blank = qcow2("blank.qcow2", {});
+
+    struct Case {
+        fs::path image;
+        std::string reason;
+        FailureCode code;
+    };
+    const auto backingIs = [](const fs::path& backing, const char* what) {
+        return "names " + backing.string() + " as its backing file, which is " + what +
+               ", not a disk image";
+    };
+    const Case cases[] = {
+        {encrypted, "is encrypted, and its key is not known here", FailureCode::PathFileAccess},
+        {qcowOne,
+         "that QEMU cannot open: qemu-img: Could not open '" + qcowOne.string() +
+             "': Unsupported qcow2 version 1",
+         FailureCode::DeviceIo},
+        {signatureOnly, "Unsupported qcow2 version 0", FailureCode::DeviceIo},
+        {orphan, "is an overlay whose backing file " + gone.string() + " is missing",
+         FailureCode::DeviceIo},
+        {overFifo, backingIs(machines() / "fifo", "a FIFO"), FailureCode::PathFileAccess},
+        {overDevice, backingIs("/dev/zero", "a device"), FailureCode::PathFileAccess},
+        {overFolder, backingIs(machines() / "folder", "a folder"), FailureCode::PathFileAccess},
+        {first,
+         "has backing files that run in a loop: " + second.string() + " names " + first.string() +
+             ", which is above it in the chain",
+         FailureCode::DeviceIo},
+        {differencing, "is a differencing VHD, which QEMU cannot open", FailureCode::PathFileAccess},
+        {dataElsewhere, "keeps its data in another file, which Vantrel does not open",
+         FailureCode::PathFileAccess},
+        {blank, "has neither a FAT volume nor a partition table", FailureCode::DeviceIo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image.string());
+        linkC(c.image);
+        const std::string before = readFile(c.image);
+        const Failure failure = failureOf([] { files::copy("new.bmp", "c:\\logo.sys"); });
+        EXPECT_TRUE(readFile(c.image) == before) << "the image changed";
+        EXPECT_EQ(failure.code(), c.code);
+        EXPECT_NE(failure.description().find("the disk image " + c.image.string() + " "),
+                  std::string::npos)
+            << failure.description();
+        EXPECT_NE(failure.description().find(c.reason), std::string::npos) << failure.description();
+    }
+    EXPECT_EQ(readFile(usersFile()), kUsersOwn);
+}
+
 }  // namespace

@@ -97,8 +97,8 @@ TEST_F(SandboxTest, ImagesInOtherFormatsAreRefusedWithTheReasonOrTheWayToConvert
     const Case cases[] = {
         {"win95.qcow2", std::string("QFI\xfb\0\0\0\3", 8), 0, "qcow2 image", "win95.img"},
         {"win95.img", std::string("QFI\xfb\0\0\0\3", 8), 0, "qcow2 image", "win95-raw.img"},
-        {"win95.vhd", "conectix", 3, "dynamic VHD", "win95.img"},
-        {"child.vhd", "conectix", 4, "differencing VHD", nullptr},
+        {"win95.vhd", vhdFooter(3), 3, "dynamic VHD", "win95.img"},
+        {"child.vhd", vhdFooter(4), 4, "differencing VHD", nullptr},
         {"win95.vmdk", "KDMV", 0, "VMDK image", "win95.img"},
         {"win95.vhdx", "vhdxfile", 0, "VHDX image", "win95.img"},
     };
@@ -111,7 +111,8 @@ TEST_F(SandboxTest, ImagesInOtherFormatsAreRefusedWithTheReasonOrTheWayToConvert
         std::fstream(image, std::ios::in | std::ios::out | std::ios::binary) << c.header;
         if (c.vhdFooterType) appendVhdFooter(image, c.vhdFooterType);
         const Failure failure = failureOf([&] { disk::locateVolume(image, "c:\\logo.sys"); });
-        EXPECT_EQ(failure.code(), FailureCode::DeviceIo);
+        // Refused by what it is, not for a fault of its own.
+        EXPECT_EQ(failure.code(), c.output ? FailureCode::DeviceIo : FailureCode::PathFileAccess);
         EXPECT_EQ(failure.path(), "c:\\logo.sys");
         const std::string text = failure.description();
         EXPECT_NE(text.find(std::string("is a ") + c.format), std::string::npos) << text;

@@ -200,74 +200,6 @@ TEST_F(QemuImageTest, InternalSnapshotsStayAndRevertingOneGivesBackItsLogo) {
     EXPECT_EQ(fileIn(image, "LOGO.SYS"), "old startup");
 }
 
-// The refusals say why, QEMU's words where the reason is its own, and name the user's image (not
-// the view of it that QEMU exports).
-TEST_F(QemuImageTest, WhatQemuCannotOpenIsRefusedWithTheReason) {
-    // Its header says LUKS, as qemu-img writes it with encrypt.format=luks.
-    const fs::path encrypted = machines() / "secret.qcow2";
-    qemuImg({"convert", "-O", "qcow2", raw().string(), encrypted.string()});
-    {
-        std::fstream file(encrypted, std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(32);
-        file.write("\0\0\0\2", 4);
-    }
-    const fs::path orphan = machines() / "orphan.qcow2";
-    makeImage(machines() / "gone.qcow2", kQcow2);
-    qemuImg({"create", "-f", "qcow2", "-F", "qcow2", "-b", "gone.qcow2", orphan.string()});
-    fs::remove(machines() / "gone.qcow2");
-    const fs::path differencing = machines() / "child.vhd";
-    qemuImg({"convert", "-O", "vpc", raw().string(), differencing.string()});
-    {
-        std::fstream file(differencing, std::ios::in | std::ios::out | std::ios::binary);
-        // The disk type of a differencing VHD, in the footer and in its copy at the start.
-        for (const std::uint64_t footer : {std::uint64_t{0}, fs::file_size(differencing) - 512}) {
-            file.seekp(static_cast<std::streamoff>(footer + 60));
-            file.write("\0\0\0\4", 4);
-        }
-    }
-    // Names in an image that would send its writes into other files of the host.
-    const fs::path dataElsewhere = machines() / "data-elsewhere.qcow2";
-    qemuImg({"create", "-q", "-f", "qcow2", "-o", "data_file=" + (sandbox.root() / "bashrc").string(),
-             dataElsewhere.string(), "20M"});
-    writeFile(sandbox.root() / "bashrc", "the user's own file");
-    const fs::path extentElsewhere = machines() / "extent-elsewhere.vmdk";
-    qemuImg({"convert", "-O", "vmdk", "-o", "subformat=monolithicFlat", raw().string(),
-             extentElsewhere.string()});
-    std::string descriptor = readFile(extentElsewhere);
-    const std::string extent = "\"extent-elsewhere-flat.vmdk\"";
-    const std::string outside = (sandbox.root() / "bashrc").string();
-    descriptor.replace(descriptor.find(extent), extent.size(),
-                       std::string("\"").append(outside).append("\""));
-    writeFile(extentElsewhere, descriptor);
-    const fs::path blank = machines() / "blank.qcow2";
-    qemuImg({"create", "-q", "-f", "qcow2", blank.string(), "20M"});
-    const fs::path damaged = machines() / "damaged.qcow2";
-    makeBlank(damaged, 1 << 20);
-    std::fstream(damaged, std::ios::in | std::ios::out | std::ios::binary) << "QFI\xfb";
-
-    struct Case {
-        fs::path image;
-        std::string reason;
-        FailureCode code = FailureCode::DeviceIo;
-    };
-    for (const Case& c :
-         {Case{encrypted, "is encrypted"},
-          Case{orphan, "whose backing file " + (machines() / "gone.qcow2").string() + " is missing"},
-          Case{differencing, "is a differencing VHD"},
-          Case{dataElsewhere, "keeps its data in another file"},
-          Case{extentElsewhere, "which is not a file beside it", FailureCode::PathFileAccess},
-          Case{damaged, "qcow2"}, Case{blank, "has neither a FAT volume nor a partition table"}}) {
-        SCOPED_TRACE(c.image.string());
-        linkC(c.image);
-        const platform::Failure failure = failureOf([] { files::exists("c:\\logo.sys"); });
-        EXPECT_EQ(failure.code(), c.code);
-        EXPECT_NE(failure.description().find(c.reason), std::string::npos) << failure.description();
-        EXPECT_NE(failure.description().find(c.image.string()), std::string::npos)
-            << failure.description();
-    }
-    EXPECT_EQ(readFile(sandbox.root() / "bashrc"), "the user's own file");
-}
-
 // QEMU would open a connection for these names anywhere in the chain: the write is refused before
 // QEMU opens the image, which stays as it was.
 TEST_F(QemuImageTest, ABackingFileFromElsewhereInTheChainIsRefusedAndNothingIsWritten) {
@@ -294,7 +226,7 @@ TEST_F(QemuImageTest, ABackingFileFromElsewhereInTheChainIsRefusedAndNothingIsWr
         const std::string before = readFile(c.linked);
         writeFile(sandbox.work() / "new.bmp", "new startup");
         const platform::Failure failure = failureOf([] { files::copy("new.bmp", "c:\\logo.sys"); });
-        EXPECT_EQ(failure.code(), FailureCode::DeviceIo);
+        EXPECT_EQ(failure.code(), FailureCode::PathFileAccess);
         EXPECT_NE(failure.description().find("the disk image " + c.naming.string() + " names " + c.name +
                                              " as its backing file, which is not a file on this machine"),
                   std::string::npos)

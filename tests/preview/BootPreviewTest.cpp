@@ -274,7 +274,7 @@ TEST_F(BootPreviewTest, AQemuThatCannotStartIsReportedWithItsOwnMessageAndLeaves
              fs::remove(backing);
              platform::linkDrive('c', overlay);
          },
-         "Could not open backing file"},
+         "is an overlay whose backing file"},
         {"a backing file that QEMU would fetch over the network",
          [](const fs::path& home) {
              const fs::path base = home / "base.qcow2";

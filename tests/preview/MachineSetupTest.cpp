@@ -3,6 +3,9 @@
 #include "ChildProcess.h"
 #include "Sandbox.h"
 
+#include "DiskImages.h"
+
+#include "platform/core/DiskImage.h"
 #include "platform/core/Failure.h"
 #include "platform/emulator/ImageFormat.h"
 
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 using namespace platform::emulator;
@@ -73,9 +77,9 @@ void convertImage(const fs::path& from, const fs::path& to, const std::vector<st
     ASSERT_EQ(runChild(ChildRun("qemu-img", arguments)).exitCode, 0);
 }
 
-// Raw is named only by the layer's own reading of the image; every other format is what
-// qemu-img finds, and an image that is neither is refused rather than handed to QEMU as raw.
-TEST(ImageFormat, RawOnlyByTheLayersReadingAndOtherFormatsByQemuImg) {
+// Raw is named only by the layer's own reading of the image; every other format is the one its
+// signature tells, and an image that is neither is refused rather than handed to QEMU as raw.
+TEST(ImageFormat, RawOnlyByTheLayersReadingAndOtherFormatsByTheirSignatures) {
     Sandbox sandbox;
     const fs::path raw = sandbox.root() / "win95.img";
     test_images::makeColourBootDisk(raw);
@@ -103,6 +107,46 @@ TEST(ImageFormat, RawOnlyByTheLayersReadingAndOtherFormatsByQemuImg) {
     std::ofstream{blank}.close();
     fs::resize_file(blank, 1 << 20);
     EXPECT_THROW(qemuFormatOf(blank, "c:\\"), platform::Failure);
+}
+
+platform::Failure failureOf(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const platform::Failure& failure) {
+        return failure;
+    }
+    ADD_FAILURE() << "no failure";
+    return platform::Failure(platform::FailureCode::InternalError, "");
+}
+
+// What the drive refuses, the preview refuses in the same words, never falling back on what
+// QEMU's own probe would boot.
+TEST(ImageFormat, AnImageThatTheDriveRefusesIsRefusedInTheSameWords) {
+    Sandbox sandbox;
+    const fs::path raw = sandbox.root() / "win95.img";
+    test_images::makeColourBootDisk(raw);
+    const fs::path outside = sandbox.root() / "extent-outside.vmdk";
+    test_images::qemuImg(
+        {"create", "-q", "-f", "vmdk", "-o", "subformat=monolithicFlat", outside.string(), "1M"});
+    std::string descriptor = test_images::readAt(outside, 0, fs::file_size(outside));
+    descriptor.replace(descriptor.find("\"extent-outside-flat.vmdk\""), 26, "\"/etc/shadow\"");
+    std::ofstream(outside, std::ios::binary | std::ios::trunc) << descriptor;
+    const fs::path overZero = sandbox.root() / "over-zero.qcow2";
+    test_images::qemuImg(
+        {"create", "-q", "-f", "qcow2", "-u", "-b", "/dev/zero", "-F", "raw", overZero.string(), "16M"});
+    const std::pair<fs::path, const char*> cases[] = {
+        {outside, "keeps part of its disk in /etc/shadow, which is not a file beside it"},
+        {overZero, "names /dev/zero as its backing file, which is a device"},
+    };
+    for (const auto& [refused, reason] : cases) {
+        SCOPED_TRACE(refused.string());
+        const fs::path image = refused;
+        const platform::Failure preview = failureOf([&] { qemuFormatOf(image, "c:\\"); });
+        const platform::Failure drive = failureOf([&] { platform::disk::locateVolume(image, "c:\\"); });
+        EXPECT_EQ(preview.description(), drive.description());
+        EXPECT_EQ(preview.code(), platform::FailureCode::PathFileAccess);
+        EXPECT_NE(preview.description().find(reason), std::string::npos) << preview.description();
+    }
 }
 
 class MachineSettings : public ::testing::Test {

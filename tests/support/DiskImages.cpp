@@ -135,11 +135,37 @@ std::uint64_t makePartitionedImage(const fs::path& image, int fatBits, std::uint
     return std::uint64_t{first} * kSector;
 }
 
-void appendVhdFooter(const fs::path& image, std::uint32_t diskType) {
+namespace {
+
+void setVhdChecksum(std::string& footer) {
+    putBe32(footer, 64, 0);
+    std::uint32_t sum = 0;
+    for (const char byte : footer) sum += static_cast<std::uint8_t>(byte);
+    putBe32(footer, 64, ~sum);
+}
+
+}  // namespace
+
+std::string vhdFooter(std::uint32_t diskType) {
     std::string footer(kSector, '\0');
     footer.replace(0, 8, "conectix");
     putBe32(footer, 60, diskType);
-    writeAt(image, fs::file_size(image), footer);
+    setVhdChecksum(footer);
+    return footer;
+}
+
+void appendVhdFooter(const fs::path& image, std::uint32_t diskType) {
+    writeAt(image, fs::file_size(image), vhdFooter(diskType));
+}
+
+void setVhdDiskType(const fs::path& image, std::uint32_t diskType) {
+    for (const std::uint64_t at : {std::uint64_t{0}, fs::file_size(image) - kSector}) {
+        std::string footer = readAt(image, at, kSector);
+        if (footer.rfind("conectix", 0) != 0) continue;
+        putBe32(footer, 60, diskType);
+        setVhdChecksum(footer);
+        writeAt(image, at, footer);
+    }
 }
 
 std::string mtools(const fs::path& image, std::uint64_t offset, std::vector<std::string> arguments,

@@ -31,8 +31,13 @@ void makeBareVolume(const std::filesystem::path& image, int fatBits, std::uint32
 // An image with one FAT partition (type from fatBits) starting at sector 63, active.
 std::uint64_t makePartitionedImage(const std::filesystem::path& image, int fatBits, std::uint32_t sectors,
                                    const std::string& label = "");
-// Appends the 512-byte footer that makes a raw image a VHD of `diskType` (2 fixed, 3 dynamic).
+// The 512-byte footer of a VHD of `diskType` (2 fixed, 3 dynamic, 4 differencing), its
+// checksum right.
+std::string vhdFooter(std::uint32_t diskType);
+// Appends the footer that makes a raw image a VHD of `diskType`.
 void appendVhdFooter(const std::filesystem::path& image, std::uint32_t diskType = 2);
+// Sets the disk type in a VHD's footer and in its copy at the start, their checksums mended.
+void setVhdDiskType(const std::filesystem::path& image, std::uint32_t diskType);
 
 // mtools on the volume at `offset`, with a configuration of the test's own.
 std::string mtools(const std::filesystem::path& image, std::uint64_t offset,
