@@ -22,6 +22,7 @@ struct Level {
     std::string backing;  // as QEMU resolves it against the image's folder; empty for none
     std::string backingFormat;
     std::vector<fs::path> diskFiles;  // beside the image itself: a VMDK's extents, a data file
+    bool streamOptimized = false;     // a VMDK whose grains are compressed
     std::string unreadable;           // qemu-img's reason when it cannot read the image
 };
 
@@ -36,14 +37,18 @@ const nlohmann::json* objectAt(const nlohmann::json& object, const char* key) {
 }
 
 // What the format's own part of qemu-img's answer says: the files that hold the disk, as QEMU
-// opened them (every extent of a VMDK, a data file).
+// opened them (every extent of a VMDK, a data file), and whether its grains are compressed.
 void readFormatSpecific(const nlohmann::json& info, Level& level) {
     const nlohmann::json* specific = objectAt(info, "format-specific");
     const nlohmann::json* data = specific ? objectAt(*specific, "data") : nullptr;
     if (!data) return;
+    level.streamOptimized = textAt(*data, "create-type") == "streamOptimized";
     if (const auto extents = data->find("extents"); extents != data->end() && extents->is_array())
-        for (const nlohmann::json& extent : *extents)
-            if (extent.is_object()) level.diskFiles.emplace_back(textAt(extent, "filename"));
+        for (const nlohmann::json& extent : *extents) {
+            if (!extent.is_object()) continue;
+            level.diskFiles.emplace_back(textAt(extent, "filename"));
+            level.streamOptimized |= extent.value("compressed", false);
+        }
     if (const std::string dataFile = textAt(*data, "data-file"); !dataFile.empty())
         level.diskFiles.emplace_back(dataFile);
 }
@@ -118,6 +123,18 @@ void refuseFilesElsewhere(const fs::path& image, const Level& level, const std::
     for (const fs::path& file : level.diskFiles) refuseDiskFileElsewhere(image, file, userPath);
 }
 
+// QEMU writes a stream-optimized VMDK only from its start to its end, as a conversion does.
+Failure streamOptimized(const fs::path& image, const std::string& userPath) {
+    fs::path sparse = image;
+    sparse.replace_filename(image.stem().string() + "-sparse.vmdk");
+    return refusal(userPath, image,
+                   "is a stream-optimized VMDK, which QEMU cannot write into: convert it with qemu-img "
+                   "convert -O vmdk " +
+                       image.string() + " " + sparse.string() + " (or qemu-img convert -O raw " +
+                       image.string() + " " + rawConversionOf(image).string() +
+                       ") and choose that as drive C:");
+}
+
 // The chain as it is walked: the files above the next level, the top first.
 struct Walk {
     fs::path top;
@@ -171,6 +188,7 @@ QemuFiles qemuFilesOf(const fs::path& image, ImageKind kind, const std::string& 
     refuseByHeaders(image, kind, userPath);
     Level level = levelOf(image, qemuDriver(kind), userPath);
     if (!level.unreadable.empty()) throw qemuCannotOpen(image, kind, level.unreadable, userPath);
+    if (level.streamOptimized) throw streamOptimized(image, userPath);
     refuseFilesElsewhere(image, level, userPath);
     std::error_code error;
     Walk walk{image, image, {}, {fs::canonical(image, error)}};

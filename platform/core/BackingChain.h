@@ -23,11 +23,12 @@ struct QemuFiles {
 
 // What QEMU opens for `image` read as `kind` (one that goes throughQemu()), once every level of
 // its chain passes: the image's own headers and those of each backing file (refuseByHeaders());
-// every file of each level's disk a file beside that level (refuseDiskFileElsewhere()); each
-// backing file an absolute path of a regular file of this machine. Throws, naming userPath: Failure 75 for
-// what Vantrel will not open; Failure 57 for a backing file that is missing, a chain that loops or is
-// deeper than 16, QEMU's reason when it cannot read a level, qemu-img running past its time limit; Failure
-// 53 naming qemu-img and its package when it is missing.
+// every file of each level's disk a file beside that level (refuseDiskFileElsewhere()); the image
+// no stream-optimized VMDK, which QEMU cannot write into; each backing file an absolute path of
+// a regular file of this machine. Throws, naming userPath: Failure 75 for what Vantrel will not
+// open; Failure 57 for a backing file that is missing, a chain that loops or is deeper than 16,
+// QEMU's reason when it cannot read a level, qemu-img running past its time limit; Failure 53
+// naming qemu-img and its package when it is missing.
 QemuFiles qemuFilesOf(const std::filesystem::path& image, ImageKind kind, const std::string& userPath);
 
 // Each file that holds part of a disk must be a regular file in the image's own folder, where

@@ -192,6 +192,8 @@ TEST_F(ImageFilesTest, WhatCannotOrMustNotBeOpenedIsRefusedWithItsReason) {
     setVhdDiskType(differencing, 4);
     const fs::path dataElsewhere = qcow2("data.qcow2", {"-o", "data_file=" + usersFile().string()});
     writeFile(usersFile(), kUsersOwn);
+    const fs::path streamed =
+        converted("streamed.vmdk", {"-O", "vmdk", "-o", "subformat=streamOptimized"});
     const fs::path blank = qcow2("blank.qcow2", {});
 
     struct Case {
@@ -221,6 +223,13 @@ TEST_F(ImageFilesTest, WhatCannotOrMustNotBeOpenedIsRefusedWithItsReason) {
          FailureCode::DeviceIo},
         {differencing, "is a differencing VHD, which QEMU cannot open", FailureCode::PathFileAccess},
         {dataElsewhere, "keeps its data in another file, which Vantrel does not open",
+         FailureCode::PathFileAccess},
+        {streamed,
+         "is a stream-optimized VMDK, which QEMU cannot write into: convert it with qemu-img convert "
+         "-O vmdk " +
+             streamed.string() + " " + (machines() / "streamed-sparse.vmdk").string() +
+             " (or qemu-img convert -O raw " + streamed.string() + " " +
+             (machines() / "streamed.img").string() + ")",
          FailureCode::PathFileAccess},
         {blank, "has neither a FAT volume nor a partition table", FailureCode::DeviceIo},
     };

@@ -134,9 +134,13 @@ TEST(ImageFormat, AnImageThatTheDriveRefusesIsRefusedInTheSameWords) {
     const fs::path overZero = sandbox.root() / "over-zero.qcow2";
     test_images::qemuImg(
         {"create", "-q", "-f", "qcow2", "-u", "-b", "/dev/zero", "-F", "raw", overZero.string(), "16M"});
+    const fs::path streamed = sandbox.root() / "streamed.vmdk";
+    test_images::qemuImg({"convert", "-q", "-O", "vmdk", "-o", "subformat=streamOptimized", raw.string(),
+                          streamed.string()});
     const std::pair<fs::path, const char*> cases[] = {
         {outside, "keeps part of its disk in /etc/shadow, which is not a file beside it"},
         {overZero, "names /dev/zero as its backing file, which is a device"},
+        {streamed, "is a stream-optimized VMDK"},
     };
     for (const auto& [refused, reason] : cases) {
         SCOPED_TRACE(refused.string());
