@@ -5,6 +5,7 @@
 #include "ChildProgram.h"
 #include "Failure.h"
 #include "ImageLock.h"
+#include "ImageRepair.h"
 #include "TempFile.h"
 
 #include <cerrno>
@@ -241,6 +242,7 @@ RawExport::RawExport(const fs::path& image, ImageKind kind, Access access, const
         throw Failure(FailureCode::DeviceIo, userPath, "the export needs " + *missing + " installed");
     // The daemon is given the image only once every file that QEMU would open for it passes.
     backingFiles_ = qemuFilesOf(image, kind, userPath).backingFiles;
+    if (access == Access::Write) repairLeaksBeforeWriting(image, kind, userPath);
     folder_ = newExportFolder();
     view_ = folder_ / kViewName;
     const std::vector<std::string> arguments = daemonArguments(image, qemuDriver(kind), access, view_);

@@ -22,10 +22,11 @@ enum class Access { Read, Write };
 class RawExport {
 public:
     // `kind` is one that goes throughQemu(). What QEMU would open for it is decided first
-    // (qemuFilesOf(), BackingChain.h), and refused, as it says, before QEMU opens anything.
-    // Throws Failure 70 with inUseMessage() when QEMU's lock is taken, Failure 57 naming userPath
-    // with the reason otherwise: QEMU's own, or the package to install when the daemon or
-    // fusermount3 is missing.
+    // (qemuFilesOf(), BackingChain.h), and refused, as it says, before QEMU opens anything. A
+    // writable export then gives back what a write cut short leaked (ImageRepair.h). Throws
+    // Failure 70 with inUseMessage() when QEMU's lock is taken, Failure 57 naming userPath with
+    // the reason otherwise: QEMU's own, or the package to install when the daemon or fusermount3
+    // is missing.
     RawExport(const std::filesystem::path& image, ImageKind kind, Access access,
               const std::string& userPath);
     ~RawExport();  // closes quietly what close() did not

@@ -409,6 +409,50 @@ TEST_F(QemuImageTest, AKillDuringAWriteLeavesTheImageWholeAndNothingMounted) {
     EXPECT_TRUE(logo == "old startup" || logo.size() == 300000) << logo.size();
 }
 
+std::uint64_t bigEndianAt(const std::string& bytes, std::size_t at) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < 8; ++i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+    return value;
+}
+
+// A write killed between allocating a cluster and mapping it, as a daemon killed mid-write can
+// be, leaks that cluster: qemu-io stops its write there, at blkdebug's breakpoint, and raises
+// SIGKILL. The next write gives the cluster back first. An image with errors is not written.
+TEST_F(QemuImageTest, TheNextWriteRepairsTheLeaksOfAKilledOneAndAnImageWithErrorsIsNotWritten) {
+    const fs::path image = machines() / "win95.qcow2";
+    makeImage(image, kQcow2);
+    const std::string lastCluster = std::to_string(fs::file_size(raw()) - 65536);
+    const platform::ChildResult killed =
+        platform::runChild({{"qemu-io", "-t", "writethrough", "-c", "break l2_update cut", "-c",
+                             "aio_write -P 7 " + lastCluster + " 64k", "-c", "wait_break cut", "-c",
+                             "sigraise 9", "blkdebug::" + image.string()},
+                            {"PATH=/usr/bin:/bin"},
+                            {},
+                            std::chrono::seconds(20)});
+    ASSERT_EQ(killed.exitStatus, -1) << killed.errors;
+    std::string said;
+    ASSERT_EQ(checkImage(image, said), 3) << said;
+
+    writeFile(sandbox.work() / "new.bmp", "new startup");
+    files::copy("new.bmp", "c:\\logo.sys");
+    EXPECT_EQ(fileIn(image, "LOGO.SYS"), "new startup");
+    expectClean(image, kQcow2);
+
+    // The header's cluster counted as free: the next allocation would overwrite it.
+    const std::string bytes = readFile(image);
+    const std::uint64_t refcountBlock = bigEndianAt(bytes, bigEndianAt(bytes, 48));
+    writeAt(image, refcountBlock, std::string(2, '\0'));
+    ASSERT_EQ(checkImage(image, said), 2) << said;
+    const std::string damaged = readFile(image);
+    const platform::Failure failure = failureOf([] { files::copy("new.bmp", "c:\\windows\\logow.sys"); });
+    EXPECT_EQ(failure.code(), FailureCode::DeviceIo);
+    EXPECT_NE(failure.description().find("the disk image " + image.string() +
+                                         " needs repair: qemu-img check finds 1 error in it"),
+              std::string::npos)
+        << failure.description();
+    EXPECT_TRUE(readFile(image) == damaged) << "the damaged image was written";
+}
+
 // What a killed program left mounted is unmounted at the next start; a stranger's folder is
 // left alone.
 TEST_F(QemuImageTest, StaleMountsOfOursAreRemovedAtTheNextStart) {
