@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a FAT volume: its boot sector checked, then every folder listed and every file
-// read, as far as the volume lets them be read. The input is the start of a sparse image whose
-// other bytes are zeros, so that FAT16 and FAT32 volumes, which need thousands of clusters, fit
-// in a short input.
+// read, as far as the volume lets them be read, and the chains of the root's files, live and
+// deleted, checked against the whole volume as a write checks them. The input is the start of a sparse
+// image whose other bytes are zeros, so that FAT16 and FAT32 volumes, which need thousands of clusters,
+// fit in a short input.
+#include "platform/core/ChainCheck.h"
 #include "platform/core/FatDirectory.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -56,7 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const platform::disk::FatReader reader(volume);
         (void)reader.freeBytes();
-        walk(reader, reader.root(), 0);
+        const platform::disk::FolderListing root = reader.root();
+        walk(reader, root, 0);
+        std::vector<platform::disk::DirectoryEntry> files = root.entries;
+        files.insert(files.end(), root.deleted.begin(), root.deleted.end());
+        const platform::disk::ChainCheck check(reader, files);
+        for (const platform::disk::DirectoryEntry& file : files)
+            (void)(check.fault(file).size() + check.lost(file) + check.twin(file) + check.unlinked(file));
     } catch (const platform::disk::VolumeFault&) {
     }
     return 0;

@@ -3,7 +3,9 @@
 
 #include "FatNames.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
 #include <unordered_set>
 
@@ -102,14 +104,31 @@ DirectoryEntry entryOf(RawEntry raw, const std::optional<std::string>& longName,
     return entry;
 }
 
-FolderListing parseFolder(std::span<const std::uint8_t> bytes, FatType type, bool isRoot) {
+// An entry marked deleted, its name's first character gone ("?VT12345.TMP", as DOS shows it).
+DirectoryEntry deletedEntryOf(RawEntry raw, FatType type) {
+    std::array<std::uint8_t, 11> name{};
+    std::copy(raw.begin(), raw.begin() + 11, name.begin());
+    name[0] = '?';
+    DirectoryEntry entry = entryOf(raw, std::string(), type);
+    entry.shortName = shortNameOf(name);
+    entry.trusted = false;
+    return entry;
+}
+
+// `slotAt` tells where the entry at a byte of `bytes` lies on the volume.
+FolderListing parseFolder(std::span<const std::uint8_t> bytes, FatType type, bool isRoot,
+                          const std::function<std::uint64_t(std::size_t)>& slotAt) {
     FolderListing listing;
     LongNameParts longName;
     for (std::size_t at = 0; at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
         const RawEntry raw = bytes.subspan(at).first<kEntryBytes>();
         if (raw[0] == 0x00) break;
         // The order of the tests decides what an entry is, so alike branches stay apart.
-        if (raw[0] == kDeleted) {  // NOLINT(bugprone-branch-clone)
+        if (raw[0] == kDeleted) {
+            if ((raw[11] & 0x3F) != kLongNameAttributes && !(raw[11] & kLabelAttribute)) {
+                listing.deleted.push_back(deletedEntryOf(raw, type));
+                listing.deleted.back().slot = slotAt(at);
+            }
             longName.clear();
         } else if ((raw[11] & 0x3F) == kLongNameAttributes) {
             longName.add(raw);
@@ -120,6 +139,7 @@ FolderListing parseFolder(std::span<const std::uint8_t> bytes, FatType type, boo
             longName.clear();
         } else {
             listing.entries.push_back(entryOf(raw, longName.takeFor(raw), type));
+            listing.entries.back().slot = slotAt(at);
         }
     }
     return listing;
@@ -134,6 +154,12 @@ FatReader::FatReader(const VolumeBytes& bytes) : bytes_(bytes) {
     const std::optional<FatGeometry> geometry = readBootSector(boot, bytes.size());
     if (!geometry) throw VolumeFault("it has no FAT boot sector");
     geometry_ = *geometry;
+}
+
+bool FatReader::isEndMark(std::uint32_t value) const noexcept {
+    return value >= (geometry_.type == FatType::Fat12   ? 0xFF8u
+                     : geometry_.type == FatType::Fat16 ? 0xFFF8u
+                                                        : 0x0FFFFFF8u);
 }
 
 std::uint32_t FatReader::next(std::uint32_t cluster) const {
@@ -157,9 +183,6 @@ std::uint32_t FatReader::next(std::uint32_t cluster) const {
 // Up to `longest` clusters of the chain from `first`, which must end on an end mark or there.
 std::vector<std::uint32_t> FatReader::chain(std::uint32_t first, std::uint64_t longest,
                                             const std::string& owner) const {
-    const std::uint32_t endMark = geometry_.type == FatType::Fat12   ? 0xFF8
-                                  : geometry_.type == FatType::Fat16 ? 0xFFF8
-                                                                     : 0x0FFFFFF8;
     std::vector<std::uint32_t> clusters;
     std::unordered_set<std::uint32_t> seen;
     for (std::uint32_t cluster = first; clusters.size() < longest;) {
@@ -169,7 +192,7 @@ std::vector<std::uint32_t> FatReader::chain(std::uint32_t first, std::uint64_t l
         if (!seen.insert(cluster).second) throw VolumeFault("the clusters of " + owner + " run in a loop");
         clusters.push_back(cluster);
         cluster = next(cluster);
-        if (cluster >= endMark) break;
+        if (isEndMark(cluster)) break;
     }
     return clusters;
 }
@@ -183,17 +206,25 @@ std::vector<std::uint8_t> FatReader::clustersOf(const std::vector<std::uint32_t>
     return bytes;
 }
 
+FolderListing FatReader::parseClusters(const std::vector<std::uint32_t>& clusters, bool isRoot) const {
+    const std::uint64_t clusterBytes = geometry_.clusterBytes();
+    return parseFolder(clustersOf(clusters), geometry_.type, isRoot, [&](std::size_t at) {
+        return geometry_.clusterOffset(clusters[at / clusterBytes]) + at % clusterBytes;
+    });
+}
+
 FolderListing FatReader::root() const {
     if (geometry_.type == FatType::Fat32) {
         const std::vector<std::uint32_t> clusters =
             chain(geometry_.rootCluster, kLargestFolder / geometry_.clusterBytes() + 1, "the root folder");
         if (clusters.size() * geometry_.clusterBytes() > kLargestFolder)
             throw VolumeFault("its root folder is longer than FAT allows");
-        return parseFolder(clustersOf(clusters), geometry_.type, true);
+        return parseClusters(clusters, true);
     }
     std::vector<std::uint8_t> bytes(geometry_.rootEntries * kEntryBytes);
     bytes_.read(geometry_.rootOffset(), bytes);
-    return parseFolder(bytes, geometry_.type, true);
+    return parseFolder(bytes, geometry_.type, true,
+                       [this](std::size_t at) { return geometry_.rootOffset() + at; });
 }
 
 FolderListing FatReader::folder(const DirectoryEntry& folder) const {
@@ -202,7 +233,7 @@ FolderListing FatReader::folder(const DirectoryEntry& folder) const {
         chain(folder.firstCluster, kLargestFolder / geometry_.clusterBytes() + 1, owner);
     if (clusters.size() * geometry_.clusterBytes() > kLargestFolder)
         throw VolumeFault(owner + " is longer than FAT allows");
-    return parseFolder(clustersOf(clusters), geometry_.type, false);
+    return parseClusters(clusters, false);
 }
 
 std::vector<std::uint8_t> FatReader::content(const DirectoryEntry& file) const {
@@ -222,23 +253,37 @@ std::vector<std::uint8_t> FatReader::content(const DirectoryEntry& file) const {
     return bytes;
 }
 
-std::uint64_t FatReader::freeBytes() const {
+// In pieces of whole FAT12 pairs and FAT32 entries, so that a large FAT is never held whole.
+void FatReader::forEachLink(const std::function<void(std::uint32_t, std::uint32_t)>& visit) const {
+    constexpr std::uint64_t kPieceBytes = 3 * 4 * 16384;
     const unsigned bits = static_cast<unsigned>(geometry_.type);
     const std::uint64_t last = geometry_.clusters + 1ull;
-    std::vector<std::uint8_t> fat((last + 1) * bits / 8 + 2);
-    bytes_.read(geometry_.fatOffset(), std::span(fat).first(std::min<std::uint64_t>(
-                                           fat.size(), geometry_.fatSectors * geometry_.bytesPerSector)));
-    std::uint64_t free = 0;
-    for (std::uint64_t cluster = 2; cluster <= last; ++cluster) {
-        std::uint32_t value = 0;
-        if (bits == 12)
-            value = cluster % 2 ? le16(fat, cluster * 3 / 2) >> 4 : le16(fat, cluster * 3 / 2) & 0xFFF;
-        else if (bits == 16)
-            value = le16(fat, cluster * 2);
-        else
-            value = le32(fat, cluster * 4) & 0x0FFFFFFF;
-        free += value == 0;
+    const std::uint64_t fatBytes = std::min<std::uint64_t>(
+        (last + 1) * bits / 8 + 2, geometry_.fatSectors * geometry_.bytesPerSector);
+    std::vector<std::uint8_t> piece(std::min(fatBytes, kPieceBytes) + 2);
+    for (std::uint64_t start = 0; start < fatBytes; start += kPieceBytes) {
+        const std::uint64_t length = std::min(kPieceBytes + 2, fatBytes - start);
+        std::fill(piece.begin(), piece.end(), 0);
+        bytes_.read(geometry_.fatOffset() + start, std::span(piece).first(length));
+        const std::uint64_t first = std::max<std::uint64_t>(2, start * 8 / bits);
+        const std::uint64_t end = std::min(last + 1, (start + kPieceBytes) * 8 / bits);
+        for (std::uint64_t cluster = first; cluster < end; ++cluster) {
+            const std::size_t at = static_cast<std::size_t>(cluster * bits / 8 - start);
+            std::uint32_t value = 0;
+            if (bits == 12)
+                value = cluster % 2 ? le16(piece, at) >> 4 : le16(piece, at) & 0xFFF;
+            else if (bits == 16)
+                value = le16(piece, at);
+            else
+                value = le32(piece, at) & 0x0FFFFFFF;
+            visit(static_cast<std::uint32_t>(cluster), value);
+        }
     }
+}
+
+std::uint64_t FatReader::freeBytes() const {
+    std::uint64_t free = 0;
+    forEachLink([&free](std::uint32_t, std::uint32_t value) { free += value == 0; });
     return free * geometry_.clusterBytes();
 }
 

@@ -4,6 +4,7 @@
 #include "FatGeometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ struct DirectoryEntry {
     std::uint32_t size = 0;
     // Its 8.3 name is valid: only a trusted entry matches a name or is handed to another tool.
     bool trusted = false;
+    std::uint64_t slot = 0;  // where its 32 bytes are, from the volume's start
 
     bool folder() const noexcept { return (attributes & kFolder) != 0; }
     bool has(std::uint8_t attribute) const noexcept { return (attributes & attribute) != 0; }
@@ -41,6 +43,8 @@ struct DirectoryEntry {
 struct FolderListing {
     std::vector<DirectoryEntry> entries;  // "." and ".." left out
     std::string label;                    // the root's volume label, empty elsewhere
+    // Files and folders marked deleted, their clusters as they were: "?VT12345.TMP".
+    std::vector<DirectoryEntry> deleted;
 };
 
 class FatReader {
@@ -54,11 +58,18 @@ public:
     std::vector<std::uint8_t> content(const DirectoryEntry& file) const;
     std::uint64_t freeBytes() const;
 
-private:
+    // The FAT's entry for a cluster on the volume: 0 when it is free, the next cluster of its
+    // chain, or an end mark.
     std::uint32_t next(std::uint32_t cluster) const;
+    bool isEndMark(std::uint32_t value) const noexcept;
+    // Every cluster of the volume with its entry, in order, the FAT read once.
+    void forEachLink(const std::function<void(std::uint32_t, std::uint32_t)>& visit) const;
+
+private:
     std::vector<std::uint32_t> chain(std::uint32_t first, std::uint64_t longest,
                                      const std::string& owner) const;
     std::vector<std::uint8_t> clustersOf(const std::vector<std::uint32_t>& chain) const;
+    FolderListing parseClusters(const std::vector<std::uint32_t>& clusters, bool isRoot) const;
 
     const VolumeBytes& bytes_;
     FatGeometry geometry_;

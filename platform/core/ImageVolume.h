@@ -87,7 +87,9 @@ private:
     // VolumeWrites.cpp
     std::string temporaryNameIn(const Folder& folder) const;
     void requireRoomFor(std::uint64_t bytes);
-    void removeLeftovers(const VolumePath& file);
+    void requireOwnChains(const std::vector<DirectoryEntry>& files);
+    std::vector<DirectoryEntry> leftoversIn(const Folder& folder) const;
+    void removeLeftovers(const Folder& folder, const std::vector<DirectoryEntry>& leftovers);
     void copyIn(const VolumePath& file, const std::string& path, const std::string& name,
                 std::span<const std::uint8_t> content);
     bool keepsLongName(const Folder& folder, const DirectoryEntry& old) const;

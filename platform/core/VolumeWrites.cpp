@@ -4,6 +4,7 @@
 #include "ImageVolume.h"
 
 #include "AsciiCase.h"
+#include "ChainCheck.h"
 #include "FatNames.h"
 #include "ImageLock.h"
 #include "Mtools.h"
@@ -102,14 +103,36 @@ std::string ImageVolume::temporaryNameIn(const Folder& folder) const {
     }
 }
 
+// mtools frees the chains of the files it deletes, whatever else they hold: a chain that is not
+// its file's alone refuses the write before anything is written.
+void ImageVolume::requireOwnChains(const std::vector<DirectoryEntry>& files) {
+    if (files.empty()) return;
+    std::string fault;
+    try {
+        const ChainCheck check(reader(), files);
+        for (auto file = files.begin(); fault.empty() && file != files.end(); ++file)
+            fault = check.fault(*file);
+    } catch (const VolumeFault& unreadable) {
+        fault = unreadable.what();
+    }
+    if (!fault.empty())
+        throw damaged(VolumeFault(fault + "; repair the volume with fsck.fat, then try again"));
+}
+
 // A write that was killed part-way leaves its temporary file; the lock keeps every other writer
 // out, so whatever temporary file is there now is such a leftover.
-void ImageVolume::removeLeftovers(const VolumePath& file) {
-    const Folder folder = folderAt(file, file.size() - 1);
-    std::vector<std::string> arguments = {"mdel"};
+std::vector<DirectoryEntry> ImageVolume::leftoversIn(const Folder& folder) const {
+    std::vector<DirectoryEntry> leftovers;
     for (const DirectoryEntry& entry : folder.entries)
         if (entry.trusted && !entry.folder() && isTemporaryName(entry.shortName))
-            arguments.push_back(pathIn(folder, handed(folder, entry)));
+            leftovers.push_back(entry);
+    return leftovers;
+}
+
+void ImageVolume::removeLeftovers(const Folder& folder, const std::vector<DirectoryEntry>& leftovers) {
+    std::vector<std::string> arguments = {"mdel"};
+    for (const DirectoryEntry& entry : leftovers)
+        arguments.push_back(pathIn(folder, handed(folder, entry)));
     if (arguments.size() > 1) run(std::move(arguments));
 }
 
@@ -192,7 +215,13 @@ void ImageVolume::finishInPlace(const VolumePath& file, const DirectoryEntry& ol
 void ImageVolume::replace(const VolumePath& file, std::span<const std::uint8_t> content) {
     const ImageWriteLock lock(location_, userPath_);
     if (file.empty()) throw Failure(FailureCode::PathFileAccess, userPath_, "a folder is in the way");
-    removeLeftovers(file);
+    const Located before = locate(file);
+    std::vector<DirectoryEntry> freed = leftoversIn(before.folder);
+    const std::size_t leftovers = freed.size();
+    if (before.entry && !before.entry->folder()) freed.push_back(*before.entry);
+    requireOwnChains(freed);
+    freed.resize(leftovers);
+    removeLeftovers(before.folder, freed);
     const Located located = locate(file);
     if (located.entry && located.entry->folder())
         throw Failure(FailureCode::PathFileAccess, userPath_, "a folder is in the way");
@@ -224,6 +253,7 @@ void ImageVolume::remove(const VolumePath& file) {
     const DirectoryEntry entry = existingFile(located);
     if (entry.has(DirectoryEntry::kReadOnly))
         throw Failure(FailureCode::PermissionDenied, userPath_, "the file is read-only");
+    requireOwnChains({entry});
     const ChildResult deleted = runStep({"mdel", pathIn(located.folder, handed(located.folder, entry))});
     if (deleted.succeeded()) return;
     bool gone = false;

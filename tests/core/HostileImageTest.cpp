@@ -294,6 +294,54 @@ TEST_P(HostileImageTest, ChainsAndSizesThatDoNotAddUpAreFailures) {
     }
 }
 
+// mtools frees a chain as far as the FAT links it: through another file's clusters too.
+TEST_P(HostileImageTest, AChainThatIsNotItsFilesAloneIsRefusedBeforeAnythingIsWritten) {
+    putFile(image, offset, "LOGO.SYS", std::string(5000, 'L'));
+    const std::vector<std::uint32_t> logo = clustersOf(image, offset, "LOGO.SYS");
+    const std::uint32_t kernel = clustersOf(image, offset, "WINDOWS/SYSTEM/KERNEL32.DLL").front();
+    const std::uint32_t command = clustersOf(image, offset, "COMMAND.COM").front();
+    ASSERT_GE(logo.size(), 3u);
+    const std::uint32_t pastTheVolume = GetParam() == 32 ? 0x0FFFFF00 : 0xFF00;
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a chain that runs on into another file's",
+         [&] { setFatEntry(image, offset, logo.back(), kernel); },
+         "the clusters of the file LOGO.SYS run on past its 5000 bytes, into cluster " +
+             std::to_string(kernel)},
+        {"a chain that another file starts inside",
+         [&] { setFatEntry(image, offset, logo[logo.size() - 2], kernel); },
+         "the file LOGO.SYS shares cluster " + std::to_string(kernel) +
+             " with \\WINDOWS\\SYSTEM\\KERNEL32.DLL, which starts there"},
+        {"a chain that another chain runs into", [&] { setFatEntry(image, offset, command, logo[1]); },
+         "the file LOGO.SYS shares cluster " + std::to_string(logo[1]) +
+             " with the chain through cluster " + std::to_string(command)},
+        {"a first cluster past the volume",
+         [&] {
+             deleteRootEntry(image, offset, "LOGO    SYS");
+             appendRootEntries(image, offset, shortEntry("LOGO    SYS", kArchive, pastTheVolume, 5000));
+         },
+         "the clusters of the file LOGO.SYS lead to cluster " + std::to_string(pastTheVolume) +
+             ", which is not on the volume"},
+    };
+    const std::string pristine = contentOf(image);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAt(image, 0, pristine);
+        c.damage();
+        const std::string damaged = contentOf(image);
+        expectDamaged([&] { volume().replace({"LOGO.SYS"}, bytesOf("new startup")); },
+                      c.reason + "; repair the volume with fsck.fat");
+        expectDamaged([&] { volume().remove({"LOGO.SYS"}); }, c.reason);
+        EXPECT_TRUE(contentOf(image) == damaged);
+    }
+    // What View says of a file whose chain leaves the volume, Change and Restore say too.
+    expectDamaged([&] { volume().read({"LOGO.SYS"}); }, cases[3].reason);
+}
+
 INSTANTIATE_TEST_SUITE_P(FatTypes, HostileImageTest, testing::Values(12, 16, 32),
                          [](const auto& fatType) { return "Fat" + std::to_string(fatType.param); });
 

@@ -252,6 +252,21 @@ std::uint32_t firstClusterOf(const fs::path& image, std::uint64_t offset, const 
     return le(entry, 26, 2) | (layout.bits == 32 ? le(entry, 20, 2) << 16 : 0);
 }
 
+std::vector<std::uint32_t> clustersOf(const fs::path& image, std::uint64_t offset,
+                                      const std::string& file) {
+    // "::/LOGO.SYS <3-8> <12>"
+    const std::string listed = mtools(image, offset, {"mshowfat", "::" + file});
+    std::vector<std::uint32_t> clusters;
+    for (std::size_t at = listed.find('<'); at != std::string::npos; at = listed.find('<', at + 1)) {
+        std::size_t end = 0;
+        const std::uint32_t first = std::uint32_t(std::stoul(listed.substr(at + 1), &end));
+        const std::uint32_t last =
+            listed[at + 1 + end] == '-' ? std::uint32_t(std::stoul(listed.substr(at + 2 + end))) : first;
+        for (std::uint32_t cluster = first; cluster <= last; ++cluster) clusters.push_back(cluster);
+    }
+    return clusters;
+}
+
 void setFatEntry(const fs::path& image, std::uint64_t offset, std::uint32_t cluster, std::uint32_t value) {
     const Layout layout = layoutOf(image, offset);
     for (std::uint64_t fat = 0; fat < layout.fats; ++fat) {

@@ -60,6 +60,9 @@ void deleteRootEntry(const std::filesystem::path& image, std::uint64_t offset, c
 // The first cluster of the root entry `name11`.
 std::uint32_t firstClusterOf(const std::filesystem::path& image, std::uint64_t offset,
                              const std::string& name11);
+// The clusters of the file's chain, in order, as mtools' mshowfat lists them.
+std::vector<std::uint32_t> clustersOf(const std::filesystem::path& image, std::uint64_t offset,
+                                      const std::string& file);
 // Sets the entry of `cluster` in every FAT of the volume.
 void setFatEntry(const std::filesystem::path& image, std::uint64_t offset, std::uint32_t cluster,
                  std::uint32_t value);
