@@ -4,10 +4,14 @@
 // of that disk (the way QEMU users keep it), in one run. The steps of the image drive are measured
 // alone too: finding the volume, one listing, the /proc scan of the write lock, and a whole
 // replace of LOGO.SYS; for the overlay, the daemon's start, its export mounted, the replace on
-// the raw view and the unmount. The Qt platform is the environment's (offscreen unless set).
+// the raw view and the unmount. The Qt platform is the environment's (offscreen unless set). A
+// full-size volume (2 GiB of FAT32 holding 20000 files in 1000 folders) times the check of the
+// chains that a write frees, alone and within a replace.
+#include "platform/core/ChainCheck.h"
 #include "platform/core/ChildProgram.h"
 #include "platform/core/DiskImage.h"
 #include "platform/core/DriveLinks.h"
+#include "platform/core/ImageBytes.h"
 #include "platform/core/ImageExport.h"
 #include "platform/core/ImageLock.h"
 #include "platform/core/ImageVolume.h"
@@ -228,5 +232,65 @@ void BM_ExportUnmounted(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ExportUnmounted)->Unit(benchmark::kMillisecond);
+
+// A bare FAT32 volume of 2 GiB, 4 KiB clusters, as full of folders and files as a Windows 95
+// installation, with C:\LOGO.SYS.
+class FullVolume {
+public:
+    FullVolume() : root_(fs::temp_directory_path() / ("drive_bench_full." + std::to_string(::getpid()))) {
+        const fs::path tree = root_ / "tree";
+        for (int folder = 0; folder < 1000; ++folder)
+            for (int file = 0; file < 20; ++file)
+                writeFile(tree / ("DIR" + std::to_string(folder)) / ("F" + std::to_string(file) + ".TXT"),
+                          std::string(3000, char('a' + file)));
+        fs::create_directories(root_);
+        std::ofstream(image(), std::ios::binary).close();
+        fs::resize_file(image(), std::uint64_t{2} << 30);
+        run({"mkfs.fat", "-F", "32", "-s", "8", image().string()});
+        std::vector<std::string> copy = {"mcopy", "-s", "-i", image().string()};
+        for (const auto& folder : fs::directory_iterator(tree)) copy.push_back(folder.path().string());
+        copy.emplace_back("::");
+        run(copy);
+        writeFile(root_ / "logo.sys", logoBitmap());
+        run({"mcopy", "-i", image().string(), (root_ / "logo.sys").string(), "::LOGO.SYS"});
+    }
+    ~FullVolume() {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    fs::path image() const { return root_ / "full.img"; }
+
+private:
+    fs::path root_;
+};
+
+FullVolume& fullVolume() {
+    static FullVolume instance;
+    return instance;
+}
+
+void BM_ChainCheckOnAFullVolume(benchmark::State& state) {
+    using namespace platform::disk;
+    const VolumeLocation volume = locateVolume(fullVolume().image(), "c:\\");
+    const ImageBytes bytes(fullVolume().image(), volume, "c:\\");
+    const FatReader reader(bytes);
+    std::vector<DirectoryEntry> logo;
+    for (const DirectoryEntry& entry : reader.root().entries)
+        if (entry.shortName == "LOGO.SYS") logo.push_back(entry);
+    for (auto _ : state) {
+        const ChainCheck check(reader, logo);
+        if (!check.fault(logo.front()).empty()) state.SkipWithError(check.fault(logo.front()).c_str());
+    }
+}
+BENCHMARK(BM_ChainCheckOnAFullVolume)->Unit(benchmark::kMillisecond);
+
+void BM_ReplaceLogoOnAFullVolume(benchmark::State& state) {
+    const platform::disk::VolumeLocation volume =
+        platform::disk::locateVolume(fullVolume().image(), "c:\\");
+    const std::string logo = logoBitmap();
+    const std::vector<std::uint8_t> content(logo.begin(), logo.end());
+    for (auto _ : state) platform::disk::ImageVolume(volume, "c:\\").replace({"LOGO.SYS"}, content);
+}
+BENCHMARK(BM_ReplaceLogoOnAFullVolume)->Unit(benchmark::kMillisecond);
 
 }  // namespace
