@@ -4,6 +4,7 @@
 #include "Failure.h"
 
 #include <cerrno>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -35,14 +36,15 @@ public:
     }
 };
 
-ChildWaiting*& installedWaiting() {
-    static ChildWaiting* waiting = nullptr;
+// Read by every thread that runs a child (the logo maker's worker too).
+std::atomic<ChildWaiting*>& installedWaiting() {
+    static std::atomic<ChildWaiting*> waiting{nullptr};
     return waiting;
 }
 
 ChildWaiting& waiting() {
     static SleepingWait sleeping;
-    ChildWaiting* installed = installedWaiting();
+    ChildWaiting* installed = installedWaiting().load();
     return installed ? *installed : sleeping;
 }
 
@@ -208,7 +210,7 @@ std::string programPath(const std::string& program) {
 
 }  // namespace
 
-void installChildWaiting(ChildWaiting* replacement) { installedWaiting() = replacement; }
+void installChildWaiting(ChildWaiting* replacement) { installedWaiting().store(replacement); }
 
 ChildWaiting& childWaiting() { return waiting(); }
 

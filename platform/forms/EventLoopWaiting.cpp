@@ -13,15 +13,24 @@ namespace platform {
 
 namespace {
 
+bool onTheWindowsThread() {
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && application->thread() == QThread::currentThread();
+}
+
+// The windows' thread turns its event loop and keeps its limits on the program's clock; a worker
+// thread (the logo maker's) has neither, and waits as the layer does without windows.
 class EventLoopWaiting final : public ChildWaiting {
 public:
     void idle() override {
-        const QCoreApplication* application = QCoreApplication::instance();
-        if (application && application->thread() == QThread::currentThread())
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (onTheWindowsThread()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 
     std::function<bool()> startLimit(std::chrono::milliseconds limit) override {
+        if (!onTheWindowsThread()) {
+            const auto deadline = std::chrono::steady_clock::now() + limit;
+            return [deadline] { return std::chrono::steady_clock::now() >= deadline; };
+        }
         auto passed = std::make_shared<bool>(false);
         std::shared_ptr<ClockTimer> timer = services().clock->createTimer([passed] { *passed = true; });
         timer->start(static_cast<int>(limit.count()));

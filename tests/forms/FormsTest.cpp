@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgramFixture.h"
 
+#include "platform/core/ChildProgram.h"
 #include "platform/core/Failure.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Handlers.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -245,6 +247,24 @@ TEST_F(FormsTest, AProgramEndedByASignalEndsByItAfterItsCleanUp) {
             testing::KilledBySignal(signal), "cleaned up")
             << signal;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The windows' thread keeps its children's limits on the program's clock (virtual here); a worker
+// thread, which has no event loop, keeps them on the steady clock, so that they run out there.
+TEST_F(FormsTest, AChildsTimeLimitRunsOutOnAWorkerThreadToo) {
+    using namespace std::chrono_literals;
+    bool passed = false;
+    std::thread([&] {
+        const std::function<bool()> limitPassed = platform::childWaiting().startLimit(1ms);
+        std::this_thread::sleep_for(5ms);
+        passed = limitPassed();
+    }).join();
+    EXPECT_TRUE(passed);
+    EXPECT_FALSE(platform::childWaiting().startLimit(1ms)()) << "the windows' thread waits for the clock";
 }
 
 }  // namespace
