@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <algorithm>
-#include <map>
+#include <atomic>
 #include <optional>
 #include <sys/stat.h>
 #include <system_error>
@@ -86,7 +86,7 @@ void removeFolder(const fs::path& folder) {
 // Named "<pid>.<number>" after the process that makes it, so that a later start can tell whether
 // its maker still runs.
 fs::path newExportFolder() {
-    static unsigned made = 0;
+    static std::atomic<unsigned> made{0};  // threads may export at once
     fs::path folder = exportsFolder() / (std::to_string(::getpid()) + "." + std::to_string(++made));
     if (::mkdir(folder.c_str(), 0700) != 0) throw Failure::fromErrno(errno, folder.string());
     const int view = ::open((folder / kViewName).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
@@ -169,21 +169,6 @@ void requireOwnFolder(const fs::path& folder) {
     }
 }
 
-struct Registered {
-    std::weak_ptr<RawExport> read, write;
-};
-
-struct Registry {
-    std::map<fs::path, Registered> exports;
-    std::vector<std::shared_ptr<RawExport>> held;  // by the outermost session
-    int sessions = 0;
-};
-
-Registry& registry() {
-    static Registry instance;
-    return instance;
-}
-
 }  // namespace
 
 struct RawExport::Daemon {
@@ -236,8 +221,8 @@ void removeStaleExports() {
 
 RawExport::RawExport(const fs::path& image, ImageKind kind, Access access, const std::string& userPath)
     : access_(access) {
-    static bool staleRemoved = false;
-    if (!std::exchange(staleRemoved, true)) removeStaleExports();
+    static std::atomic<bool> staleRemoved{false};
+    if (!staleRemoved.exchange(true)) removeStaleExports();
     if (const std::optional<std::string> missing = missingExportHelper())
         throw Failure(FailureCode::DeviceIo, userPath, "the export needs " + *missing + " installed");
     // The daemon is given the image only once every file that QEMU would open for it passes.
@@ -285,65 +270,6 @@ void RawExport::close() {
     daemon_.reset();
     unmount(view_);
     removeFolder(folder_);
-}
-
-std::shared_ptr<RawExport> exportOf(const fs::path& image, ImageKind kind, Access access,
-                                    const std::string& userPath) {
-    Registry& all = registry();
-    Registered& registered = all.exports[image];
-    if (std::shared_ptr<RawExport> writable = registered.write.lock()) return writable;
-    if (access == Access::Read) {
-        if (std::shared_ptr<RawExport> readable = registered.read.lock()) return readable;
-        auto opened = std::make_shared<RawExport>(image, kind, access, userPath);
-        registered.read = opened;
-        if (all.sessions > 0) all.held.push_back(opened);
-        return opened;
-    }
-    // What a read-only export read before the write is out of date after it: it ends with its
-    // last holder, and the reads that follow the write open a new one.
-    if (const std::shared_ptr<RawExport> stale = registered.read.lock()) std::erase(all.held, stale);
-    registered.read.reset();
-    // Ends with the write, so that QEMU's lock is held no longer than that.
-    auto opened = std::make_shared<RawExport>(image, kind, access, userPath);
-    registered.write = opened;
-    return opened;
-}
-
-std::vector<int> exportDaemonProcesses() {
-    std::vector<int> processes;
-    for (const auto& [image, registered] : registry().exports)
-        for (const std::weak_ptr<RawExport>& held : {registered.read, registered.write})
-            if (const std::shared_ptr<RawExport> view = held.lock(); view && view->daemonProcess() > 0)
-                processes.push_back(view->daemonProcess());
-    return processes;
-}
-
-ExportSession::ExportSession() { ++registry().sessions; }
-
-ExportSession::~ExportSession() {
-    try {
-        close();
-    } catch (const Failure&) {
-        // Left for the next start to clean.
-    }
-    --registry().sessions;
-}
-
-void ExportSession::close() {
-    Registry& all = registry();
-    if (all.sessions != 1) return;
-    std::vector<std::shared_ptr<RawExport>> held = std::move(all.held);
-    all.held.clear();
-    std::optional<Failure> firstFailure;
-    std::for_each(held.rbegin(), held.rend(), [&](const std::shared_ptr<RawExport>& each) {
-        try {
-            if (each.use_count() == 1) each->close();
-        } catch (const Failure& failure) {
-            if (!firstFailure) firstFailure = failure;
-        }
-    });
-    held.clear();
-    if (firstFailure) throw *firstFailure;
 }
 
 }  // namespace platform::disk

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DiskImage.h"
+#include "ExportRegistry.h"
 
 #include <filesystem>
 #include <memory>
@@ -16,8 +17,6 @@
 // machine runs from the image, and keeps one from starting meanwhile. A read-only export shares
 // the image with whoever has it, as reading a raw image does.
 namespace platform::disk {
-
-enum class Access { Read, Write };
 
 class RawExport {
 public:
@@ -49,28 +48,6 @@ private:
     Access access_;
     std::vector<std::filesystem::path> backingFiles_;
     std::unique_ptr<Daemon> daemon_;
-};
-
-// The raw view of `image` in force for this process: a writable export while one is open, else a
-// read-only one, opened on demand. A writable export ends with its last holder (the write's
-// lock); read-only ones are kept for all who ask while an ExportSession lives (one event
-// handler), else they too end with the last holder.
-std::shared_ptr<RawExport> exportOf(const std::filesystem::path& image, ImageKind kind, Access access,
-                                    const std::string& userPath);
-
-// The processes of this program's daemons, which hold their images open for writing.
-std::vector<int> exportDaemonProcesses();
-
-// While it lives, the exports opened are kept open and shared; it closes them when it ends.
-// Sessions nest: the outermost one holds the exports.
-class ExportSession {
-public:
-    ExportSession();
-    ~ExportSession();  // closes quietly what close() did not
-    // Closes the exports; the first unmount that failed is thrown (Failure 57).
-    void close();
-    ExportSession(const ExportSession&) = delete;
-    ExportSession& operator=(const ExportSession&) = delete;
 };
 
 // What an export needs that this computer lacks: "qemu-storage-daemon (the package
