@@ -75,6 +75,20 @@ disk::ImageVolume volumeOf(const DosLocation& location, std::string_view dosPath
     return disk::ImageVolume(*location.volume, std::string(dosPath));
 }
 
+// The 8.3 names from the volume's root to the entry, which one entry of each folder bears alone:
+// nothing when the entry is not there.
+std::optional<std::vector<std::string>> shortNamesOf(const DosLocation& location,
+                                                     std::string_view dosPath) {
+    disk::ImageVolume volume = volumeOf(location, dosPath);
+    std::vector<std::string> names;
+    for (auto end = location.inVolume.begin(); end != location.inVolume.end();) {
+        const std::optional<disk::Entry> entry = volume.find({location.inVolume.begin(), ++end});
+        if (!entry) return std::nullopt;
+        names.push_back(entry->shortName);
+    }
+    return names;
+}
+
 }  // namespace
 
 // Root is not stopped by the permission bits, so for root the bits alone say it.
@@ -133,6 +147,17 @@ void copy(std::string_view sourceDosPath, std::string_view targetDosPath) {
     RawFile source(sourceDosPath, RawFile::Mode::Read);
     AtomicFile target(targetDosPath);
     copyWhole(source, target, AtomicFile::Kind::Data);
+}
+
+bool sameFile(std::string_view firstDosPath, std::string_view secondDosPath) {
+    const DosLocation first = locateDosPath(firstDosPath), second = locateDosPath(secondDosPath);
+    if (!first.volume || !second.volume) {
+        std::error_code ignored;
+        return !first.volume && !second.volume && fs::equivalent(first.host, second.host, ignored);
+    }
+    if (first.volume->image != second.volume->image) return false;
+    const std::optional<std::vector<std::string>> names = shortNamesOf(first, firstDosPath);
+    return names && names == shortNamesOf(second, secondDosPath);
 }
 
 void copyHostFile(const fs::path& source, const fs::path& target, AtomicFile::Kind kind) {

@@ -24,6 +24,11 @@ void makeDirectory(std::string_view dosPath);
 // FileCopy, made atomic: the target is replaced whole or not at all.
 void copy(std::string_view sourceDosPath, std::string_view targetDosPath);
 
+// Whether both paths name one existing file, by whichever names: on a folder drive the same
+// file of the host, on a disk image the same entry of its volume (its long or its 8.3 name, either
+// case). A drive or a folder above either that is not there throws its Failure.
+bool sameFile(std::string_view firstDosPath, std::string_view secondDosPath);
+
 // Whether a host path is a regular file with the read-only attribute: without write permission,
 // for root without any write bit. The writer leaves such a file as it is.
 bool isReadOnlyFile(const std::filesystem::path& host);

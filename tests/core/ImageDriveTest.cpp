@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 namespace fs = std::filesystem;
 namespace files = platform::files;
@@ -77,6 +78,25 @@ TEST_F(ImageDriveTest, ANewContentReachesTheImageOnlyOnCommit) {
     replacement.write(bytesOf("content"));
     replacement.commit();
     EXPECT_EQ(typeFile(image, offset, "WINDOWS/LOGOW.SYS"), "whole content");
+}
+
+// One entry is one file by its long or its 8.3 name, in either case.
+TEST_F(ImageDriveTest, TwoPathsAreOneFileWhenTheyNameOneEntry) {
+    mtools(image, offset, {"mmd", "::Program Files"});
+    putFile(image, offset, "Program Files/Long Picture.bmp", "picture");
+    writeFile(sandbox.work() / "logo.sys", "old startup");
+    const std::string onHost = (sandbox.work() / "logo.sys").string();
+    const std::tuple<const char*, std::string, bool> cases[] = {
+        {"c:\\logo.sys", "C:/LOGO.SYS", true},
+        {"c:\\program files\\long picture.bmp", "c:\\PROGRA~1\\LONGPI~1.BMP", true},
+        {"c:\\windows\\..\\logo.sys", "c:\\logo.sys", true},
+        {"c:\\logo.sys", "c:\\windows\\logow.sys", false},
+        {"c:\\windows\\logow.sys", "c:\\vantrel\\logow.sys", false},
+        {"c:\\none.sys", "c:\\none.sys", false},
+        {"c:\\logo.sys", onHost, false},
+    };
+    for (const auto& [first, second, same] : cases)
+        EXPECT_EQ(files::sameFile(first, second), same) << first << " " << second;
 }
 
 TEST_F(ImageDriveTest, FailuresAreTheFolderDrivesNumbers) {
