@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ChildProcess.h"
+#include "DiskImages.h"
 #include "MklogoRun.h"
+#include "platform/core/DosPath.h"
 
 #include <QImage>
 #include <QRandomGenerator>
@@ -50,6 +52,24 @@ TEST_F(MklogoCommand, ANameWithoutADriveIsTheHostsPathExactly) {
     EXPECT_EQ(onDrive.exitCode, 0) << onDrive.errorOutput.toStdString();
     EXPECT_EQ(namesIn(sandbox.driveC() / "Pics"), (std::vector<std::string>{"Logo.sys", "Photo.JPG"}));
     EXPECT_EQ(fs::file_size(sandbox.driveC() / "Pics" / "Logo.sys"), 129078u);
+}
+
+// A drive that is a disk image gives its pictures as a folder does, and keeps them as they are.
+TEST_F(MklogoCommand, APictureOnADriveThatIsADiskImageIsReadAndNeverWrittenOver) {
+    const fs::path image = sandbox.root() / "win95.img";
+    test_images::makeBareVolume(image, 16, 40960);
+    const std::string photo = readFile("photo.jpg");
+    test_images::putFile(image, 0, "TEAL.JPG", photo);
+    fs::create_directories(platform::driveMapping('c').parent_path());
+    fs::create_symlink(image, platform::driveMapping('c'));
+    const CommandRun read = mklogo({"c:\\teal.jpg", "teal.sys"});
+    EXPECT_EQ(read.exitCode, 0) << read.errorOutput.toStdString();
+    EXPECT_EQ(fs::file_size("teal.sys"), 129078u);
+    const CommandRun onto = mklogo({"c:\\teal.jpg", "C:/TEAL.JPG"});
+    EXPECT_EQ(onto.exitCode, 1);
+    EXPECT_TRUE(onto.errorOutput.contains(QLatin1String("is the input file")))
+        << onto.errorOutput.toStdString();
+    EXPECT_EQ(test_images::typeFile(image, 0, "TEAL.JPG"), photo);
 }
 
 // Two inputs that would become one logo are refused before any logo is written.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/convert/LogoForm.h"
 
-#include "platform/core/DosPath.h"
 #include "platform/core/Failure.h"
+#include "platform/core/Files.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
 #include "platform/forms/Services.h"
@@ -15,7 +15,6 @@
 #include <QShortcut>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 
 namespace vantrel::convert {
@@ -67,9 +66,7 @@ QString suggestedTarget(const QString& source) {
 
 bool sameFile(const QString& first, const QString& second) {
     try {
-        std::error_code ignored;
-        return std::filesystem::equivalent(platform::resolveDosPath(first.toStdString()),
-                                           platform::resolveDosPath(second.toStdString()), ignored);
+        return platform::files::sameFile(first.toStdString(), second.toStdString());
     } catch (const platform::Failure&) {
         return false;
     }

@@ -7,8 +7,11 @@
 #include "platform/core/Failure.h"
 #include "platform/core/FileFailures.h"
 #include "platform/core/Files.h"
+#include "platform/core/ImageExport.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <span>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -67,9 +70,21 @@ QByteArray readWhole(int fd, std::size_t length, const std::string& name) {
 
 }  // namespace
 
+// On a drive that is a disk image the file is read from the FAT volume; through QEMU, the
+// export opened for its length serves its reading too.
 PictureFile PictureFile::atDosPath(const std::string& dosPath) {
-    platform::files::length(dosPath);  // a missing file or a folder fails here with its own number
-    return PictureFile(platform::resolveDosPath(dosPath), dosPath);
+    platform::disk::ExportSession exports;
+    // A missing file or a folder fails here with its own number.
+    const std::uintmax_t length = platform::files::length(dosPath);
+    if (!platform::imageOfPath(dosPath)) return PictureFile(platform::resolveDosPath(dosPath), dosPath);
+    if (length > std::uintmax_t(readingBudgetBytes)) refuseLarger(dosPath);
+    PictureFile file;
+    platform::files::RawFile onVolume(dosPath, platform::files::RawFile::Mode::Read);
+    file.bytes_.resize(qsizetype(onVolume.size()));
+    onVolume.readAt(0, std::span(reinterpret_cast<std::uint8_t*>(file.bytes_.data()),
+                                 std::size_t(file.bytes_.size())));
+    exports.close();
+    return file;
 }
 
 PictureFile PictureFile::atHostPath(const fs::path& hostPath) {

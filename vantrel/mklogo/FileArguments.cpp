@@ -2,12 +2,11 @@
 #include "vantrel/mklogo/FileArguments.h"
 
 #include "platform/core/AtomicFile.h"
-#include "platform/core/DosPath.h"
 #include "platform/core/Failure.h"
+#include "platform/core/Files.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
 
 namespace mklogo {
 
@@ -15,9 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path hostPathOf(const QString& argument) {
+// As the layer takes it: a host name made absolute, so that it is taken as it stands.
+std::string layerPathOf(const QString& argument) {
     const std::string name = argument.toStdString();
-    return isDosPath(argument) ? platform::resolveDosPath(name) : fs::path(name);
+    return isDosPath(argument) ? name : fs::absolute(name).string();
 }
 
 // The last name of a path: after "/", and on a drive after "\" too.
@@ -52,8 +52,7 @@ void writeFile(const QString& argument, std::span<const std::uint8_t> bytes) {
 
 bool sameFile(const QString& first, const QString& second) {
     try {
-        std::error_code ignored;
-        return fs::equivalent(hostPathOf(first), hostPathOf(second), ignored);
+        return platform::files::sameFile(layerPathOf(first), layerPathOf(second));
     } catch (const platform::Failure&) {
         return false;  // what cannot be found is not the other
     }
