@@ -27,7 +27,7 @@ ChainCheck::ChainCheck(const FatReader& reader, std::vector<DirectoryEntry> file
 }
 
 // The clusters that the file's size calls for, and the end mark after them, as mtools will free
-// them: a chain that leaves the volume, loops, or runs on or into a free cluster is broken.
+// them: a chain that leaves the volume, loops, breaks off or runs on is broken.
 void ChainCheck::walk(Walked& walked) const {
     const FatGeometry& geometry = reader_.geometry();
     const DirectoryEntry& file = walked.file;
@@ -51,7 +51,12 @@ void ChainCheck::walk(Walked& walked) const {
         }
         walked.clusters.push_back(cluster);
         const std::uint32_t next = reader_.next(cluster);
-        if (walked.clusters.size() == 1 && next == 0) walked.unlinked = true;
+        if (next == 0) {
+            walked.unlinked = walked.clusters.size() == 1;
+            walked.broken = "the clusters of " + owner(file) + " break off after cluster " +
+                            std::to_string(cluster) + ", whose entry in the FAT is free";
+            return;
+        }
         if (reader_.isEndMark(next)) break;
         if (walked.clusters.size() == needed) {
             walked.broken = "the clusters of " + owner(file) + " run on past its " +

@@ -80,7 +80,7 @@ std::vector<std::uint8_t> ImageVolume::run(std::vector<std::string> arguments,
 
 ImageVolume::Folder ImageVolume::rootFolder() {
     try {
-        return disk::rootFolder(reader().root().entries);
+        return disk::rootFolder(reader().root());
     } catch (const VolumeFault& fault) {
         throw damaged(fault);
     }
@@ -90,7 +90,7 @@ ImageVolume::Folder ImageVolume::rootFolder() {
 ImageVolume::Folder ImageVolume::childFolder(const Folder& parent, const DirectoryEntry& entry) {
     (void)handed(parent, entry);
     try {
-        return disk::childFolder(parent, entry, reader().folder(entry).entries);
+        return disk::childFolder(parent, entry, reader().folder(entry));
     } catch (const VolumeFault& fault) {
         throw damaged(fault);
     }

@@ -87,9 +87,10 @@ private:
     // VolumeWrites.cpp
     std::string temporaryNameIn(const Folder& folder) const;
     void requireRoomFor(std::uint64_t bytes);
+    // VolumeLeftovers.cpp
+    Failure refusedAsDamaged(const std::string& fault) const;
     void requireOwnChains(const std::vector<DirectoryEntry>& files);
-    std::vector<DirectoryEntry> leftoversIn(const Folder& folder) const;
-    void removeLeftovers(const Folder& folder, const std::vector<DirectoryEntry>& leftovers);
+    void clearLeftovers(const VolumePath& file);
     void copyIn(const VolumePath& file, const std::string& path, const std::string& name,
                 std::span<const std::uint8_t> content);
     bool keepsLongName(const Folder& folder, const DirectoryEntry& old) const;

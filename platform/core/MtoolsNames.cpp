@@ -25,11 +25,13 @@ std::size_t unicodeBearers(const MtoolsFolder& folder, std::string_view name) {
 
 }  // namespace
 
-MtoolsFolder rootFolder(std::vector<DirectoryEntry> entries) { return {"::/", std::move(entries), {}}; }
+MtoolsFolder rootFolder(FolderListing listing) {
+    return {"::/", std::move(listing.entries), std::move(listing.deleted), {}};
+}
 
-MtoolsFolder childFolder(const MtoolsFolder& parent, const DirectoryEntry& entry,
-                         std::vector<DirectoryEntry> entries) {
-    MtoolsFolder child{pathIn(parent, entry.shortName), std::move(entries), parent.unicodeClash};
+MtoolsFolder childFolder(const MtoolsFolder& parent, const DirectoryEntry& entry, FolderListing listing) {
+    MtoolsFolder child{pathIn(parent, entry.shortName), std::move(listing.entries),
+                       std::move(listing.deleted), parent.unicodeClash};
     if (child.unicodeClash.empty() && unicodeBearers(parent, entry.shortName) != 1)
         child.unicodeClash = ambiguity(parent, entry.shortName);
     return child;

@@ -17,15 +17,15 @@ namespace platform::disk {
 struct MtoolsFolder {
     std::string path;  // "::/WINDOWS": each component the 8.3 name of one entry of its folder
     std::vector<DirectoryEntry> entries;
+    std::vector<DirectoryEntry> deleted;  // which mtools never sees
     // Empty while, case folded as Unicode folds it, each component of the path is the name of
     // one entry alone; else what mtools would find ambiguous on the way here.
     std::string unicodeClash;
 };
 
-MtoolsFolder rootFolder(std::vector<DirectoryEntry> entries);
+MtoolsFolder rootFolder(FolderListing listing);
 // The folder of `entry`, a folder of `parent` that is handed by its 8.3 name.
-MtoolsFolder childFolder(const MtoolsFolder& parent, const DirectoryEntry& entry,
-                         std::vector<DirectoryEntry> entries);
+MtoolsFolder childFolder(const MtoolsFolder& parent, const DirectoryEntry& entry, FolderListing listing);
 std::string pathIn(const MtoolsFolder& folder, std::string_view name);  // "::/WINDOWS/LOGOW.SYS"
 
 // The entries of the folder, trusted or not, whose long or short name is `name`, the case of

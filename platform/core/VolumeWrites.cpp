@@ -4,35 +4,15 @@
 #include "ImageVolume.h"
 
 #include "AsciiCase.h"
-#include "ChainCheck.h"
 #include "FatNames.h"
 #include "ImageLock.h"
 #include "Mtools.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <random>
 
 namespace platform::disk {
 
 namespace {
-
-constexpr std::string_view kTemporaryStem = "~VT";
-constexpr std::string_view kTemporaryExtension = ".TMP";
-
-// "~VT" and five hexadecimal digits: the temporary name of a new content.
-bool isTemporaryName(const std::string& shortName) {
-    if (shortName.size() != 12 || shortName.compare(0, 3, kTemporaryStem) != 0 ||
-        !equalsIgnoringAsciiCase(std::string_view(shortName).substr(8), kTemporaryExtension))
-        return false;
-    return shortName.substr(3, 5).find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;
-}
-
-std::string hexNumber(unsigned value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
 
 // A name that mtools stores as an 8.3 name of its own, with no long name: its 8.3 name is itself.
 bool isShortNameAlready(std::string_view name) {
@@ -92,48 +72,6 @@ Failure ImageVolume::afterFailedRename(const VolumePath& file, const std::string
 void ImageVolume::removeQuietly(const std::string& path) {
     // Not there: mcopy took it back itself, or it never began.
     (void)runStep({"mdel", path});
-}
-
-std::string ImageVolume::temporaryNameIn(const Folder& folder) const {
-    std::random_device random;
-    for (;;) {
-        std::string name = std::string(kTemporaryStem) + hexNumber(random() & 0xFFFFF, 5) +
-                           std::string(kTemporaryExtension);
-        if (bearersInMtools(folder, name) == 0) return name;
-    }
-}
-
-// mtools frees the chains of the files it deletes, whatever else they hold: a chain that is not
-// its file's alone refuses the write before anything is written.
-void ImageVolume::requireOwnChains(const std::vector<DirectoryEntry>& files) {
-    if (files.empty()) return;
-    std::string fault;
-    try {
-        const ChainCheck check(reader(), files);
-        for (auto file = files.begin(); fault.empty() && file != files.end(); ++file)
-            fault = check.fault(*file);
-    } catch (const VolumeFault& unreadable) {
-        fault = unreadable.what();
-    }
-    if (!fault.empty())
-        throw damaged(VolumeFault(fault + "; repair the volume with fsck.fat, then try again"));
-}
-
-// A write that was killed part-way leaves its temporary file; the lock keeps every other writer
-// out, so whatever temporary file is there now is such a leftover.
-std::vector<DirectoryEntry> ImageVolume::leftoversIn(const Folder& folder) const {
-    std::vector<DirectoryEntry> leftovers;
-    for (const DirectoryEntry& entry : folder.entries)
-        if (entry.trusted && !entry.folder() && isTemporaryName(entry.shortName))
-            leftovers.push_back(entry);
-    return leftovers;
-}
-
-void ImageVolume::removeLeftovers(const Folder& folder, const std::vector<DirectoryEntry>& leftovers) {
-    std::vector<std::string> arguments = {"mdel"};
-    for (const DirectoryEntry& entry : leftovers)
-        arguments.push_back(pathIn(folder, handed(folder, entry)));
-    if (arguments.size() > 1) run(std::move(arguments));
 }
 
 // mcopy ends a copy that fills the volume without failing, the file cut short: only its
@@ -215,13 +153,7 @@ void ImageVolume::finishInPlace(const VolumePath& file, const DirectoryEntry& ol
 void ImageVolume::replace(const VolumePath& file, std::span<const std::uint8_t> content) {
     const ImageWriteLock lock(location_, userPath_);
     if (file.empty()) throw Failure(FailureCode::PathFileAccess, userPath_, "a folder is in the way");
-    const Located before = locate(file);
-    std::vector<DirectoryEntry> freed = leftoversIn(before.folder);
-    const std::size_t leftovers = freed.size();
-    if (before.entry && !before.entry->folder()) freed.push_back(*before.entry);
-    requireOwnChains(freed);
-    freed.resize(leftovers);
-    removeLeftovers(before.folder, freed);
+    clearLeftovers(file);
     const Located located = locate(file);
     if (located.entry && located.entry->folder())
         throw Failure(FailureCode::PathFileAccess, userPath_, "a folder is in the way");
@@ -249,11 +181,11 @@ void ImageVolume::replace(const VolumePath& file, std::span<const std::uint8_t> 
 
 void ImageVolume::remove(const VolumePath& file) {
     const ImageWriteLock lock(location_, userPath_);
+    clearLeftovers(file);
     const Located located = locate(file);
     const DirectoryEntry entry = existingFile(located);
     if (entry.has(DirectoryEntry::kReadOnly))
         throw Failure(FailureCode::PermissionDenied, userPath_, "the file is read-only");
-    requireOwnChains({entry});
     const ChildResult deleted = runStep({"mdel", pathIn(located.folder, handed(located.folder, entry))});
     if (deleted.succeeded()) return;
     bool gone = false;

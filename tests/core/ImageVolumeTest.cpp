@@ -234,6 +234,62 @@ TEST_P(ImageVolumeTest, AKilledWritesTemporaryFileGoesWithTheNextWrite) {
               (std::vector<std::string>{"LOGOW.SYS", "~VTNOTMINE.TMP"}));
 }
 
+// mcopy writes a new file's data, then its folder entry, then the FAT; mren and mdel write their
+// folder entries before the FAT too. Each state that a kill between two of those writes leaves
+// is cleared by the next write, which leaves a volume that fsck.fat finds nothing wrong with.
+TEST_P(ImageVolumeTest, WhatAKilledWriteLeftIsClearedByTheNextOne) {
+    const std::uint32_t logo = clustersOf(image, offset, "LOGO.SYS").front();
+    struct Case {
+        const char* what;
+        std::function<void()> kill;
+    };
+    const Case cases[] = {
+        {"a copy killed before it wrote the FAT",
+         [&] { appendRootEntries(image, offset, shortEntry("~VT0A1B2TMP", 0x20, logo + 100, 3000)); }},
+        {"a rename killed between its two folder entries",
+         [&] { appendRootEntries(image, offset, shortEntry("~VT0A1B3TMP", 0x20, logo, 11)); }},
+        {"a deletion killed before it wrote the FAT",
+         [&] {
+             putFile(image, offset, "~VT0A1B4.TMP", std::string(3000, 'h'));
+             deleteRootEntry(image, offset, "~VT0A1B4TMP");
+         }},
+    };
+    const std::string pristine = readAt(image, 0, fs::file_size(image));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAt(image, 0, pristine);
+        c.kill();
+        volume().replace({"LOGO.SYS"}, bytesOf("new startup"));
+        EXPECT_EQ(typeFile(image, offset, "LOGO.SYS"), "new startup");
+        EXPECT_EQ(namesOf(volume().list({})), (std::vector<std::string>{"LOGO.SYS", "WINDOWS"}));
+        std::string said;
+        EXPECT_EQ(checkVolume(image, offset, said), 0) << said;
+    }
+    // Restore clears them too.
+    writeAt(image, 0, pristine);
+    cases[1].kill();
+    volume().remove({"LOGO.SYS"});
+    EXPECT_EQ(namesOf(volume().list({})), std::vector<std::string>{"WINDOWS"});
+    std::string said;
+    EXPECT_EQ(checkVolume(image, offset, said), 0) << said;
+}
+
+// mdel would free the linked part of the chain and write the FAT's first entries for the rest.
+TEST_P(ImageVolumeTest, AStagingFileThatTheFatHoldsInPartIsLeftToFsck) {
+    putFile(image, offset, "~VT0A1B5.TMP", std::string(3000, 'h'));
+    const std::vector<std::uint32_t> staged = clustersOf(image, offset, "~VT0A1B5.TMP");
+    setFatEntry(image, offset, staged[1], 0);
+    const std::string killed = readAt(image, 0, fs::file_size(image));
+    const Failure failure = failureOf([&] { volume().replace({"LOGO.SYS"}, bytesOf("new startup")); });
+    EXPECT_EQ(failure.code(), FailureCode::DeviceIo);
+    EXPECT_NE(failure.description().find("the clusters of the file ~VT0A1B5.TMP break off after cluster " +
+                                         std::to_string(staged[1]) + ", whose entry in the FAT is free"),
+              std::string::npos)
+        << failure.description();
+    EXPECT_NE(failure.description().find("repair the volume with fsck.fat"), std::string::npos);
+    EXPECT_TRUE(readAt(image, 0, fs::file_size(image)) == killed);
+}
+
 INSTANTIATE_TEST_SUITE_P(FatTypes, ImageVolumeTest, testing::Values(12, 16, 32),
                          [](const auto& fatType) { return "Fat" + std::to_string(fatType.param); });
 

@@ -298,6 +298,16 @@ int checkImage(const fs::path& image, std::string& said) {
     return result.exitStatus;
 }
 
+int checkVolume(const fs::path& image, std::uint64_t offset, std::string& said) {
+    const fs::path volume = image.string() + ".volume";
+    std::ofstream(volume, std::ios::binary | std::ios::trunc)
+        << readAt(image, offset, std::size_t(fs::file_size(image) - offset));
+    const platform::ChildResult result = platform::runChild({{"fsck.fat", "-n", volume.string()}, {}, {}});
+    fs::remove(volume);
+    said = std::string(result.output.begin(), result.output.end()) + result.errors;
+    return result.exitStatus;
+}
+
 void convertToRaw(const fs::path& image, const fs::path& raw) {
     qemuImg({"convert", "-U", "-O", "raw", image.string(), raw.string()});
 }

@@ -73,6 +73,9 @@ std::string readAt(const std::filesystem::path& image, std::uint64_t at, std::si
 std::string qemuImg(const std::vector<std::string>& arguments);
 // qemu-img check's exit status (0: no errors, no leaks) with what it said.
 int checkImage(const std::filesystem::path& image, std::string& said);
+// fsck.fat -n's exit status (0: nothing to repair) on a copy of the volume at `offset`, with what
+// it said.
+int checkVolume(const std::filesystem::path& image, std::uint64_t offset, std::string& said);
 // The disk of an image in any format as a raw image, made with qemu-img.
 void convertToRaw(const std::filesystem::path& image, const std::filesystem::path& raw);
 
