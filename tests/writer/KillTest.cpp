@@ -79,39 +79,47 @@ protected:
     }
 };
 
-TEST_F(KillTest, TheTransformAndTheSettingsWriteLeaveNothingBehind) {
+// Each writer, staging its file under a name or unnamed until it is linked in; each of the four
+// runs as a test of its own, so that their kills go on side by side.
+class StagedWriterKillTest : public KillTest, public testing::WithParamInterface<std::string> {};
+
+TEST_P(StagedWriterKillTest, TheTransformLeavesNothingBehind) {
+    const std::string& staging = GetParam();
     std::vector<std::uint8_t> logo(vantrel::logo::logoLength);
     for (std::size_t i = 0; i < logo.size(); ++i) logo[i] = static_cast<std::uint8_t>(i * 13);
-    for (const std::string staging : {"unnamed", "named"}) {
-        SCOPED_TRACE(staging);
-        const fs::path transformed = sandbox.root() / ("transform-" + staging);
-        writeFile(transformed / "source.sys", std::string(logo.begin(), logo.end()));
-        const fs::path target = transformed / "logo.sys";
-        const auto logoWhole = [&] {
-            if (fs::exists(target)) {
-                ASSERT_EQ(fs::file_size(target), vantrel::logo::logoLength);
-            }
-        };
-        const std::vector<std::string> transform = {WRITER_CHILD, "transform", staging,
-                                                    transformed.string()};
-        const std::set<std::string> logoFiles = {"source.sys", "logo.sys"};
-        ASSERT_NO_FATAL_FAILURE(
-            killRepeatedly("transform, " + staging, transform, transformed, 20ms, logoFiles, logoWhole));
-        vantrel::logo::transformLogo((transformed / "source.sys").string(), target.string(), 0, false);
-        EXPECT_EQ(namesIn(transformed), (std::vector<std::string>{"logo.sys", "source.sys"}));
-
-        const fs::path configured = sandbox.root() / ("settings-" + staging);
-        fs::create_directories(configured);
-        platform::SettingsStore store(configured / "settings");
-        const auto readable = [&] { ASSERT_NO_THROW(store.read("a", "b", "c", "")); };
-        const std::vector<std::string> settings = {WRITER_CHILD, "settings", staging, configured.string()};
-        const std::set<std::string> settingsFiles = {"settings", "settings.lock"};
-        ASSERT_NO_FATAL_FAILURE(killRepeatedly("settings write, " + staging, settings, configured, 20ms,
-                                               settingsFiles, readable));
-        store.write("a", "b", "c", "d");
-        EXPECT_EQ(namesIn(configured), (std::vector<std::string>{"settings", "settings.lock"}));
-    }
+    const fs::path transformed = sandbox.root() / ("transform-" + staging);
+    writeFile(transformed / "source.sys", std::string(logo.begin(), logo.end()));
+    const fs::path target = transformed / "logo.sys";
+    const auto logoWhole = [&] {
+        if (fs::exists(target)) {
+            ASSERT_EQ(fs::file_size(target), vantrel::logo::logoLength);
+        }
+    };
+    const std::vector<std::string> transform = {WRITER_CHILD, "transform", staging, transformed.string()};
+    const std::set<std::string> logoFiles = {"source.sys", "logo.sys"};
+    ASSERT_NO_FATAL_FAILURE(
+        killRepeatedly("transform, " + staging, transform, transformed, 20ms, logoFiles, logoWhole));
+    vantrel::logo::transformLogo((transformed / "source.sys").string(), target.string(), 0, false);
+    EXPECT_EQ(namesIn(transformed), (std::vector<std::string>{"logo.sys", "source.sys"}));
 }
+
+TEST_P(StagedWriterKillTest, TheSettingsWriteLeavesNothingBehind) {
+    const std::string& staging = GetParam();
+    const fs::path configured = sandbox.root() / ("settings-" + staging);
+    fs::create_directories(configured);
+    platform::SettingsStore store(configured / "settings");
+    const auto readable = [&] { ASSERT_NO_THROW(store.read("a", "b", "c", "")); };
+    const std::vector<std::string> settings = {WRITER_CHILD, "settings", staging, configured.string()};
+    const std::set<std::string> settingsFiles = {"settings", "settings.lock"};
+    ASSERT_NO_FATAL_FAILURE(
+        killRepeatedly("settings write, " + staging, settings, configured, 20ms, settingsFiles, readable));
+    store.write("a", "b", "c", "d");
+    EXPECT_EQ(namesIn(configured), (std::vector<std::string>{"settings", "settings.lock"}));
+}
+
+std::string stagingName(const testing::TestParamInfo<std::string>& staging) { return staging.param; }
+
+INSTANTIATE_TEST_SUITE_P(Staging, StagedWriterKillTest, testing::Values("unnamed", "named"), stagingName);
 
 TEST_F(KillTest, ExpandLeavesNothingBehindWhenKilledOrStopped) {
     const auto folder = [&] { return sandbox.root() / "target"; };
