@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -17,10 +18,8 @@ namespace platform {
 
 namespace {
 
-constexpr unsigned lastNumber = 0xFFFF;  // the name holds at most four hex digits
-
 std::string numberedName(std::string_view prefix, unsigned number) {
-    char digits[5];
+    char digits[9];
     std::snprintf(digits, sizeof digits, "%X", number);
     return std::string(prefix) + digits + ".tmp";
 }
@@ -39,8 +38,9 @@ fs::path tempDirectory() {
 }
 
 // Like Windows, starts at a number of its own choice and counts on past names that are taken,
-// through every number from 1 to FFFF once.
-fs::path createTempFile(const fs::path& folder, std::string_view prefix) {
+// through every number from 1 to the last once.
+fs::path createTempFile(const fs::path& folder, std::string_view prefix, unsigned lastNumber) {
+    if (lastNumber == 0) throw std::invalid_argument("there are no temporary file names to take");
     const unsigned start = std::random_device{}() % lastNumber;
     for (unsigned step = 0; step < lastNumber; ++step) {
         fs::path candidate = folder / numberedName(prefix, (start + step) % lastNumber + 1);

@@ -5,10 +5,8 @@
 #include "platform/core/TempFile.h"
 
 #include <cstdio>
-#include <fcntl.h>
 #include <regex>
 #include <set>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using platform::Failure;
@@ -49,22 +47,31 @@ TEST_F(TempFileTest, RemovingATemporaryFileLeavesNothingEvenWhenItIsAlreadyGone)
     EXPECT_TRUE(fs::is_empty(sandbox.temp()));
 }
 
-// Every name but one is taken: that one must be found, and after it there is none left.
-TEST_F(TempFileTest, NeverTakesAnExistingNameAndFailsWhenAllAreTaken) {
-    const fs::path folder = sandbox.temp();
-    for (unsigned number = 1; number <= 0xFFFF; ++number) {
-        if (number == 0xBEEF) continue;
-        char name[16];
-        std::snprintf(name, sizeof name, "T%X.tmp", number);
-        const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
-    }
-    writeFile(folder / "T1.tmp", "taken");
+fs::path numberedIn(const fs::path& folder, unsigned number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "T%X.tmp", number);
+    return folder / name;
+}
 
-    EXPECT_EQ(platform::createTempFile(folder, "T"), folder / "TBEEF.tmp");
-    EXPECT_THROW(platform::createTempFile(folder, "T"), Failure);
-    EXPECT_EQ(readFile(folder / "T1.tmp"), "taken");
+// Every name but one is taken: that one must be found wherever it lies from the start, and after
+// it there is none left. A space of FF names takes the steps that the program's FFFF do.
+TEST_F(TempFileTest, NeverTakesAnExistingNameAndFailsWhenAllAreTaken) {
+    EXPECT_EQ(platform::lastTempFileNumber, 0xFFFFu);
+    constexpr unsigned lastNumber = 0xFF;
+    for (const unsigned free : {1u, 0xBEu, lastNumber}) {
+        SCOPED_TRACE(free);
+        const fs::path folder = sandbox.temp() / std::to_string(free);
+        for (unsigned number = 1; number <= lastNumber; ++number)
+            if (number != free) writeFile(numberedIn(folder, number), "taken");
+
+        EXPECT_EQ(platform::createTempFile(folder, "T", lastNumber), numberedIn(folder, free));
+        EXPECT_THROW(platform::createTempFile(folder, "T", lastNumber), Failure);
+        EXPECT_EQ(fs::file_size(numberedIn(folder, free)), 0u);
+        for (unsigned number = 1; number <= lastNumber; ++number) {
+            if (number == free) continue;
+            EXPECT_EQ(readFile(numberedIn(folder, number)), "taken") << number;
+        }
+    }
 }
 
 TEST_F(TempFileTest, AFolderThatCannotTakeTheFileFails) {
