@@ -8,6 +8,7 @@
 #include "MtoolsNames.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -83,30 +84,37 @@ private:
     std::string handed(const Folder& folder, const DirectoryEntry& entry) const;
     void requireFreeName(const Folder& folder, const std::string& name) const;
     DirectoryEntry existingFile(const Located& located) const;
+    std::vector<std::uint8_t> run(std::vector<std::string> arguments,
+                                  std::span<const std::uint8_t> input = {});
+    ChildResult runStep(std::vector<std::string> arguments, std::span<const std::uint8_t> input = {});
+    ChildResult runReporting(std::vector<std::string> arguments, std::span<const std::uint8_t> input);
 
     // VolumeWrites.cpp
-    std::string temporaryNameIn(const Folder& folder) const;
+    bool viewWentAway() const;
+    // Runs a write under its lock; `held` is what the volume holds should QEMU's view of it go
+    // away meanwhile, which the write updates as it goes.
+    void writing(std::string held, const std::function<void(std::string& held)>& write);
+    void replaceLocked(const VolumePath& file, std::span<const std::uint8_t> content, std::string& held);
+    void removeLocked(const VolumePath& file);
     void requireRoomFor(std::uint64_t bytes);
-    // VolumeLeftovers.cpp
-    Failure refusedAsDamaged(const std::string& fault) const;
-    void requireOwnChains(const std::vector<DirectoryEntry>& files);
-    void clearLeftovers(const VolumePath& file);
     void copyIn(const VolumePath& file, const std::string& path, const std::string& name,
                 std::span<const std::uint8_t> content);
     bool keepsLongName(const Folder& folder, const DirectoryEntry& old) const;
     void restoreShortName(const VolumePath& file, const DirectoryEntry& old);
     std::string renameTarget(const VolumePath& file, const Located& located) const;
     void finishInPlace(const VolumePath& file, const DirectoryEntry& old);
-    std::vector<std::uint8_t> run(std::vector<std::string> arguments,
-                                  std::span<const std::uint8_t> input = {});
-    ChildResult runStep(std::vector<std::string> arguments, std::span<const std::uint8_t> input = {});
-    ChildResult runReporting(std::vector<std::string> arguments, std::span<const std::uint8_t> input);
     Failure stoppedPartWay(const std::string& tool, const std::string& errors, const std::string& state,
                            bool done) const;
     Failure afterFailedRename(const VolumePath& file, const std::string& temporary,
                               std::span<const std::uint8_t> content, bool existed,
                               const std::string& errors);
     void removeQuietly(const std::string& path);
+
+    // VolumeLeftovers.cpp
+    std::string temporaryNameIn(const Folder& folder) const;
+    Failure refusedAsDamaged(const std::string& fault) const;
+    void requireOwnChains(const std::vector<DirectoryEntry>& files);
+    void clearLeftovers(const VolumePath& file);
 
     VolumeLocation location_;
     std::string userPath_;

@@ -9,6 +9,7 @@
 #include "Mtools.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace platform::disk {
 
@@ -150,8 +151,32 @@ void ImageVolume::finishInPlace(const VolumePath& file, const DirectoryEntry& ol
     run(std::move(attributes));
 }
 
-void ImageVolume::replace(const VolumePath& file, std::span<const std::uint8_t> content) {
+// qemu-storage-daemon serves the view of a disk in a format of QEMU's: when it ends in the middle
+// of a write (killed, say), mtools says no more than that a read or a write failed, and the volume
+// can no longer be read to tell what it holds.
+bool ImageVolume::viewWentAway() const {
+    struct stat view {};
+    return view_ && ::stat(rawFile().c_str(), &view) != 0;
+}
+
+void ImageVolume::writing(std::string held, const std::function<void(std::string& held)>& write) {
     const ImageWriteLock lock(location_, userPath_);
+    try {
+        write(held);
+    } catch (const Failure&) {
+        if (!viewWentAway()) throw;
+        throw Failure(FailureCode::DeviceIo, userPath_,
+                      "the view of the disk image " + location_.image.string() +
+                          " that qemu-storage-daemon served went away while it was written: " + held);
+    }
+}
+
+void ImageVolume::replace(const VolumePath& file, std::span<const std::uint8_t> content) {
+    writing("the file is as it was", [&](std::string& held) { replaceLocked(file, content, held); });
+}
+
+void ImageVolume::replaceLocked(const VolumePath& file, std::span<const std::uint8_t> content,
+                                std::string& held) {
     if (file.empty()) throw Failure(FailureCode::PathFileAccess, userPath_, "a folder is in the way");
     clearLeftovers(file);
     const Located located = locate(file);
@@ -173,14 +198,19 @@ void ImageVolume::replace(const VolumePath& file, std::span<const std::uint8_t> 
         removeQuietly(temporary);
         throw;
     }
+    held = "the file is as it was, or holds the new content";
     const ChildResult renamed = runStep({"mren", "-D", "o", temporary, target});
     if (!renamed.succeeded())
         throw afterFailedRename(file, temporary, content, located.entry.has_value(), renamed.errors);
+    held = "the file holds the new content";
     if (located.entry) finishInPlace(file, *located.entry);
 }
 
 void ImageVolume::remove(const VolumePath& file) {
-    const ImageWriteLock lock(location_, userPath_);
+    writing("the file is deleted, or still there", [&](std::string&) { removeLocked(file); });
+}
+
+void ImageVolume::removeLocked(const VolumePath& file) {
     clearLeftovers(file);
     const Located located = locate(file);
     const DirectoryEntry entry = existingFile(located);
@@ -201,12 +231,13 @@ void ImageVolume::remove(const VolumePath& file) {
 }
 
 void ImageVolume::makeDirectory(const VolumePath& folder) {
-    const ImageWriteLock lock(location_, userPath_);
-    const Located located = locate(folder);
-    if (located.entry) throw Failure(FailureCode::PathFileAccess, userPath_, "it exists");
-    if (!isValidLongName(folder.back())) throw Failure(FailureCode::BadFileName, userPath_);
-    requireFreeName(located.folder, folder.back());
-    run({"mmd", pathIn(located.folder, folder.back())});
+    writing("the folder is made, or not", [&](std::string&) {
+        const Located located = locate(folder);
+        if (located.entry) throw Failure(FailureCode::PathFileAccess, userPath_, "it exists");
+        if (!isValidLongName(folder.back())) throw Failure(FailureCode::BadFileName, userPath_);
+        requireFreeName(located.folder, folder.back());
+        run({"mmd", pathIn(located.folder, folder.back())});
+    });
 }
 
 }  // namespace platform::disk

@@ -373,6 +373,50 @@ TEST_F(FailingToolTest, AFailedStepSaysWhatTheVolumeHoldsNow) {
     }
 }
 
+// A tool ahead of the real one on PATH that kills the qemu-storage-daemon serving the image, as
+// the system may, waits until its view is gone, then does the real tool's work.
+TEST_F(FailingToolTest, AViewOfQemusThatGoesAwayMidWriteIsSaidInASentence) {
+    if (const std::optional<std::string> missing = disk::missingExportHelper())
+        GTEST_SKIP() << "exports need " << *missing;
+    const fs::path qcow2 = sandbox.root() / "win95.qcow2";
+    qemuImg({"convert", "-O", "qcow2", image.string(), qcow2.string()});
+    const std::pair<const char*, const char*> cases[] = {
+        {"mcopy", "the file is as it was"},
+        {"mren", "the file is as it was, or holds the new content"},
+        {"mdel", "the file is deleted, or still there"},
+    };
+    for (const auto& [tool, held] : cases) {
+        SCOPED_TRACE(tool);
+        const fs::path tools = sandbox.root() / "tools";
+        fs::create_directories(tools);
+        std::ofstream(tools / tool) << R"sh(#!/bin/sh
+for process in /proc/[0-9]*; do
+  case "$(tr '\0' ' ' 2>/dev/null < $process/cmdline)" in
+    qemu-storage-daemon*)sh" << qcow2.string()
+                                    << R"sh(*) kill -9 ${process#/proc/} ;;
+  esac
+done
+for argument; do [ "$previous" = -i ] && view=${argument%@@*}; previous=$argument; done
+while [ -e "$view" ]; do sleep 0.01; done
+exec /usr/bin/)sh" << tool << " \"$@\"\n";
+        fs::permissions(tools / tool, fs::perms::owner_all);
+        ::setenv("PATH", (tools.string() + ":" + path).c_str(), 1);
+        disk::ImageVolume volume(disk::locateVolume(qcow2, "c:\\logo.sys"), "c:\\logo.sys");
+        const Failure failure = failureOf([&] {
+            if (std::string(tool) == "mdel")
+                volume.remove({"LOGO.SYS"});
+            else
+                volume.replace({"LOGO.SYS"}, bytesOf("new startup"));
+        });
+        ::setenv("PATH", path.c_str(), 1);
+        fs::remove(tools / tool);
+        EXPECT_EQ(failure.code(), FailureCode::DeviceIo);
+        EXPECT_EQ(failure.description(),
+                  "Device I/O error: c:\\logo.sys (the view of the disk image " + qcow2.string() +
+                      " that qemu-storage-daemon served went away while it was written: " + held + ")");
+    }
+}
+
 class LockedImageTest : public SandboxTest {
 protected:
     void SetUp() override {
