@@ -98,7 +98,12 @@ QByteArray pngByRows(QSize size, Layout layout, const std::vector<Pixel>& pixels
     return bytes;
 }
 
-constexpr QSize largest(16000, 12000);
+// A 32nd of the program's limits, so that pictures of a 25th of the pixels go the ways that large
+// ones go in the program: 3200 x 2400 pixels of 8 bits take 29 MiB to decode whole, beyond the
+// 8 MiB past which a PNG is read reduced and within the budget; of 16 bits they take 59 MiB,
+// beyond the budget.
+constexpr ReadingLimits smallLimits{std::int64_t{32} << 20, std::int64_t{8} << 20};
+constexpr QSize largest(3200, 2400);
 
 // Quadrants: two colours, a checkerboard of black and white pixels, and every fourth row white.
 const Scene quadrants{[](int x, int y) {
@@ -108,7 +113,7 @@ const Scene quadrants{[](int x, int y) {
                       },
                       [](int y) { return y < largest.height() / 2 ? 0 : 1 + y % 4; }};
 
-// The same scene at 1/20, the checkerboard and the lines as the light they give.
+// The same scene at 1/4, the checkerboard and the lines as the light they give.
 QImage quadrantsMadeSmall() {
     QImage small(800, 600, QImage::Format_RGB32);
     QPainter painter(&small);
@@ -119,6 +124,11 @@ QImage quadrantsMadeSmall() {
     return small;
 }
 
+// As a conversion asks the reader to shrink the picture.
+SpareReduction spareFor(Fit fit) {
+    return [fit](QSize claimed) { return spareReduction(claimed, fit, logoHeight); };
+}
+
 class ReducedPngReadingTest : public SandboxTest {
 protected:
     QString written(const QByteArray& bytes, const char* name) {
@@ -126,9 +136,9 @@ protected:
         writeFile(file, bytes.toStdString());
         return QString::fromStdString(file.string());
     }
-    platform::Failure failureOf(const QString& file) {
+    platform::Failure failureOf(const QString& file, const ReadingLimits& limits) {
         try {
-            convertPicture(file, {});
+            readPicture(file.toStdString(), spareFor(Fit::Contain), nullptr, limits);
         } catch (const platform::Failure& failure) {
             return failure;
         }
@@ -136,6 +146,13 @@ protected:
         return platform::Failure(platform::FailureCode::InternalError, {});
     }
 };
+
+// The picture read within the small limits and converted, as convertPicture does within the
+// program's.
+LogoPicture convertedWithinSmallLimits(const QString& file, const ConversionOptions& options) {
+    return convertImage(readPicture(file.toStdString(), spareFor(options.fit), nullptr, smallLimits),
+                        options);
+}
 
 // Flat areas then keep one colour each.
 ConversionOptions undithered(QRgb background = qRgb(0, 0, 0)) {
@@ -158,7 +175,7 @@ TEST_F(ReducedPngReadingTest, A16BitPictureBeyondTheBudgetConvertsAsTheSamePictu
                                     {65535, 65535, 65535}};
     const QString file =
         written(pngByRows(largest, {PNG_COLOR_TYPE_RGB, 16}, pixels, quadrants), "large.png");
-    const QImage logo = toImage(convertPicture(file, undithered()));
+    const QImage logo = toImage(convertedWithinSmallLimits(file, undithered()));
     const QImage expected = toImage(convertImage(quadrantsMadeSmall(), undithered()));
     for (const auto& [x, y] : {std::pair{0.25, 0.25}, {0.75, 0.25}, {0.25, 0.75}, {0.75, 0.75}}) {
         const QRgb shown = logoPixelAt(logo, x, y), made = logoPixelAt(expected, x, y);
@@ -175,7 +192,7 @@ TEST_F(ReducedPngReadingTest, A16BitPictureBeyondTheBudgetConvertsAsTheSamePictu
     EXPECT_LT(difference / (logo.width() * logo.height()), 1.0);
 }
 
-// Read whole, the 8-bit picture would take 768 MB.
+// Read whole, the 8-bit picture would take most of the budget.
 TEST_F(ReducedPngReadingTest, An8BitPictureOfEveryKindIsReadReduced) {
     const Tagging palette = [](png_structp png, png_infop info) {
         static const png_color colours[] = {{200, 40, 40}, {30, 90, 220}, {0, 0, 0}, {255, 255, 255}};
@@ -215,7 +232,8 @@ TEST_F(ReducedPngReadingTest, An8BitPictureOfEveryKindIsReadReduced) {
             written(pngByRows(largest, c.layout, c.pixels, quadrants,
                               c.layout.colourType == PNG_COLOR_TYPE_PALETTE ? palette : Tagging{}),
                     "large.png");
-        const QImage picture = readPicture(file.toStdString(), [](QSize) { return 20.0; });
+        const QImage picture = readPicture(
+            file.toStdString(), [](QSize) { return 4.0; }, nullptr, smallLimits);
         EXPECT_EQ(picture.size(), QSize(800, 600));
         EXPECT_EQ(picture.pixel(200, 150), c.upperLeft);
         EXPECT_EQ(picture.pixel(600, 150), c.upperRight);
@@ -233,7 +251,7 @@ TEST_F(ReducedPngReadingTest, TransparencyIsFlattenedOverTheBackgroundWithoutBle
     const std::vector<Pixel> pixels{{255, 0, 0, 255}, {0, 255, 0, 0}, {255, 255, 255, 128}};
     const QString file =
         written(pngByRows(largest, {PNG_COLOR_TYPE_RGB_ALPHA, 8}, pixels, halves), "transparent.png");
-    const QImage logo = toImage(convertPicture(file, undithered(qRgb(0, 0, 128))));
+    const QImage logo = toImage(convertedWithinSmallLimits(file, undithered(qRgb(0, 0, 128))));
     const QRgb left = logoPixelAt(logo, 0.25, 0.5), right = logoPixelAt(logo, 0.75, 0.5);
     EXPECT_NEAR(qRed(left), 128, 2);
     EXPECT_LE(qGreen(left), 1);
@@ -270,7 +288,9 @@ TEST_F(ReducedPngReadingTest, AColourProfileOrGammaIsConvertedToSrgb) {
             written(pngByRows(largest, {PNG_COLOR_TYPE_RGB, 8},
                               {{qRed(colour), qGreen(colour), qBlue(colour)}}, flat, c.tag),
                     "profiled.png");
-        const QRgb shown = readPicture(file.toStdString(), [](QSize) { return 20.0; }).pixel(400, 300);
+        const QRgb shown = readPicture(
+                               file.toStdString(), [](QSize) { return 4.0; }, nullptr, smallLimits)
+                               .pixel(400, 300);
         EXPECT_NEAR(qRed(shown), qRed(expected), 1);
         EXPECT_NEAR(qGreen(shown), qGreen(expected), 1);
         EXPECT_NEAR(qBlue(shown), qBlue(expected), 1);
@@ -296,7 +316,7 @@ TEST_F(ReducedPngReadingTest, ADamagedOrCutPictureIsRefusedAsDamaged) {
     const QByteArray badData = png.left(middle) + pngChunk("IDAT", data) + png.mid(middle + 12 + length);
     for (const auto& [bytes, name] :
          {std::pair{badChecksum, "checksum"}, {cut, "cut"}, {badData, "data"}}) {
-        const platform::Failure failure = failureOf(written(bytes, "damaged.png"));
+        const platform::Failure failure = failureOf(written(bytes, "damaged.png"), smallLimits);
         EXPECT_EQ(failure.code(), platform::FailureCode::PathFileAccess) << name;
         EXPECT_NE(failure.description().find("the PNG is damaged"), std::string::npos)
             << name << ": " << failure.description();
@@ -308,7 +328,7 @@ TEST_F(ReducedPngReadingTest, ADamagedOrCutPictureIsRefusedAsDamaged) {
 // give each block its own mix of every pass's pixels, and an edge of part blocks; black, white
 // and no or full alpha keep each sum exact in whatever order the pixels come.
 TEST_F(ReducedPngReadingTest, AnInterlacedPictureIsReadReducedAsThePlainOne) {
-    const QSize size(10001, 7003);
+    const QSize size(2001, 1403);
     const Scene stripes{[](int x, int y) { return (x / 5 + y % 3) % 4; }, [](int y) { return y % 3; }};
     const Tagging palette = [](png_structp png, png_infop info) {
         static const png_color colours[] = {{255, 0, 0}, {0, 255, 255}, {0, 0, 0}, {255, 255, 255}};
@@ -338,30 +358,51 @@ TEST_F(ReducedPngReadingTest, AnInterlacedPictureIsReadReducedAsThePlainOne) {
             Layout layout = c.layout;
             layout.interlace = interlace;
             return reducedPng(
-                pngByRows(size, layout, c.pixels, stripes, c.tag), [](QSize) { return 7.0; },
-                readingBudgetBytes);
+                pngByRows(size, layout, c.pixels, stripes, c.tag), [](QSize) { return 7.0; }, smallLimits);
         };
         const std::optional<QImage> plain = reduced(PNG_INTERLACE_NONE);
         const std::optional<QImage> interlaced = reduced(PNG_INTERLACE_ADAM7);
         ASSERT_TRUE(plain && interlaced);
-        EXPECT_EQ(interlaced->size(), QSize(1429, 1001));
+        EXPECT_EQ(interlaced->size(), QSize(286, 201));
         EXPECT_EQ(interlaced->format(), plain->format());
         EXPECT_TRUE(*interlaced == *plain);
     }
 }
 
-// A 16-bit interlaced picture of 16000 x 12000 would take 1.5 GB to decode whole. Its header and
-// an empty image are enough to show that it is read reduced: its rows are missing.
-TEST_F(ReducedPngReadingTest, ACutInterlacedPictureIsRefusedAsDamaged) {
-    const QByteArray header = QByteArray::fromHex("00003e8000002ee01002000001");
+// Only the header of a PNG, with an image of no rows: read reduced, its rows are found missing.
+QByteArray headerOnlyPng(QSize size, int depth, int interlace) {
+    QByteArray header;
+    for (const int side : {size.width(), size.height()})
+        for (const int shift : {24, 16, 8, 0}) header.push_back(char(side >> shift & 0xff));
+    header += QByteArray::fromRawData("\0\x02\0\0", 4);
+    header[8] = char(depth);
+    header.push_back(char(interlace));
     const QByteArray emptyImage = QByteArray::fromHex("789c030000000001");
-    const QString file = written(QByteArray("\x89PNG\r\n\x1a\n") + pngChunk("IHDR", header) +
-                                     pngChunk("IDAT", emptyImage) + pngChunk("IEND", {}),
-                                 "interlaced.png");
-    const platform::Failure failure = failureOf(file);
+    return QByteArray("\x89PNG\r\n\x1a\n") + pngChunk("IHDR", header) + pngChunk("IDAT", emptyImage) +
+           pngChunk("IEND", {});
+}
+
+// A 16-bit interlaced picture of 16000 x 12000 would take 1.5 GB to decode whole: the program
+// reads it reduced.
+TEST_F(ReducedPngReadingTest, ACutInterlacedPictureIsRefusedAsDamaged) {
+    const QString file = written(headerOnlyPng({16000, 12000}, 16, PNG_INTERLACE_ADAM7), "interlaced.png");
+    const platform::Failure failure = failureOf(file, {});
     EXPECT_EQ(failure.code(), platform::FailureCode::PathFileAccess);
     EXPECT_NE(failure.description().find("the PNG is damaged"), std::string::npos)
         << failure.description();
+}
+
+// The program reads a PNG reduced once decoding it whole would take more than 256 MiB, a quarter
+// of its budget: 8192 x 8192 pixels of 8 bits take that, as RGBA, and so do half as many of 16.
+TEST_F(ReducedPngReadingTest, TheProgramReadsReducedOnlyBeyondAQuarterOfItsBudget) {
+    const SpareReduction spare = [](QSize) { return 20.0; };
+    for (const int depth : {8, 16}) {
+        SCOPED_TRACE(depth);
+        const int height = depth == 8 ? 8192 : 4096;
+        EXPECT_FALSE(reducedPng(headerOnlyPng({8192, height}, depth, PNG_INTERLACE_NONE), spare));
+        EXPECT_THROW(reducedPng(headerOnlyPng({8192, height + 1}, depth, PNG_INTERLACE_NONE), spare),
+                     DamagedPng);
+    }
 }
 
 }  // namespace

@@ -27,8 +27,6 @@ namespace {
 using platform::Failure;
 using platform::FailureCode;
 
-constexpr int readingBudgetMegabytes = int(readingBudgetBytes >> 20);
-
 // The limit also bounds what the resampler holds for a long, thin picture, whose every row is
 // kept at the screen's width.
 bool withinLongestSide(const QSize& size) {
@@ -114,18 +112,24 @@ std::int64_t bytesToDecode(QSize size, QImage::Format format) {
     return std::int64_t{size.width()} * size.height() * (bits / 8);
 }
 
-void refuseBeyondBudget(const std::string& typed, QSize size, QImage::Format format) {
+// Qt counts its allocation limit in whole MiB, and takes 0 for none.
+int budgetMegabytes(const ReadingLimits& limits) {
+    return int(std::max<std::int64_t>(1, limits.budgetBytes >> 20));
+}
+
+void refuseBeyondBudget(const std::string& typed, QSize size, QImage::Format format,
+                        const ReadingLimits& limits) {
     if (!withinLongestSide(size))
         refuse(typed, QStringLiteral("it is larger than 32767 pixels on a side"));
-    if (bytesToDecode(size, format) > readingBudgetBytes)
+    if (bytesToDecode(size, format) > limits.budgetBytes)
         refuse(typed, QStringLiteral("it is %1 x %2 pixels, more than can be read within %3 MiB")
                           .arg(size.width())
                           .arg(size.height())
-                          .arg(readingBudgetMegabytes));
+                          .arg(budgetMegabytes(limits)));
 }
 
 QImage readByQt(const QByteArray& bytes, const QByteArray& format, const std::string& typed,
-                const SpareReduction& spare) {
+                const SpareReduction& spare, const ReadingLimits& limits) {
     QBuffer device;
     device.setData(bytes);
     device.open(QIODevice::ReadOnly);
@@ -137,12 +141,12 @@ QImage readByQt(const QByteArray& bytes, const QByteArray& format, const std::st
         reader.setDecideFormatFromContent(true);
     }
     reader.setAutoTransform(true);
-    reader.setAllocationLimit(readingBudgetMegabytes);
+    reader.setAllocationLimit(budgetMegabytes(limits));
     const QSize claimed = reader.size().isValid() ? reader.size() : sizeInHeader(bytes, format);
     if (claimed.isValid()) {
         reduceJpegDecoding(reader, claimed, spare);
         refuseBeyondBudget(typed, reader.scaledSize().isValid() ? reader.scaledSize() : claimed,
-                           reader.imageFormat());
+                           reader.imageFormat(), limits);
     }
     QImage image;
     if (!reader.read(&image)) {
@@ -185,48 +189,50 @@ bool pngChunksEndWithinTheFile(const QByteArray& bytes) {
 }
 
 std::optional<QImage> reducedPngOrRefuse(const QByteArray& bytes, const std::string& typed,
-                                         const SpareReduction& spare) {
+                                         const SpareReduction& spare, const ReadingLimits& limits) {
     try {
-        return reducedPng(bytes, spare, readingBudgetBytes);
+        return reducedPng(bytes, spare, limits);
     } catch (const DamagedPng& damage) {
         refuse(typed, QStringLiteral("the PNG is damaged (%1)").arg(QString::fromUtf8(damage.what())));
     }
 }
 
 QImage decoded(const QByteArray& bytes, const std::string& typed, const SpareReduction& spare,
-               RowWatcher* watcher) {
+               RowWatcher* watcher, const ReadingLimits& limits) {
     if (bytes.isEmpty()) refuse(typed, QStringLiteral("the file is empty"));
     const QByteArray format = formatBySignature(bytes);
     if (format == "png") {
         if (!pngChunksEndWithinTheFile(bytes))
             refuse(typed, QStringLiteral("the file ends before its chunks do"));
-        if (std::optional<QImage> reduced = reducedPngOrRefuse(bytes, typed, spare)) return *reduced;
-        if (std::optional<QImage> fast = decodedTruecolourPng(bytes, readingBudgetBytes, watcher)) {
+        if (std::optional<QImage> reduced = reducedPngOrRefuse(bytes, typed, spare, limits))
+            return *reduced;
+        if (std::optional<QImage> fast = decodedTruecolourPng(bytes, limits.budgetBytes, watcher)) {
             if (watcher) watcher->wholePictureRead();  // sRGB as it stands: inSrgb keeps it
             return *fast;
         }
     } else if (format == "jpeg" && !jpegReachesItsEnd(bytes)) {
         refuse(typed, QStringLiteral("the file ends before its picture does"));
     } else if (format.isEmpty() && looksLikeWebp(bytes)) {
-        if (std::optional<QImage> reduced = decodedReducedWebp(bytes, spare, readingBudgetBytes))
+        if (std::optional<QImage> reduced = decodedReducedWebp(bytes, spare, limits.budgetBytes))
             return *reduced;
     } else if (format.isEmpty() && looksLikeSvg(bytes)) {
         if (std::optional<QImage> drawing = renderedSvg(bytes, spare)) return *drawing;
         refuse(typed, QStringLiteral("the SVG drawing is damaged"));
     }
-    return readByQt(bytes, format, typed, spare);
+    return readByQt(bytes, format, typed, spare, limits);
 }
 
 }  // namespace
 
 QImage readPicture(const QByteArray& bytes, const std::string& name, const SpareReduction& spare,
-                   RowWatcher* watcher) {
-    return inSrgb(decoded(bytes, name, spare, watcher));
+                   RowWatcher* watcher, const ReadingLimits& limits) {
+    return inSrgb(decoded(bytes, name, spare, watcher, limits));
 }
 
-QImage readPicture(const std::string& typed, const SpareReduction& spare, RowWatcher* watcher) {
+QImage readPicture(const std::string& typed, const SpareReduction& spare, RowWatcher* watcher,
+                   const ReadingLimits& limits) {
     const PictureFile file = PictureFile::atDosPath(typed);
-    return readPicture(file.bytes(), typed, spare, watcher);
+    return readPicture(file.bytes(), typed, spare, watcher, limits);
 }
 
 }  // namespace vantrel::logo

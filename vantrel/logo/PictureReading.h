@@ -16,6 +16,15 @@ namespace vantrel::logo {
 // No picture may take more than this to read; a larger one is refused with its size.
 inline constexpr std::int64_t readingBudgetBytes = std::int64_t{1} << 30;
 
+// What a reading may take. The program reads within the defaults; smaller limits take a small
+// picture down the paths of a large one.
+struct ReadingLimits {
+    std::int64_t budgetBytes = readingBudgetBytes;
+    // A PNG that takes more than this to decode whole is read reduced: decoding it whole holds
+    // more than the logo needs for longer than reading it reduced takes.
+    std::int64_t reducedBeyondBytes = readingBudgetBytes / 4;
+};
+
 // By how much the decoder may shrink a picture of the size its file claims (1: not at all).
 using SpareReduction = std::function<double(QSize claimed)>;
 
@@ -36,9 +45,9 @@ public:
 // QImage converts. A missing, unreadable, damaged, cut or oversized file, or one in a format not
 // read here, is a numbered platform::Failure naming the path.
 QImage readPicture(const std::string& typedPath, const SpareReduction& spare,
-                   RowWatcher* watcher = nullptr);
+                   RowWatcher* watcher = nullptr, const ReadingLimits& limits = {});
 // The same for a picture's bytes (from standard input); `name` stands for the path in failures.
 QImage readPicture(const QByteArray& bytes, const std::string& name, const SpareReduction& spare,
-                   RowWatcher* watcher = nullptr);
+                   RowWatcher* watcher = nullptr, const ReadingLimits& limits = {});
 
 }  // namespace vantrel::logo

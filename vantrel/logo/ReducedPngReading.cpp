@@ -142,7 +142,7 @@ QColorSpace colourSpaceOf(png_structp png, png_infop info) {
 }  // namespace
 
 std::optional<QImage> reducedPng(QByteArrayView file, const SpareReduction& spare,
-                                 std::int64_t byteLimit) {
+                                 const ReadingLimits& limits) {
     PngInput input{reinterpret_cast<const unsigned char*>(file.data()), std::size_t(file.size()), 0, {}};
     PngReader reader(input);
     if (!reader.info) return std::nullopt;  // no memory for libpng: Qt's reader says so
@@ -156,7 +156,7 @@ std::optional<QImage> reducedPng(QByteArrayView file, const SpareReduction& spar
     const bool deep = png_get_bit_depth(png, info) == 16;
     const std::int64_t sampleBytes = deep ? 2 : 1;
     const std::int64_t pixels = std::int64_t{size.width()} * size.height();
-    if (pixels * 4 * sampleBytes <= reducedReadingBytes) return std::nullopt;
+    if (pixels * 4 * sampleBytes <= limits.reducedBeyondBytes) return std::nullopt;
     const double reduction = spare(size);
     if (!(reduction >= 2)) return std::nullopt;
     const int k = int(std::min<double>(reduction, std::max(size.width(), size.height())));
@@ -165,7 +165,7 @@ std::optional<QImage> reducedPng(QByteArrayView file, const SpareReduction& spar
                            : BlockAverager::RowOrder::Interlaced;
     const std::int64_t rowBytes = std::int64_t{size.width()} * 4 * sampleBytes;
     // The reduced picture and its block sums, and the row here and libpng's two.
-    if (BlockAverager::bytesHeld(size, k, order) + 3 * rowBytes > byteLimit) return std::nullopt;
+    if (BlockAverager::bytesHeld(size, k, order) + 3 * rowBytes > limits.budgetBytes) return std::nullopt;
 
     const bool opaque = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) == 0 &&
                         !png_get_valid(png, info, PNG_INFO_tRNS);

@@ -15,9 +15,6 @@
 // the reduced picture are ever held. An interlaced file is read pass by pass in the same way.
 namespace vantrel::logo {
 
-// Decoding whole beyond this holds more than the logo needs for longer than reading reduced takes.
-inline constexpr std::int64_t reducedReadingBytes = readingBudgetBytes / 4;
-
 // What libpng found wrong with the file, in its words.
 class DamagedPng : public std::runtime_error {
 public:
@@ -27,9 +24,10 @@ public:
 // The PNG reduced by k = floor(spare(size)) on each side, in RGBA64 (RGBX64 when opaque) sRGB
 // values with straight alpha, tagged with the colour space of the file's profile or gamma; an
 // interlaced file gives the same picture as the plain file of its pixels. Left to the other readers
-// (std::nullopt): a file that takes no more than reducedReadingBytes to decode whole, one not worth
-// reducing (k < 2), or one whose reduced reading would need more than `byteLimit`. A damaged or cut
-// file is a DamagedPng.
-std::optional<QImage> reducedPng(QByteArrayView file, const SpareReduction& spare, std::int64_t byteLimit);
+// (std::nullopt): a file that takes no more than the limits' reducedBeyondBytes to decode whole,
+// one not worth reducing (k < 2), or one whose reduced reading would need more than their
+// budget. A damaged or cut file is a DamagedPng.
+std::optional<QImage> reducedPng(QByteArrayView file, const SpareReduction& spare,
+                                 const ReadingLimits& limits = {});
 
 }  // namespace vantrel::logo
