@@ -385,7 +385,8 @@ TEST_F(FailingToolTest, AViewOfQemusThatGoesAwayMidWriteIsSaidInASentence) {
         {"mren", "the file is as it was, or holds the new content"},
         {"mdel", "the file is deleted, or still there"},
     };
-    for (const auto& [tool, held] : cases) {
+    for (const auto& [name, held] : cases) {
+        const std::string tool = name;
         SCOPED_TRACE(tool);
         const fs::path tools = sandbox.root() / "tools";
         fs::create_directories(tools);
@@ -403,7 +404,7 @@ exec /usr/bin/)sh" << tool << " \"$@\"\n";
         ::setenv("PATH", (tools.string() + ":" + path).c_str(), 1);
         disk::ImageVolume volume(disk::locateVolume(qcow2, "c:\\logo.sys"), "c:\\logo.sys");
         const Failure failure = failureOf([&] {
-            if (std::string(tool) == "mdel")
+            if (tool == "mdel")
                 volume.remove({"LOGO.SYS"});
             else
                 volume.replace({"LOGO.SYS"}, bytesOf("new startup"));
