@@ -4,7 +4,7 @@
 // copy. Files go to $TMPDIR (else /tmp).
 #include "vantrel/logo/LogoBitmap.h"
 
-#include "platform/core/Files.h"
+#include "platform/files/Files.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // (the handler of the change itself, and any gap in a 2 ms heartbeat beyond its interval).
 // Aims: the preview within 150 ms, no stall over 50 ms. The Qt platform is the environment's
 // (offscreen unless set).
-#include "platform/core/SettingsStore.h"
+#include "platform/settings/SettingsStore.h"
 #include "platform/forms/Forms.h"
 #include "platform/testing/FakeServices.h"
 #include "vantrel/Windows.h"

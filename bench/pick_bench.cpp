@@ -6,7 +6,7 @@
 // (QT_QPA_PLATFORM=xcb in an X server; offscreen unless set).
 // The Qt platform is the environment's (offscreen unless set).
 #include "platform/comdlg/ModuleFileDialogs.h"
-#include "platform/core/SettingsStore.h"
+#include "platform/settings/SettingsStore.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/Style.h"

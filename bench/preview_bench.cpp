@@ -4,8 +4,8 @@
 // window's timer runs on a virtual clock that the benchmark moves with the real one.
 #include "BootDisks.h"
 
-#include "platform/core/DriveLinks.h"
-#include "platform/core/SettingsStore.h"
+#include "platform/drives/DriveLinks.h"
+#include "platform/settings/SettingsStore.h"
 #include "platform/forms/Forms.h"
 #include "platform/testing/FakeServices.h"
 #include "vantrel/Windows.h"

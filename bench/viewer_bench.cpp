@@ -4,7 +4,7 @@
 // benchmarks (virtual clock: only the benchmark calls Rotate); with --cpu-share[=SECONDS] it shows
 // the viewer on the real clock for that long (10 s) and reports the process's CPU time and the
 // spread of the tick intervals. The Qt platform is the environment's (offscreen unless set).
-#include "platform/core/SettingsStore.h"
+#include "platform/settings/SettingsStore.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Services.h"
 #include "platform/testing/FakeServices.h"

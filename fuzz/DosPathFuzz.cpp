@@ -3,9 +3,9 @@
 // mixed case and Z: stands for the sandbox itself (rather than the host's root).
 #include "FuzzSupport.h"
 
-#include "platform/core/DosPath.h"
-#include "platform/core/Failure.h"
-#include "platform/core/Files.h"
+#include "platform/files/DosPath.h"
+#include "platform/base/Failure.h"
+#include "platform/files/Files.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // destination's name.
 #include "FuzzSupport.h"
 
-#include "platform/core/Failure.h"
+#include "platform/base/Failure.h"
 #include "platform/expand/SzddExpand.h"
 
 #include <cstddef>

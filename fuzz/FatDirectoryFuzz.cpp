@@ -4,8 +4,8 @@
 // deleted, checked against the whole volume as a write checks them. The input is the start of a sparse
 // image whose other bytes are zeros, so that FAT16 and FAT32 volumes, which need thousands of clusters,
 // fit in a short input.
-#include "platform/core/ChainCheck.h"
-#include "platform/core/FatDirectory.h"
+#include "platform/fat/ChainCheck.h"
+#include "platform/fat/FatDirectory.h"
 
 #include <algorithm>
 #include <cstddef>

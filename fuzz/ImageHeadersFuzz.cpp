@@ -2,7 +2,7 @@
 // Any bytes as a disk image file: its first sector and its last one read for their signatures,
 // the MBR, a VHD footer, a qcow2 header and a VMDK's sparse header, and a VMDK descriptor, the
 // embedded one where the header places it and the whole input as a descriptor file.
-#include "platform/core/ImageHeaders.h"
+#include "platform/image/ImageHeaders.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // cycled band, its second the band's starting entry, the rest is the picture file.
 #include "FuzzSupport.h"
 
-#include "platform/core/Failure.h"
+#include "platform/base/Failure.h"
 #include "vantrel/logo/LogoConversion.h"
 
 #include <QImageReader>

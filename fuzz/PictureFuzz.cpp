@@ -4,7 +4,7 @@
 // control's paint).
 #include "FuzzSupport.h"
 
-#include "platform/core/Failure.h"
+#include "platform/base/Failure.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/PictureLoader.h"
 #include "vantrel/animation/ShownPicture.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file's text: refused as damaged, or read into entries that are written back
 // and read again to the same entries.
-#include "platform/core/SettingsStore.h"
+#include "platform/settings/SettingsStore.h"
 
 #include <cstddef>
 #include <cstdint>

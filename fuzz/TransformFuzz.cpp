@@ -4,7 +4,7 @@
 // choices, the rest the source (padded to a logo's length when the choices ask for it).
 #include "FuzzSupport.h"
 
-#include "platform/core/Failure.h"
+#include "platform/base/Failure.h"
 #include "vantrel/logo/LogoBitmap.h"
 
 #include <cstddef>

@@ -3,9 +3,9 @@
 
 #include "install/Form1.h"
 #include "install/message.h"
-#include "platform/core/DosPath.h"
-#include "platform/core/Failure.h"
-#include "platform/core/Files.h"
+#include "platform/files/DosPath.h"
+#include "platform/base/Failure.h"
+#include "platform/files/Files.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
 #include "platform/forms/InputHold.h"

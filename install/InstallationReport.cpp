@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "install/InstallationReport.h"
 
-#include "platform/core/DosPath.h"
-#include "platform/core/Files.h"
+#include "platform/files/DosPath.h"
+#include "platform/files/Files.h"
 
 #include <algorithm>
 #include <filesystem>

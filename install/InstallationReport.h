@@ -2,7 +2,7 @@
 #pragma once
 
 #include "install/FileTable.h"
-#include "platform/core/Failure.h"
+#include "platform/base/Failure.h"
 #include "platform/expand/ExpandProblem.h"
 
 #include <string>

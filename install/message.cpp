@@ -3,7 +3,7 @@
 
 #include "install/Form1.h"
 #include "install/Form2.h"
-#include "platform/core/DosPath.h"
+#include "platform/files/DosPath.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
 #include "platform/forms/MessageBoxWindow.h"

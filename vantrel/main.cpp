@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/comdlg/ModuleFileDialogs.h"
-#include "platform/core/ImageExport.h"
+#include "platform/image/ImageExport.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
 #include "platform/forms/ProgramIdentity.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/comdlg/CommonDialog.h"
 
-#include "platform/core/DosPath.h"
-#include "platform/core/Failure.h"
+#include "platform/files/DosPath.h"
+#include "platform/base/Failure.h"
 #include "platform/forms/Services.h"
 
 namespace platform {

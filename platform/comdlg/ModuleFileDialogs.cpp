@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/comdlg/ModuleFileDialogs.h"
 
-#include "platform/core/DosPath.h"
-#include "platform/core/Failure.h"
+#include "platform/files/DosPath.h"
+#include "platform/base/Failure.h"
 
 #include <QCoreApplication>
 #include <QDir>

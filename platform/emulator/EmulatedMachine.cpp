@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/emulator/EmulatedMachine.h"
 
-#include "platform/core/ChildProgram.h"
-#include "platform/core/TempFile.h"
+#include "platform/process/ChildProgram.h"
+#include "platform/files/TempFile.h"
 #include "platform/emulator/QmpChannel.h"
 
 #include <QStandardPaths>

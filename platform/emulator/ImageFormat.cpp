@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/emulator/ImageFormat.h"
 
-#include "platform/core/BackingChain.h"
-#include "platform/core/DiskImage.h"
+#include "platform/image/BackingChain.h"
+#include "platform/image/DiskImage.h"
 
 namespace platform::emulator {
 

@@ -2,8 +2,8 @@
 #include "SzddExpand.h"
 
 #include "StreamSystem.h"
-#include "platform/core/Failure.h"
-#include "platform/core/Files.h"
+#include "platform/base/Failure.h"
+#include "platform/files/Files.h"
 
 #include <cerrno>
 #include <cstdint>

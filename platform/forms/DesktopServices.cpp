@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/core/DosPath.h"
-#include "platform/core/Failure.h"
-#include "platform/core/LayerPrograms.h"
+#include "platform/files/DosPath.h"
+#include "platform/base/Failure.h"
+#include "platform/drives/LayerPrograms.h"
 #include "platform/forms/MessageBoxWindow.h"
 #include "platform/forms/EventLoopWaiting.h"
 #include "platform/forms/Services.h"

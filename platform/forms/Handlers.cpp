@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/forms/Handlers.h"
 
-#include "platform/core/Failure.h"
-#include "platform/core/ImageExport.h"
+#include "platform/base/Failure.h"
+#include "platform/image/ImageExport.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Services.h"
 

@@ -2,8 +2,8 @@
 #include "platform/forms/PictureLoader.h"
 
 #include "platform/bitmap/Bitmap.h"
-#include "platform/core/Failure.h"
-#include "platform/core/Files.h"
+#include "platform/base/Failure.h"
+#include "platform/files/Files.h"
 
 #include <QBuffer>
 #include <QImageReader>

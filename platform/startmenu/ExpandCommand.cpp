@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/startmenu/ExpandCommand.h"
 
-#include "platform/core/ChildProgram.h"
-#include "platform/core/Failure.h"
+#include "platform/process/ChildProgram.h"
+#include "platform/base/Failure.h"
 
 #include <QCoreApplication>
 #include <QDir>

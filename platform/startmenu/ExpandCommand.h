@@ -21,7 +21,7 @@ public:
 
 // The layer's expand program run as a child process, with the two paths as its only arguments
 // (it takes no options, so no name can be read as one), no shell and no input. Its exit status
-// names the problem. It goes through the layer's child runner (platform/core/ChildProgram.h):
+// names the problem. It goes through the layer's child runner (platform/process/ChildProgram.h):
 // the event loop runs while it works, and a run past the timeout on the layer's clock is killed.
 class ExpandProgram final : public ExpandCommand {
 public:

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/startmenu/RegEdit.h"
 
-#include "platform/core/AsciiCase.h"
-#include "platform/core/Failure.h"
-#include "platform/core/Folders.h"
+#include "platform/base/AsciiCase.h"
+#include "platform/base/Failure.h"
+#include "platform/files/Folders.h"
 #include "platform/startmenu/ShellLink.h"
 
 #include <cstdio>

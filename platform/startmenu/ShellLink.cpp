@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/startmenu/ShellLink.h"
 
-#include "platform/core/AsciiCase.h"
-#include "platform/core/DosPath.h"
-#include "platform/core/Failure.h"
-#include "platform/core/Files.h"
-#include "platform/core/Folders.h"
-#include "platform/core/LayerPrograms.h"
-#include "platform/core/LineEscapes.h"
+#include "platform/base/AsciiCase.h"
+#include "platform/files/DosPath.h"
+#include "platform/base/Failure.h"
+#include "platform/files/Files.h"
+#include "platform/files/Folders.h"
+#include "platform/drives/LayerPrograms.h"
+#include "platform/base/LineEscapes.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AnimationFixture.h"
 
-#include "platform/core/SettingsStore.h"
+#include "platform/settings/SettingsStore.h"
 #include "vantrel/Windows.h"
 
 #include <QApplication>

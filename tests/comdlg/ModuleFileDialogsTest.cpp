@@ -3,7 +3,7 @@
 
 #include "platform/comdlg/CommonDialog.h"
 #include "platform/comdlg/ModuleFileDialogs.h"
-#include "platform/core/Failure.h"
+#include "platform/base/Failure.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/core/Failure.h"
+#include "platform/base/Failure.h"
 #include "vantrel/convert/ConversionWorker.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 #include "LogoFormFixture.h"
 
 #include "DiskImages.h"
-#include "platform/core/DosPath.h"
-#include "platform/core/ImageExport.h"
+#include "platform/files/DosPath.h"
+#include "platform/image/ImageExport.h"
 
 #include <QBuffer>
 

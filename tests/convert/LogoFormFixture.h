@@ -3,7 +3,7 @@
 
 #include "ProgramFixture.h"
 
-#include "platform/core/SettingsStore.h"
+#include "platform/settings/SettingsStore.h"
 #include "vantrel/Windows.h"
 #include "vantrel/convert/LogoForm.h"
 #include "vantrel/shell/Form1.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgramFixture.h"
 
-#include "platform/core/Failure.h"
+#include "platform/base/Failure.h"
 #include "vantrel/convert/SourceConversion.h"
 
 #include <QImage>

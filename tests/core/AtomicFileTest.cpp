@@ -3,9 +3,9 @@
 #include "DriveFailures.h"
 #include "Sandbox.h"
 
-#include "platform/core/Failure.h"
-#include "platform/core/Files.h"
-#include "platform/core/WriterStaging.h"
+#include "platform/base/Failure.h"
+#include "platform/files/Files.h"
+#include "platform/files/WriterStaging.h"
 
 #include <algorithm>
 #include <cerrno>

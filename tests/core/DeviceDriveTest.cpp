@@ -3,10 +3,10 @@
 #include "DriveFailures.h"
 #include "Sandbox.h"
 
-#include "platform/core/ChildProgram.h"
-#include "platform/core/DiskImage.h"
-#include "platform/core/DosPath.h"
-#include "platform/core/Files.h"
+#include "platform/process/ChildProgram.h"
+#include "platform/image/DiskImage.h"
+#include "platform/files/DosPath.h"
+#include "platform/files/Files.h"
 
 #include <cstdio>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DriveFailures.h"
 
-#include "platform/core/Files.h"
+#include "platform/files/Files.h"
 
 #include <gtest/gtest.h>
 

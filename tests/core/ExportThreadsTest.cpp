@@ -2,8 +2,8 @@
 #include "DiskImages.h"
 #include "Sandbox.h"
 
-#include "platform/core/Files.h"
-#include "platform/core/ImageExport.h"
+#include "platform/files/Files.h"
+#include "platform/image/ImageExport.h"
 
 #include <poll.h>
 #include <sys/syscall.h>

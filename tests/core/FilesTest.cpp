@@ -3,8 +3,8 @@
 #include "DriveFailures.h"
 #include "Sandbox.h"
 
-#include "platform/core/Failure.h"
-#include "platform/core/Files.h"
+#include "platform/base/Failure.h"
+#include "platform/files/Files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

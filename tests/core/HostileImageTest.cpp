@@ -6,9 +6,9 @@
 #include "DriveFailures.h"
 #include "Sandbox.h"
 
-#include "platform/core/DiskImage.h"
-#include "platform/core/Failure.h"
-#include "platform/core/ImageVolume.h"
+#include "platform/image/DiskImage.h"
+#include "platform/base/Failure.h"
+#include "platform/image/ImageVolume.h"
 
 #include <algorithm>
 #include <functional>

@@ -6,10 +6,10 @@
 #include "DriveFailures.h"
 #include "Sandbox.h"
 
-#include "platform/core/DiskImage.h"
-#include "platform/core/Failure.h"
-#include "platform/core/Files.h"
-#include "platform/core/ImageExport.h"
+#include "platform/image/DiskImage.h"
+#include "platform/base/Failure.h"
+#include "platform/files/Files.h"
+#include "platform/image/ImageExport.h"
 
 #include <sys/stat.h>
 

@@ -3,7 +3,7 @@
 // told here alike, and what it leaves alone is left alone.
 #include "DiskImages.h"
 
-#include "platform/core/ImageHeaders.h"
+#include "platform/image/ImageHeaders.h"
 
 #include <gtest/gtest.h>
 

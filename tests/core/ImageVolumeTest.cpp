@@ -3,11 +3,11 @@
 #include "DriveFailures.h"
 #include "Sandbox.h"
 
-#include "platform/core/DiskImage.h"
-#include "platform/core/Failure.h"
-#include "platform/core/ImageExport.h"
-#include "platform/core/ImageLock.h"
-#include "platform/core/ImageVolume.h"
+#include "platform/image/DiskImage.h"
+#include "platform/base/Failure.h"
+#include "platform/image/ImageExport.h"
+#include "platform/image/ImageLock.h"
+#include "platform/image/ImageVolume.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

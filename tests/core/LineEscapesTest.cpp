@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/core/LineEscapes.h"
+#include "platform/base/LineEscapes.h"
 
 #include <gtest/gtest.h>
 

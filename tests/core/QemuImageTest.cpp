@@ -3,13 +3,13 @@
 #include "DriveFailures.h"
 #include "Sandbox.h"
 
-#include "platform/core/ChildProgram.h"
-#include "platform/core/DiskImage.h"
-#include "platform/core/DosPath.h"
-#include "platform/core/Failure.h"
-#include "platform/core/Files.h"
-#include "platform/core/ImageExport.h"
-#include "platform/core/ImageLock.h"
+#include "platform/process/ChildProgram.h"
+#include "platform/image/DiskImage.h"
+#include "platform/files/DosPath.h"
+#include "platform/base/Failure.h"
+#include "platform/files/Files.h"
+#include "platform/image/ImageExport.h"
+#include "platform/image/ImageLock.h"
 
 #include <csignal>
 #include <fstream>

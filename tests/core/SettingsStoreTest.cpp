@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Sandbox.h"
 
-#include "platform/core/Failure.h"
-#include "platform/core/SettingsStore.h"
+#include "platform/base/Failure.h"
+#include "platform/settings/SettingsStore.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Sandbox.h"
 
-#include "platform/core/Failure.h"
-#include "platform/core/TempFile.h"
+#include "platform/base/Failure.h"
+#include "platform/files/TempFile.h"
 
 #include <cstdio>
 #include <regex>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgramFixture.h"
 
-#include "platform/core/ChildProgram.h"
-#include "platform/core/Failure.h"
+#include "platform/process/ChildProgram.h"
+#include "platform/base/Failure.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Handlers.h"
 #include "platform/forms/MessageBoxWindow.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InstallerFixture.h"
-#include "platform/core/LayerPrograms.h"
+#include "platform/drives/LayerPrograms.h"
 
 #include "install/Form1.h"
 #include "install/Form2.h"

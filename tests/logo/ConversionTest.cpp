@@ -2,7 +2,7 @@
 #include "vantrel/logo/LogoConversion.h"
 
 #include "Sandbox.h"
-#include "platform/core/Failure.h"
+#include "platform/base/Failure.h"
 
 #include <QBuffer>
 #include <QImageReader>

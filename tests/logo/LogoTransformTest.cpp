@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/logo/LogoBitmap.h"
 
-#include "platform/core/Failure.h"
+#include "platform/base/Failure.h"
 #include "DiskImages.h"
 #include "Sandbox.h"
 

@@ -2,7 +2,7 @@
 #include "ChildProcess.h"
 #include "DiskImages.h"
 #include "MklogoRun.h"
-#include "platform/core/DosPath.h"
+#include "platform/files/DosPath.h"
 
 #include <QImage>
 #include <QRandomGenerator>

@@ -3,7 +3,7 @@
 
 #include "vantrel/logo/LogoConversion.h"
 
-#include "platform/core/Failure.h"
+#include "platform/base/Failure.h"
 
 #include <gtest/gtest.h>
 #include <libimagequant.h>

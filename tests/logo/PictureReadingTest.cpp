@@ -3,7 +3,7 @@
 #include "vantrel/logo/SvgRendering.h"
 
 #include "Sandbox.h"
-#include "platform/core/Failure.h"
+#include "platform/base/Failure.h"
 
 #include <QBuffer>
 #include <QColorSpace>

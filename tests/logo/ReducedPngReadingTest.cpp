@@ -6,7 +6,7 @@
 #include "vantrel/logo/ReducedPngReading.h"
 
 #include "Sandbox.h"
-#include "platform/core/Failure.h"
+#include "platform/base/Failure.h"
 
 #include <QColorSpace>
 #include <QColorTransform>

@@ -3,7 +3,7 @@
 
 #include "vantrel/logo/LogoSource.h"
 
-#include "platform/core/Failure.h"
+#include "platform/base/Failure.h"
 
 #include <QBuffer>
 #include <QColorSpace>

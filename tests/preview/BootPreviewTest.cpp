@@ -4,8 +4,8 @@
 #include "DiskImages.h"
 #include "ProgramFixture.h"
 
-#include "platform/core/DriveLinks.h"
-#include "platform/core/SettingsStore.h"
+#include "platform/drives/DriveLinks.h"
+#include "platform/settings/SettingsStore.h"
 #include "vantrel/Windows.h"
 #include "vantrel/preview/BootPreview.h"
 #include "vantrel/preview/PreviewSettings.h"

@@ -5,11 +5,11 @@
 
 #include "DiskImages.h"
 
-#include "platform/core/DiskImage.h"
-#include "platform/core/Failure.h"
+#include "platform/image/DiskImage.h"
+#include "platform/base/Failure.h"
 #include "platform/emulator/ImageFormat.h"
 
-#include "platform/core/SettingsStore.h"
+#include "platform/settings/SettingsStore.h"
 #include "platform/emulator/QemuArguments.h"
 #include "vantrel/preview/PreviewSettings.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScreensFixture.h"
 
-#include "platform/core/DosPath.h"
-#include "platform/core/DriveLinks.h"
-#include "platform/core/SettingsStore.h"
+#include "platform/files/DosPath.h"
+#include "platform/drives/DriveLinks.h"
+#include "platform/settings/SettingsStore.h"
 #include "platform/forms/Twips.h"
 #include "vantrel/shell/ChooseDrive.h"
 #include "vantrel/shell/MainSettings.h"

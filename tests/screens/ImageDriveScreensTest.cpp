@@ -2,9 +2,9 @@
 #include "DiskImages.h"
 #include "ScreensFixture.h"
 
-#include "platform/core/DosPath.h"
-#include "platform/core/ImageExport.h"
-#include "platform/core/SettingsStore.h"
+#include "platform/files/DosPath.h"
+#include "platform/image/ImageExport.h"
+#include "platform/settings/SettingsStore.h"
 #include "vantrel/shell/ChooseDrive.h"
 #include "vantrel/shell/MainSettings.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ProgramFixture.h"
-#include "platform/core/DosPath.h"
+#include "platform/files/DosPath.h"
 #include "SamplePictures.h"
 
 #include "vantrel/shell/Form1.h"

@@ -2,7 +2,7 @@
 #include "ScreensFixture.h"
 
 #include "platform/comdlg/ModuleFileDialogs.h"
-#include "platform/core/Failure.h"
+#include "platform/base/Failure.h"
 #include "platform/forms/PictureLoader.h"
 #include "vantrel/shell/OpenDlg.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgramFixture.h"
 
-#include "platform/core/SettingsStore.h"
+#include "platform/settings/SettingsStore.h"
 #include "platform/forms/Handlers.h"
 #include "platform/forms/MessageBoxWindow.h"
 #include "vantrel/Windows.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DiskImages.h"
 
-#include "platform/core/ChildProgram.h"
+#include "platform/process/ChildProgram.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 #include "ChildProcess.h"
 #include "Sandbox.h"
 
-#include "platform/core/SettingsStore.h"
+#include "platform/settings/SettingsStore.h"
 #include "vantrel/logo/LogoBitmap.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/core/SettingsStore.h"
-#include "platform/core/WriterStaging.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/files/WriterStaging.h"
 #include "vantrel/logo/LogoBitmap.h"
 
 #include <cstring>

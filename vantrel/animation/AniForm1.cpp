@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/animation/AniForm1.h"
 
-#include "platform/core/Failure.h"
-#include "platform/core/Files.h"
-#include "platform/core/SettingsStore.h"
+#include "platform/base/Failure.h"
+#include "platform/files/Files.h"
+#include "platform/settings/SettingsStore.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
 #include "platform/forms/Services.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/animation/aniForm2.h"
 
-#include "platform/core/Failure.h"
-#include "platform/core/Files.h"
-#include "platform/core/TempFile.h"
+#include "platform/base/Failure.h"
+#include "platform/files/Files.h"
+#include "platform/files/TempFile.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
 #include "platform/forms/PictureLoader.h"

@@ -3,7 +3,7 @@
 
 #include "vantrel/logo/LinearLight.h"
 
-#include "platform/core/Failure.h"
+#include "platform/base/Failure.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/logo/LogoBitmap.h"
 
-#include "platform/core/Failure.h"
-#include "platform/core/Files.h"
+#include "platform/base/Failure.h"
+#include "platform/files/Files.h"
 
 #include <vector>
 

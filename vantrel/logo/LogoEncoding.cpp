@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/logo/LogoEncoding.h"
 
-#include "platform/core/Files.h"
+#include "platform/files/Files.h"
 
 namespace vantrel::logo {
 

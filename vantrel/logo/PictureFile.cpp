@@ -3,11 +3,11 @@
 
 #include "vantrel/logo/PictureReading.h"
 
-#include "platform/core/DosPath.h"
-#include "platform/core/Failure.h"
-#include "platform/core/FileFailures.h"
-#include "platform/core/Files.h"
-#include "platform/core/ImageExport.h"
+#include "platform/files/DosPath.h"
+#include "platform/base/Failure.h"
+#include "platform/files/FileFailures.h"
+#include "platform/files/Files.h"
+#include "platform/image/ImageExport.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "vantrel/logo/WebpDecoding.h"
 
 #include "platform/bitmap/Bitmap.h"
-#include "platform/core/Failure.h"
+#include "platform/base/Failure.h"
 
 #include <QBuffer>
 #include <QColorSpace>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/mklogo/FileArguments.h"
 
-#include "platform/core/AtomicFile.h"
-#include "platform/core/Failure.h"
-#include "platform/core/Files.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/base/Failure.h"
+#include "platform/files/Files.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // mklogo: makes a Windows 95 logo bitmap from any picture, from a terminal.
-#include "platform/core/Failure.h"
-#include "platform/core/LineEscapes.h"
+#include "platform/base/Failure.h"
+#include "platform/base/LineEscapes.h"
 #include "vantrel/logo/LogoSource.h"
 #include "vantrel/logo/PictureReading.h"
 #include "vantrel/mklogo/CommandLine.h"

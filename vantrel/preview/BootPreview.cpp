@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/preview/BootPreview.h"
 
-#include "platform/core/DosPath.h"
-#include "platform/core/Failure.h"
-#include "platform/core/Files.h"
-#include "platform/core/ImageLock.h"
-#include "platform/core/SettingsStore.h"
-#include "platform/core/TempFile.h"
+#include "platform/files/DosPath.h"
+#include "platform/base/Failure.h"
+#include "platform/files/Files.h"
+#include "platform/image/ImageLock.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/files/TempFile.h"
 #include "platform/emulator/ImageFormat.h"
 #include "platform/forms/Handlers.h"
 #include "platform/forms/Services.h"

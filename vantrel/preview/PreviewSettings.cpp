@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/preview/PreviewSettings.h"
 
-#include "platform/core/AsciiCase.h"
-#include "platform/core/SettingsStore.h"
+#include "platform/base/AsciiCase.h"
+#include "platform/settings/SettingsStore.h"
 #include "vantrel/shell/MainSettings.h"
 
 #include <QRegularExpression>

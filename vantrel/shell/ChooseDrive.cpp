@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/shell/ChooseDrive.h"
 
-#include "platform/core/DosPath.h"
-#include "platform/core/DriveLinks.h"
-#include "platform/core/Failure.h"
-#include "platform/core/SettingsStore.h"
+#include "platform/files/DosPath.h"
+#include "platform/drives/DriveLinks.h"
+#include "platform/base/Failure.h"
+#include "platform/settings/SettingsStore.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
 #include "platform/forms/Services.h"

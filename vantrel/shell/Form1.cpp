@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/shell/Form1.h"
 
-#include "platform/core/Failure.h"
-#include "platform/core/SettingsStore.h"
+#include "platform/base/Failure.h"
+#include "platform/settings/SettingsStore.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
 #include "vantrel/help/Form4.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/shell/Form1.h"
 
-#include "platform/core/DosPath.h"
+#include "platform/files/DosPath.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/MenuTips.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/shell/Form1.h"
 
-#include "platform/core/Failure.h"
+#include "platform/base/Failure.h"
 #include "platform/forms/Handlers.h"
 #include "platform/forms/PictureLoader.h"
 #include "platform/forms/Services.h"

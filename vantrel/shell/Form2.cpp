@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/shell/Form2.h"
 
-#include "platform/core/SettingsStore.h"
+#include "platform/settings/SettingsStore.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
 #include "vantrel/shell/Form1.h"

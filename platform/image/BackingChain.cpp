@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/image/BackingChain.h"
+
+#include "platform/process/ChildProgram.h"
+#include "platform/image/DiskImage.h"
+#include "platform/base/Failure.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+namespace fs = std::filesystem;
+
+namespace platform::disk {
+
+namespace {
+
+constexpr std::size_t kDeepestChain = 16;  // deeper is no disk of a PC
+
+struct Level {
+    std::string backing;  // as QEMU resolves it against the image's folder; empty for none
+    std::string backingFormat;
+    std::vector<fs::path> diskFiles;  // beside the image itself: a VMDK's extents, a data file
+    bool streamOptimized = false;     // a VMDK whose grains are compressed
+    std::string unreadable;           // qemu-img's reason when it cannot read the image
+};
+
+std::string textAt(const nlohmann::json& object, const char* key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+const nlohmann::json* objectAt(const nlohmann::json& object, const char* key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_object() ? &*found : nullptr;
+}
+
+// What the format's own part of qemu-img's answer says: the files that hold the disk, as QEMU
+// opened them (every extent of a VMDK, a data file), and whether its grains are compressed.
+void readFormatSpecific(const nlohmann::json& info, Level& level) {
+    const nlohmann::json* specific = objectAt(info, "format-specific");
+    const nlohmann::json* data = specific ? objectAt(*specific, "data") : nullptr;
+    if (!data) return;
+    level.streamOptimized = textAt(*data, "create-type") == "streamOptimized";
+    if (const auto extents = data->find("extents"); extents != data->end() && extents->is_array())
+        for (const nlohmann::json& extent : *extents) {
+            if (!extent.is_object()) continue;
+            level.diskFiles.emplace_back(textAt(extent, "filename"));
+            level.streamOptimized |= extent.value("compressed", false);
+        }
+    if (const std::string dataFile = textAt(*data, "data-file"); !dataFile.empty())
+        level.diskFiles.emplace_back(dataFile);
+}
+
+// What qemu-img says of one image, without opening its backing file. -U reads it while a
+// machine runs from it: the header is all that is read.
+Level levelOf(const fs::path& image, const std::string& format, const std::string& userPath) {
+    ChildRequest request;
+    request.arguments = {"qemu-img", "info", "-U", "--output=json"};
+    if (!format.empty()) request.arguments.insert(request.arguments.end(), {"-f", format});
+    request.arguments.push_back(fs::absolute(image).string());
+    request.environment = {"LC_ALL=C.UTF-8"};
+    ChildResult result;
+    try {
+        result = runChild(request);
+    } catch (const Failure& failure) {
+        if (failure.code() != FailureCode::FileNotFound) throw;
+        throw Failure(FailureCode::FileNotFound, "qemu-img",
+                      "not installed: install the package qemu-utils, then try again");
+    }
+    if (result.timedOut) throw Failure(FailureCode::DeviceIo, userPath, timeLimitText(request));
+    const nlohmann::json info = nlohmann::json::parse(result.output, nullptr, false);
+    Level level;
+    if (!result.succeeded() || !info.is_object()) {
+        level.unreadable = result.errors;
+        while (!level.unreadable.empty() &&
+               std::isspace(static_cast<unsigned char>(level.unreadable.back())))
+            level.unreadable.pop_back();
+        if (level.unreadable.empty()) level.unreadable = "qemu-img cannot read it";
+        return level;
+    }
+    // Without the full name (QEMU could not resolve one), the name as the image has it.
+    level.backing = textAt(info, "full-backing-filename");
+    if (level.backing.empty()) level.backing = textAt(info, "backing-filename");
+    level.backingFormat = textAt(info, "backing-filename-format");
+    readFormatSpecific(info, level);
+    return level;
+}
+
+// A file beside the image: in its folder, reached by no "..", no link out of the folder, and a
+// regular file (not a device, FIFO or folder).
+bool isBeside(const fs::path& image, const fs::path& file) {
+    if (!file.is_absolute() || std::find(file.begin(), file.end(), "..") != file.end()) return false;
+    std::error_code error;
+    const fs::path real = fs::canonical(file, error);
+    if (error) return false;
+    const fs::path folder = fs::canonical(fs::absolute(image).parent_path(), error);
+    return !error && real.parent_path() == folder && fs::is_regular_file(real, error);
+}
+
+Failure refusal(const std::string& userPath, const fs::path& image, const std::string& reason) {
+    return Failure(FailureCode::PathFileAccess, userPath,
+                   "the disk image " + image.string() + " " + reason);
+}
+
+Failure damage(const std::string& userPath, const fs::path& image, const std::string& reason) {
+    return Failure(FailureCode::DeviceIo, userPath, "the disk image " + image.string() + " " + reason);
+}
+
+std::string kindOfFile(fs::file_type type) {
+    switch (type) {
+    case fs::file_type::directory: return "a folder";
+    case fs::file_type::fifo: return "a FIFO";
+    case fs::file_type::block:
+    case fs::file_type::character: return "a device";
+    case fs::file_type::socket: return "a socket";
+    default: return "no regular file";
+    }
+}
+
+void refuseFilesElsewhere(const fs::path& image, const Level& level, const std::string& userPath) {
+    for (const fs::path& file : level.diskFiles) refuseDiskFileElsewhere(image, file, userPath);
+}
+
+// QEMU writes a stream-optimized VMDK only from its start to its end, as a conversion does.
+Failure streamOptimized(const fs::path& image, const std::string& userPath) {
+    fs::path sparse = image;
+    sparse.replace_filename(image.stem().string() + "-sparse.vmdk");
+    return refusal(userPath, image,
+                   "is a stream-optimized VMDK, which QEMU cannot write into: convert it with qemu-img "
+                   "convert -O vmdk " +
+                       image.string() + " " + sparse.string() + " (or qemu-img convert -O raw " +
+                       image.string() + " " + rawConversionOf(image).string() +
+                       ") and choose that as drive C:");
+}
+
+// The chain as it is walked: the files above the next level, the top first.
+struct Walk {
+    fs::path top;
+    fs::path current;
+    std::vector<fs::path> below;  // the backing files so far, nearest first
+    std::vector<fs::path> seen;   // every level's real path
+};
+
+// The backing file that `level` names, once it is a regular file of this machine, new to the
+// chain, and the chain is no deeper than a PC's disk.
+fs::path nextBackingFile(const Walk& walk, const Level& level, const std::string& userPath) {
+    fs::path backing(level.backing);
+    if (!backing.is_absolute())
+        throw refusal(
+            userPath, walk.current,
+            "names " + level.backing + " as its backing file, which is not a file on this machine");
+    std::error_code error;
+    const fs::file_type type = fs::status(backing, error).type();
+    if (type == fs::file_type::not_found)
+        throw damage(userPath, walk.top,
+                     "is an overlay whose backing file " + backing.string() + " is missing");
+    if (type != fs::file_type::regular)
+        throw refusal(userPath, walk.current,
+                      "names " + backing.string() + " as its backing file, which is " + kindOfFile(type) +
+                          ", not a disk image");
+    if (std::find(walk.seen.begin(), walk.seen.end(), fs::canonical(backing, error)) != walk.seen.end())
+        throw damage(userPath, walk.top,
+                     "has backing files that run in a loop: " + walk.current.string() + " names " +
+                         backing.string() + ", which is above it in the chain");
+    if (walk.below.size() == kDeepestChain)
+        throw damage(userPath, walk.top,
+                     "has more than " + std::to_string(kDeepestChain) + " backing files");
+    return backing;
+}
+
+}  // namespace
+
+Failure qemuCannotOpen(const fs::path& image, ImageKind kind, const std::string& reason,
+                       const std::string& userPath) {
+    return damage(userPath, image, "is a " + describe(kind) + " that QEMU cannot open: " + reason);
+}
+
+void refuseDiskFileElsewhere(const fs::path& image, const fs::path& file, const std::string& userPath) {
+    if (isBeside(image, file)) return;
+    throw Failure(FailureCode::PathFileAccess, userPath,
+                  "the disk image " + image.string() + " keeps part of its disk in " + file.string() +
+                      ", which is not a file beside it: Vantrel opens no other file for an image");
+}
+
+QemuFiles qemuFilesOf(const fs::path& image, ImageKind kind, const std::string& userPath) {
+    refuseByHeaders(image, kind, userPath);
+    Level level = levelOf(image, qemuDriver(kind), userPath);
+    if (!level.unreadable.empty()) throw qemuCannotOpen(image, kind, level.unreadable, userPath);
+    if (level.streamOptimized) throw streamOptimized(image, userPath);
+    refuseFilesElsewhere(image, level, userPath);
+    std::error_code error;
+    Walk walk{image, image, {}, {fs::canonical(image, error)}};
+    while (!level.backing.empty()) {
+        const fs::path backing = nextBackingFile(walk, level, userPath);
+        // Read as raw, a backing file opens nothing else, whatever its signature.
+        if (level.backingFormat != "raw") refuseByHeaders(backing, kindOf(backing, userPath), userPath);
+        walk.below.push_back(backing);
+        walk.seen.push_back(fs::canonical(backing, error));
+        walk.current = backing;
+        level = levelOf(backing, level.backingFormat, userPath);
+        if (!level.unreadable.empty()) throw qemuCannotOpen(image, kind, level.unreadable, userPath);
+        refuseFilesElsewhere(backing, level, userPath);
+    }
+    return {std::move(walk.below)};
+}
+
+}  // namespace platform::disk

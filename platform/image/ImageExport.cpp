@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/image/ImageExport.h"
+
+#include "platform/image/BackingChain.h"
+#include "platform/process/ChildProgram.h"
+#include "platform/base/Failure.h"
+#include "platform/image/ImageLock.h"
+#include "platform/image/ImageRepair.h"
+#include "platform/files/TempFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <sys/stat.h>
+#include <system_error>
+#include <utility>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace platform::disk {
+
+namespace {
+
+// libfuse finds fusermount3 on this PATH when the user is not root.
+const std::vector<std::string> kHelperEnvironment = {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
+constexpr std::chrono::milliseconds kExportTimeLimit{30000};
+constexpr const char* kViewName = "disk.raw";
+
+// QEMU's option syntax doubles a comma inside a value.
+std::string optionValue(const std::string& text) {
+    std::string escaped;
+    for (char c : text) escaped += c == ',' ? std::string(",,") : std::string(1, c);
+    return escaped;
+}
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    const std::string folders = path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start < folders.size();) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        if (end > start &&
+            ::access((fs::path(folders.substr(start, end - start)) / program).c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// A FUSE file system is mounted on the view: another device, or one whose daemon is gone.
+bool isMounted(const fs::path& view) {
+    struct stat file {
+    }, folder{};
+    if (::stat(view.parent_path().c_str(), &folder) != 0) return false;
+    if (::stat(view.c_str(), &file) != 0) return errno == ENOTCONN;
+    return file.st_dev != folder.st_dev;
+}
+
+Failure unmountFailure(const fs::path& view, const std::string& reason) {
+    return Failure(FailureCode::DeviceIo, view.string(), "it could not be unmounted: " + reason);
+}
+
+void unmount(const fs::path& view) {
+    if (!isMounted(view)) return;
+    ChildResult result;
+    try {
+        result = runChild({{"fusermount3", "-u", "-z", view.string()}, kHelperEnvironment, {}});
+    } catch (const Failure&) {
+        throw unmountFailure(view, "fusermount3 is missing: install the package fuse3");
+    }
+    if (!result.succeeded())
+        throw unmountFailure(view, result.timedOut ? "fusermount3 did not finish" : result.errors);
+}
+
+void removeFolder(const fs::path& folder) {
+    std::error_code ignored;
+    fs::remove(folder / kViewName, ignored);
+    fs::remove(folder, ignored);
+}
+
+// Named "<pid>.<number>" after the process that makes it, so that a later start can tell whether
+// its maker still runs.
+fs::path newExportFolder() {
+    static std::atomic<unsigned> made{0};  // threads may export at once
+    fs::path folder = exportsFolder() / (std::to_string(::getpid()) + "." + std::to_string(++made));
+    if (::mkdir(folder.c_str(), 0700) != 0) throw Failure::fromErrno(errno, folder.string());
+    const int view = ::open((folder / kViewName).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (view < 0) {
+        const int error = errno;
+        removeFolder(folder);
+        throw Failure::fromErrno(error, folder.string());
+    }
+    ::close(view);
+    return folder;
+}
+
+std::vector<std::string> daemonArguments(const fs::path& image, const std::string& driver, Access access,
+                                         const fs::path& view) {
+    const bool writable = access == Access::Write;
+    // A reader shares the image with whoever has it, at every level of the node graph.
+    const std::string mode = writable ? ",read-only=off" : ",read-only=on,force-share=on";
+    return {"qemu-storage-daemon",
+            "--blockdev",
+            "driver=file,node-name=file,locking=on,filename=" + optionValue(image.string()) + mode,
+            "--blockdev",
+            "driver=" + driver + ",node-name=disk,file=file" + mode,
+            "--export",
+            "type=fuse,id=view,node-name=disk,allow-other=off,mountpoint=" + optionValue(view.string()) +
+                (writable ? ",writable=on" : ",writable=off")};
+}
+
+// "qemu-storage-daemon: --blockdev driver=...: Could not open ...": the reason after our own
+// argument.
+std::string daemonReason(const std::string& messages, const std::vector<std::string>& arguments) {
+    std::string reason = messages;
+    for (const std::string& argument : arguments)
+        if (const std::size_t at = reason.find(argument + ": "); at != std::string::npos)
+            reason = reason.substr(at + argument.size() + 2);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+    for (char& c : reason)
+        if (c == '\n') c = ' ';
+    return reason.empty() ? "qemu-storage-daemon could not export it" : reason;
+}
+
+bool tellsOfLock(const std::string& reason) {
+    return reason.find("Failed to get") != std::string::npos && reason.find("lock") != std::string::npos;
+}
+
+Failure notOurs(const fs::path& folder, const std::string& reason) {
+    return Failure(FailureCode::PermissionDenied, folder.string(), reason);
+}
+
+// O_NOFOLLOW with O_DIRECTORY refuses a link as ENOTDIR or ELOOP.
+Failure notAFolder(const fs::path& folder, int error) {
+    std::error_code unreadable;
+    if (fs::is_symlink(fs::symlink_status(folder, unreadable)))
+        return notOurs(folder, "it is a symbolic link, to " +
+                                   fs::read_symlink(folder, unreadable).string() +
+                                   ", not a folder of the user's own");
+    if (error == ENOTDIR) return notOurs(folder, "it is not a folder");
+    return Failure::fromErrno(error, folder.string());
+}
+
+// A link, a folder that someone else made or one that others may write in is not ours to mount
+// in. One of the user's own that others may only enter is closed to them: nothing in it can be
+// theirs.
+void requireOwnFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) throw notAFolder(folder, errno);
+    struct stat info {};
+    int error = ::fstat(fd, &info) == 0 ? 0 : errno;
+    const bool onlyEnterable =
+        info.st_uid == ::getuid() && (info.st_mode & 077) != 0 && (info.st_mode & 022) == 0;
+    if (error == 0 && onlyEnterable && ::fchmod(fd, 0700) != 0) error = errno;
+    ::close(fd);
+    if (error != 0) throw Failure::fromErrno(error, folder.string());
+    if (info.st_uid != ::getuid())
+        throw notOurs(
+            folder, "the folder is not the user's own: user " + std::to_string(info.st_uid) + " owns it");
+    if ((info.st_mode & 022) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+        throw notOurs(folder, std::string("its mode ") + mode + " lets others write in it");
+    }
+}
+
+}  // namespace
+
+struct RawExport::Daemon {
+    explicit Daemon(const ChildRequest& request) : child(request) {}
+    ServingChild child;
+};
+
+std::optional<std::string> missingExportHelper() {
+    if (!onPath("qemu-storage-daemon")) return "qemu-storage-daemon (the package qemu-system-common)";
+    // Root mounts without it.
+    if (::geteuid() != 0 && !onPath("fusermount3")) return "fusermount3 (the package fuse3)";
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) return "FUSE (/dev/fuse)";
+    return std::nullopt;
+}
+
+fs::path exportsFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code error;
+    fs::path folder;
+    if (runtime && *runtime && fs::is_directory(runtime, error)) {
+        folder = fs::path(runtime) / "vantrel-exports";
+    } else {
+        const char* temporary = std::getenv("TMPDIR");
+        folder = fs::path(temporary && *temporary ? temporary : "/tmp") /
+                 ("vantrel-exports-" + std::to_string(::getuid()));
+    }
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throw Failure::fromErrno(errno, folder.string());
+    requireOwnFolder(folder);
+    return folder;
+}
+
+void removeStaleExports() {
+    std::error_code error;
+    std::string unmountFailed;
+    for (fs::directory_iterator it(exportsFolder(), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::optional<pid_t> maker = processOfFolder(it->path(), "", '.');
+        if (maker && processRuns(*maker)) continue;
+        try {
+            unmount(it->path() / kViewName);
+            removeFolder(it->path());
+        } catch (const Failure& failure) {
+            if (unmountFailed.empty()) unmountFailed = failure.description();
+        }
+    }
+    if (!unmountFailed.empty())
+        throw Failure(FailureCode::DeviceIo, exportsFolder().string(), unmountFailed);
+}
+
+RawExport::RawExport(const fs::path& image, ImageKind kind, Access access, const std::string& userPath)
+    : access_(access) {
+    static std::atomic<bool> staleRemoved{false};
+    if (!staleRemoved.exchange(true)) removeStaleExports();
+    if (const std::optional<std::string> missing = missingExportHelper())
+        throw Failure(FailureCode::DeviceIo, userPath, "the export needs " + *missing + " installed");
+    // The daemon is given the image only once every file that QEMU would open for it passes.
+    backingFiles_ = qemuFilesOf(image, kind, userPath).backingFiles;
+    if (access == Access::Write) repairLeaksBeforeWriting(image, kind, userPath);
+    folder_ = newExportFolder();
+    view_ = folder_ / kViewName;
+    const std::vector<std::string> arguments = daemonArguments(image, qemuDriver(kind), access, view_);
+    try {
+        daemon_ =
+            std::make_unique<Daemon>(ChildRequest{arguments, kHelperEnvironment, {}, kExportTimeLimit});
+    } catch (const Failure&) {
+        removeFolder(folder_);
+        throw;
+    }
+    const ServingChild::Wait waited = daemon_->child.waitUntil([&] { return isMounted(view_); });
+    if (waited == ServingChild::Wait::Ready) return;
+    const std::string reason = waited == ServingChild::Wait::TimedOut
+                                   ? "qemu-storage-daemon did not export it within 30 seconds"
+                                   : daemonReason(daemon_->child.messages(), arguments);
+    daemon_.reset();
+    try {
+        unmount(view_);
+    } catch (const Failure&) {
+        // The export's own failure is the one to tell.
+    }
+    removeFolder(folder_);
+    if (tellsOfLock(reason)) throw Failure(FailureCode::PermissionDenied, userPath, inUseMessage(image));
+    throw qemuCannotOpen(image, kind, reason, userPath);
+}
+
+RawExport::~RawExport() {
+    try {
+        close();
+    } catch (const Failure&) {
+        // Left for the next start to clean.
+    }
+}
+
+int RawExport::daemonProcess() const noexcept { return daemon_ ? daemon_->child.pid() : -1; }
+
+void RawExport::close() {
+    if (!daemon_) return;
+    daemon_->child.stop();
+    daemon_.reset();
+    unmount(view_);
+    removeFolder(folder_);
+}
+
+}  // namespace platform::disk

@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/image/ImageLock.h"
+
+#include "platform/base/Failure.h"
+#include "platform/image/ImageExport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform::disk {
+
+namespace {
+
+// A process of this user: only those can be emulators that the user started.
+bool isUsersProcess(const fs::path& entry) {
+    const std::string name = entry.filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) return false;
+    struct stat info {};
+    return ::stat(entry.c_str(), &info) == 0 && info.st_uid == ::getuid();
+}
+
+// The "flags:" line of /proc/<pid>/fdinfo/<fd> is the open flags in octal.
+bool openedForWriting(const fs::path& fdinfo) {
+    std::ifstream in(fdinfo);
+    unsigned flags = 0;
+    for (std::string line; std::getline(in, line);)
+        if (std::sscanf(line.c_str(), "flags: %o", &flags) == 1) return (flags & O_ACCMODE) != O_RDONLY;
+    return false;
+}
+
+Failure readOnly(const fs::path& image, const std::string& userPath, const std::string& why) {
+    return Failure(FailureCode::PermissionDenied, userPath,
+                   "the disk image " + image.string() + " is read-only" + why);
+}
+
+// The same file under any name: a hard link of the image is the image.
+bool isSameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Processes of other users, and those that end meanwhile, are not readable: they are skipped.
+bool holdsForWriting(const fs::path& process, const struct stat& image) {
+    std::error_code error;
+    for (fs::directory_iterator it(process / "fd", error), end; !error && it != end; it.increment(error)) {
+        struct stat open {};
+        if (::stat(it->path().c_str(), &open) == 0 && isSameFile(open, image) &&
+            openedForWriting(process / "fdinfo" / it->path().filename()))
+            return true;
+    }
+    return false;
+}
+
+// QEMU tells what it does with an image by shared locks on single bytes: 100 + n while it has
+// permission n, 200 + n while it denies it to others (its file-posix driver). Permission 1 is
+// writing: a machine on the image has it or denies it, while a reader that shares everything,
+// as the layer's read-only exports do, holds neither byte.
+constexpr off_t kQemuWriteHeld = 101;
+constexpr off_t kQemuWriteRefused = 201;
+
+// Whether a lock of anyone's covers `byte` (a whole-file lock does); nothing is locked by asking.
+bool lockedAt(int fd, off_t byte) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = byte;
+    probe.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+}  // namespace
+
+std::string inUseMessage(const fs::path& image) {
+    return "The disk image " + image.string() +
+           " is in use by another program. Shut down the machine that uses it, then try again.";
+}
+
+bool openForWritingElsewhere(const fs::path& image) {
+    struct stat identity {};
+    if (::stat(image.c_str(), &identity) != 0) return false;
+    std::vector<std::string> ours = {std::to_string(::getpid())};
+    for (const int daemon : exportDaemonProcesses()) ours.push_back(std::to_string(daemon));
+    std::error_code error;
+    for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error))
+        if (std::find(ours.begin(), ours.end(), it->path().filename().string()) == ours.end() &&
+            isUsersProcess(it->path()) && holdsForWriting(it->path(), identity))
+            return true;
+    return false;
+}
+
+bool inUseByMachine(const fs::path& image) {
+    const int fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool locked = lockedAt(fd, kQemuWriteHeld) || lockedAt(fd, kQemuWriteRefused);
+    ::close(fd);
+    return locked || openForWritingElsewhere(image);
+}
+
+ImageWriteLock::ImageWriteLock(const VolumeLocation& volume, const std::string& userPath) {
+    if (!throughQemu(volume.kind)) {
+        lockDirectly(volume.image, volume.kind == ImageKind::Device, userPath);
+        return;
+    }
+    ::close(openForWriting(volume.image, false, userPath));
+    export_ = exportOf(volume.image, volume.kind, Access::Write, userPath);
+    // Checked with the export up, so that a machine starting now finds QEMU's lock taken.
+    if (openForWritingElsewhere(volume.image))
+        throw Failure(FailureCode::PermissionDenied, userPath, inUseMessage(volume.image));
+}
+
+ImageWriteLock::ImageWriteLock(const fs::path& image, const std::string& userPath) {
+    lockDirectly(image, false, userPath);
+}
+
+// A disk device is opened exclusively: the kernel refuses that while a volume of it is mounted.
+int ImageWriteLock::openForWriting(const fs::path& image, bool device, const std::string& userPath) {
+    // As for files: root may write anything, but an image that nobody may write is read-only.
+    struct stat info {};
+    if (::geteuid() == 0 && ::stat(image.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        (info.st_mode & 0222) == 0)
+        throw readOnly(image, userPath, "");
+    const int fd = ::open(image.c_str(), O_RDWR | O_CLOEXEC | (device ? O_EXCL : 0));
+    if (fd < 0 && device && errno == EBUSY)
+        throw Failure(FailureCode::PermissionDenied, userPath, mountedMessage(image));
+    if (fd < 0 && (errno == EACCES || errno == EPERM)) throw readOnly(image, userPath, "");
+    if (fd < 0 && errno == EROFS) throw readOnly(image, userPath, ": it lies on a read-only file system");
+    if (fd < 0) throw Failure::fromErrno(errno, userPath);
+    return fd;
+}
+
+void ImageWriteLock::lockDirectly(const fs::path& image, bool device, const std::string& userPath) {
+    fd_ = openForWriting(image, device, userPath);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(fd_, F_OFD_SETLK, &whole) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        if (error == EAGAIN || error == EACCES)
+            throw Failure(FailureCode::PermissionDenied, userPath, inUseMessage(image));
+        throw Failure::fromErrno(error, userPath);
+    }
+    // Checked with the lock held, so that a machine starting now finds our lock.
+    if (openForWritingElsewhere(image)) {
+        ::close(fd_);
+        throw Failure(FailureCode::PermissionDenied, userPath, inUseMessage(image));
+    }
+}
+
+ImageWriteLock::~ImageWriteLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace platform::disk

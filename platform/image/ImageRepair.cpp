@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/image/ImageRepair.h"
+
+#include "platform/process/ChildProgram.h"
+#include "platform/base/Failure.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+
+namespace fs = std::filesystem;
+
+namespace platform::disk {
+
+namespace {
+
+// qemu-img check's exit statuses.
+constexpr int kCheckHasErrors = 2;
+constexpr int kCheckHasLeaks = 3;
+
+struct CheckResult {
+    int status = -1;
+    std::uint64_t errors = 0, leaks = 0;
+};
+
+CheckResult check(const fs::path& image, ImageKind kind, bool repairLeaks, const std::string& userPath) {
+    ChildRequest request;
+    request.arguments = {"qemu-img", "check", "--output=json", "-f", qemuDriver(kind)};
+    if (repairLeaks) request.arguments.insert(request.arguments.end(), {"-r", "leaks"});
+    request.arguments.push_back(fs::absolute(image).string());
+    request.environment = {"LC_ALL=C.UTF-8"};
+    const ChildResult result = runChild(request);
+    if (result.timedOut) throw Failure(FailureCode::DeviceIo, userPath, timeLimitText(request));
+    const nlohmann::json report = nlohmann::json::parse(result.output, nullptr, false);
+    CheckResult checked;
+    checked.status = result.exitStatus;
+    if (report.is_object()) {
+        checked.errors = report.value("corruptions", std::uint64_t{0});
+        checked.leaks = report.value("leaks", std::uint64_t{0});
+    }
+    return checked;
+}
+
+std::string counted(std::uint64_t count, const std::string& what) {
+    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+Failure needsRepair(const fs::path& image, const std::string& what, const std::string& userPath) {
+    return Failure(FailureCode::DeviceIo, userPath,
+                   "the disk image " + image.string() + " needs repair: qemu-img check finds " + what +
+                       " in it; qemu-img check -r all repairs it (keep a copy of the image first)");
+}
+
+}  // namespace
+
+void repairLeaksBeforeWriting(const fs::path& image, ImageKind kind, const std::string& userPath) {
+    if (kind != ImageKind::Qcow2 && kind != ImageKind::Qed) return;
+    const CheckResult found = check(image, kind, false, userPath);
+    if (found.status == kCheckHasErrors)
+        throw needsRepair(image, counted(found.errors, "error"), userPath);
+    if (found.status != kCheckHasLeaks) return;
+    const CheckResult repaired = check(image, kind, true, userPath);
+    if (repaired.status == kCheckHasErrors)
+        throw needsRepair(image, counted(repaired.errors, "error"), userPath);
+    if (repaired.status == kCheckHasLeaks)
+        throw needsRepair(image, counted(repaired.leaks, "leaked cluster") + " that -r leaks leaves",
+                          userPath);
+}
+
+}  // namespace platform::disk
