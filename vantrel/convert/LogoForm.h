@@ -2,18 +2,14 @@
 #pragma once
 
 #include "platform/comdlg/CommonDialog.h"
-#include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
-#include "vantrel/convert/ColourButton.h"
 #include "vantrel/convert/ConversionWorker.h"
 #include "vantrel/convert/FileDrops.h"
+#include "vantrel/convert/LogoFormControls.h"
 #include "vantrel/convert/LogoPreview.h"
 #include "vantrel/convert/LogoSettings.h"
 #include "vantrel/logo/LogoConversion.h"
 #include "vantrel/names/FormNames.h"
-
-#include <QRadioButton>
-#include <QSpinBox>
 
 #include <exception>
 #include <optional>
@@ -24,7 +20,7 @@
 // while a large picture is read; the preview says so meanwhile.
 namespace vantrel::convert {
 
-class LogoForm : public platform::Form {
+class LogoForm : public platform::Form, public LogoFormControls {
     Q_OBJECT
 
 public:
@@ -39,31 +35,6 @@ public:
     // Takes the picture at PATH as the source, as a pick in the dialog does.
     void useSource(const QString& path);
 
-    QLabel* Label1;
-    QLineEdit* Src;
-    QPushButton* Pick;
-    QGroupBox* FitFrame;
-    QRadioButton* FitContain;
-    QRadioButton* FitCover;
-    QRadioButton* FitStretch;
-    QLabel* Label2;
-    QLineEdit* Back;
-    ColourButton* BackSwatch;
-    QCheckBox* Dither;
-    QGroupBox* AnimFrame;
-    QCheckBox* Animate;
-    QLabel* Label3;
-    QSpinBox* Entry;
-    QLabel* Label4;
-    QLineEdit* Band1;
-    ColourButton* Band1Swatch;
-    QLineEdit* Band2;
-    ColourButton* Band2Swatch;
-    QGroupBox* PreviewFrame;
-    platform::Image* Preview;
-    QLabel* Busy;
-    QPushButton* Save;
-    QPushButton* Close;
     platform::Timer* Timer1;
     platform::CommonDialog Dlg;
     ConversionWorker* Worker;
@@ -74,8 +45,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void createControls();
-    void setTabOrder();
+    void createHelpers();
     void connectHandlers();
 
     void Src_Change();
@@ -83,9 +53,6 @@ private:
     void Src_LostFocus();
     void Pick_Click();
     void Option_Change();
-    void Colour_Change(QLineEdit* box, ColourButton* swatch);
-    void Colour_LostFocus(QLineEdit* box);
-    void Swatch_Click(QLineEdit* box, ColourButton* swatch);
     void Save_Click();
     void Close_Click();
     void Timer1_Timer();
