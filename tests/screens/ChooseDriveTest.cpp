@@ -6,7 +6,7 @@
 #include "platform/settings/SettingsStore.h"
 #include "platform/forms/Twips.h"
 #include "vantrel/shell/ChooseDrive.h"
-#include "vantrel/shell/MainSettings.h"
+#include "vantrel/state/MainSettings.h"
 
 #include <QApplication>
 #include <QTest>
@@ -31,7 +31,7 @@ protected:
     }
 
     std::string storedProgramDirectory() const {
-        using namespace vantrel::shell::settings;
+        using namespace vantrel::state::settings;
         return platform::SettingsStore::forUser().read(kApplication, kSection, kProgramDirectoryRead,
                                                        "<absent>");
     }

@@ -6,7 +6,7 @@
 #include "platform/image/ImageExport.h"
 #include "platform/settings/SettingsStore.h"
 #include "vantrel/shell/ChooseDrive.h"
-#include "vantrel/shell/MainSettings.h"
+#include "vantrel/state/MainSettings.h"
 
 #include <QAction>
 #include <QTimer>
@@ -63,9 +63,9 @@ TEST_F(ImageDriveScreensTest, ChoosingTheImageShowsWhatItHoldsAndKeepsTheProgram
     EXPECT_EQ(platform::driveImage('c'), fs::canonical(image));
     EXPECT_EQ(fs::canonical(platform::driveFolder('d')), fs::canonical(driveC()));
     EXPECT_EQ(main->programDirectory(), "d:\\vantrel\\");
-    EXPECT_EQ(platform::SettingsStore::forUser().read(vantrel::shell::settings::kApplication,
-                                                      vantrel::shell::settings::kSection,
-                                                      vantrel::shell::settings::kProgramDirectoryRead, ""),
+    EXPECT_EQ(platform::SettingsStore::forUser().read(vantrel::state::settings::kApplication,
+                                                      vantrel::state::settings::kSection,
+                                                      vantrel::state::settings::kProgramDirectoryRead, ""),
               "d:\\vantrel\\");
     EXPECT_TRUE(messages().empty());
 }

@@ -57,7 +57,7 @@ TEST_F(CommandLineTest, AFileOfALogosLengthThatIsNoPictureIsRefused) {
     startWith(words);
     Form1* main = platform::forms().find<Form1>();
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(main->selectedPath(), Form1::selectionPrompt());
+    EXPECT_EQ(main->selectedPath(), vantrel::state::selectionPrompt());
     EXPECT_TRUE(main->open->picture().isNull());
     EXPECT_FALSE(main->chstart->isEnabled());
     EXPECT_FALSE(platform::forms().isOpen<LogoForm>());

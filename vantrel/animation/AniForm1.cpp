@@ -12,7 +12,7 @@
 #include "vantrel/animation/StartingEntry.h"
 #include "vantrel/animation/aniForm2.h"
 #include "vantrel/logo/LogoBitmap.h"
-#include "vantrel/shell/Form1.h"
+#include "vantrel/state/MainWindowState.h"
 
 #include <QFocusEvent>
 
@@ -143,7 +143,7 @@ bool AniForm1::eventFilter(QObject* watched, QEvent* event) {
 // its design values.
 void AniForm1::Form_Load() {
     centre();
-    Src->setText(platform::forms().load<shell::Form1>()->selectedPath());
+    Src->setText(state::mainWindow().selectedPath());
     try {
         readSettings();
     } catch (const platform::Failure&) {
@@ -187,7 +187,7 @@ void AniForm1::Command2_Click() {
     Dlg.DialogTitle = QStringLiteral("Select Target File");
     Dlg.FileName = QStringLiteral("*.SYS");
     // The main window's prompt, taken over while no picture was selected there, is no name either.
-    if (Src->text() != kSourcePrompt && Src->text() != shell::Form1::selectionPrompt())
+    if (Src->text() != kSourcePrompt && Src->text() != state::selectionPrompt())
         if (const std::optional<QString> suggestion = suggestedTarget(Src->text()))
             Dlg.FileName = *suggestion;
     Dlg.Filter = QStringLiteral("Logo Files (*.SYS)|*.SYS|Bitmap Files (*.BMP)|*.BMP|All Files (*.*)|*.*");
@@ -210,9 +210,9 @@ void AniForm1::Command3_Click() {
                         direction() == CycleDirection::Reverse,
                         [this](std::span<std::uint8_t> block) { Flip(block); });
     writeSettings();
-    platform::forms().load<shell::Form1>()->selectPath(Targ->text());
+    state::mainWindow().selectPath(Targ->text());
     unload();
-    platform::forms().show<shell::Form1>();
+    state::showMainWindow();
 }
 
 // Test: the viewer reads this window's fields while it loads; an open one is only raised. As with

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/convert/LogoForm.h"
 
-#include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
 #include "platform/forms/Services.h"
 #include "vantrel/convert/LogoFileDialogs.h"
-#include "vantrel/shell/Form1.h"
+#include "vantrel/state/MainWindowState.h"
 
 #include <QFocusEvent>
 #include <QHideEvent>
@@ -94,9 +93,9 @@ void LogoForm::connectHandlers() {
 void LogoForm::Form_Load() {
     centre();
     platform::ignoringFailure([this] { applyChoices(rememberedChoices(choices())); });
-    const QString selected = platform::forms().load<shell::Form1>()->selectedPath();
-    if (selected == shell::Form1::selectionPrompt()) return;
-    Src->setText(selected);
+    const state::MainWindowState& main = state::mainWindow();
+    if (!main.hasSelection()) return;
+    Src->setText(main.selectedPath());
     loadSource();
 }
 
@@ -194,9 +193,9 @@ void LogoForm::Save_Click() {
     const std::optional<QString> target = askForLogoTarget(Dlg, Src->text());
     if (!target) return;
     logo::writeLogoFile(*preview_->logo(), target->toStdString());
-    platform::forms().load<shell::Form1>()->selectPath(*target);
+    state::mainWindow().selectPath(*target);
     unload();
-    platform::forms().show<shell::Form1>();
+    state::showMainWindow();
 }
 
 void LogoForm::Close_Click() { unload(); }

@@ -2,7 +2,7 @@
 #include "vantrel/convert/LogoSettings.h"
 
 #include "platform/settings/SettingsStore.h"
-#include "vantrel/shell/MainSettings.h"
+#include "vantrel/state/MainSettings.h"
 
 #include <charconv>
 #include <string>
@@ -25,11 +25,11 @@ constexpr const char* kAbsent = "";
 class StoredChoices {
 public:
     std::string text(const char* key) const {
-        return store_.read(shell::settings::kApplication, kSection, key, kAbsent);
+        return store_.read(state::settings::kApplication, kSection, key, kAbsent);
     }
 
     void write(const char* key, const QString& value) {
-        store_.write(shell::settings::kApplication, kSection, key, value.toStdString());
+        store_.write(state::settings::kApplication, kSection, key, value.toStdString());
     }
 
 private:

@@ -4,8 +4,8 @@
 #include "platform/forms/Form.h"
 
 // The windows of the main program by their design names, each declared once. A window that
-// another can show without seeing its class (the maker, from the main window that it links) is
-// routed by this name.
+// another can show without seeing its class (the makers, from the main window, and the main
+// window, from the others) is routed by this name.
 namespace vantrel::names {
 
 inline constexpr platform::FormName Form3{"Form3"};

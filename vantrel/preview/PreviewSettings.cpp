@@ -3,7 +3,7 @@
 
 #include "platform/base/AsciiCase.h"
 #include "platform/settings/SettingsStore.h"
-#include "vantrel/shell/MainSettings.h"
+#include "vantrel/state/MainSettings.h"
 
 #include <QRegularExpression>
 
@@ -16,7 +16,7 @@ using platform::emulator::Accelerator;
 constexpr int kLargestMemoryMiB = 3072;  // what an i440FX PC maps below 4 GiB
 
 std::string stored(const char* key, const std::string& fallback) {
-    return platform::SettingsStore::forUser().read(shell::settings::kApplication, kSection, key, fallback);
+    return platform::SettingsStore::forUser().read(state::settings::kApplication, kSection, key, fallback);
 }
 
 [[noreturn]] void refuse(const char* key, const std::string& value, const char* expected) {

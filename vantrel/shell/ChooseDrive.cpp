@@ -5,11 +5,10 @@
 #include "platform/drives/DriveLinks.h"
 #include "platform/base/Failure.h"
 #include "platform/settings/SettingsStore.h"
-#include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
 #include "platform/forms/Services.h"
-#include "vantrel/shell/Form1.h"
-#include "vantrel/shell/MainSettings.h"
+#include "vantrel/state/MainSettings.h"
+#include "vantrel/state/MainWindowState.h"
 
 #include <QLocale>
 
@@ -93,7 +92,7 @@ std::optional<QString> belowDriveC(const QString& directory) {
 // drive has one at the same place (another Windows 95 drive with Vantrel installed).
 std::optional<QString> programDirectoryToMove(const QString& location) {
     if (platform::driveImage('c')) return std::nullopt;
-    std::optional<QString> below = belowDriveC(platform::forms().load<Form1>()->programDirectory());
+    std::optional<QString> below = belowDriveC(state::mainWindow().programDirectory());
     if (!below) return std::nullopt;
     std::error_code error;
     if (fs::is_directory(location.toStdString(), error) &&
@@ -188,10 +187,10 @@ void ChooseDrive::OK_Click() {
             throw platform::Failure(platform::FailureCode::PathNotFound, "d:", "no drive letter is free");
         platform::linkDrive(*letter, fs::weakly_canonical(platform::driveFolder('c')));
         const QString directory = QString(QChar::fromLatin1(*letter)) + u':' + *below;
-        platform::SettingsStore::forUser().write(settings::kApplication, settings::kSection,
-                                                 settings::kProgramDirectoryWritten,
+        platform::SettingsStore::forUser().write(state::settings::kApplication, state::settings::kSection,
+                                                 state::settings::kProgramDirectoryWritten,
                                                  directory.toStdString());
-        platform::forms().load<Form1>()->setProgramDirectory(directory);
+        state::mainWindow().setProgramDirectory(directory);
     }
     platform::linkDrive('c', location.toStdString());
     unload();

@@ -12,7 +12,7 @@
 #include "vantrel/shell/ChooseDrive.h"
 #include "vantrel/shell/Form2.h"
 #include "vantrel/shell/Form6.h"
-#include "vantrel/shell/MainSettings.h"
+#include "vantrel/state/MainSettings.h"
 
 #include <QMouseEvent>
 
@@ -45,8 +45,8 @@ QPushButton* disabledButton(QWidget* parent, const QString& caption,
 }
 
 std::string readSetting(const char* key, const char* fallback) {
-    return platform::SettingsStore::forUser().read(settings::kApplication, settings::kSection, key,
-                                                   fallback);
+    return platform::SettingsStore::forUser().read(state::settings::kApplication,
+                                                   state::settings::kSection, key, fallback);
 }
 
 }  // namespace
@@ -65,7 +65,8 @@ void Form1::createControls() {
     open = new platform::Image(area, {120, 0, 4575, 3495});
     open->setAcceptsFiles(true);
     Frame2 = platform::makeFrame(area, QStringLiteral("File Path"), {120, 3600, 4335, 615});
-    Label1 = new platform::Label(Frame2, selectionPrompt(), {120, 240, 3855, 255}, Qt::AlignHCenter);
+    Label1 =
+        new platform::Label(Frame2, state::selectionPrompt(), {120, 240, 3855, 255}, Qt::AlignHCenter);
     Label1->showWholeLines();
     Get_File_Path = platform::makeButton(Frame2, QStringLiteral("..."), {3960, 240, 255, 255});
     Label3 = new platform::Label(area, QStringLiteral("Vantrel Version 3.1.32 11-4-97"),
@@ -140,14 +141,15 @@ void Form1::connectHandlers() {
 
 void Form1::Form_Load() {
     centre();
-    std::string windowsDirectory = settings::kDefaultWindowsDirectory;
-    std::string programDirectory = settings::kDefaultProgramDirectory;
-    std::string firstRun = settings::kDefaultFirstRun;
+    std::string windowsDirectory = state::settings::kDefaultWindowsDirectory;
+    std::string programDirectory = state::settings::kDefaultProgramDirectory;
+    std::string firstRun = state::settings::kDefaultFirstRun;
     try {
-        windowsDirectory = readSetting(settings::kWindowsDirectory, settings::kDefaultWindowsDirectory);
+        windowsDirectory =
+            readSetting(state::settings::kWindowsDirectory, state::settings::kDefaultWindowsDirectory);
         programDirectory =
-            readSetting(settings::kProgramDirectoryRead, settings::kDefaultProgramDirectory);
-        firstRun = readSetting(settings::kFirstRun, settings::kDefaultFirstRun);
+            readSetting(state::settings::kProgramDirectoryRead, state::settings::kDefaultProgramDirectory);
+        firstRun = readSetting(state::settings::kFirstRun, state::settings::kDefaultFirstRun);
     } catch (const platform::DamagedSettingsFile&) {
         throw;  // the window cannot open: going on would overwrite the damaged file
     } catch (const platform::Failure&) {

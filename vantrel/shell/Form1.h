@@ -5,6 +5,7 @@
 #include "platform/forms/Form.h"
 #include "vantrel/names/FormNames.h"
 #include "vantrel/screens/ScreenSlots.h"
+#include "vantrel/state/MainWindowState.h"
 
 #include <QAction>
 #include <QMenu>
@@ -14,10 +15,10 @@
 
 // The main window. Its labels are the program's shared state: Label1 the selected path,
 // Label2 the Windows directory setting, Label4 the program directory setting, first the
-// first-run flag. The other windows read and write them through the accessors below.
+// first-run flag. The other windows read and write them through state::MainWindowState.
 namespace vantrel::shell {
 
-class Form1 : public platform::Form {
+class Form1 : public platform::Form, public state::MainWindowState {
     Q_OBJECT
 
 public:
@@ -25,21 +26,19 @@ public:
     Form1();
     void Form_Load() override;
 
-    // What Label1 says while no picture is selected.
-    static QString selectionPrompt() {
-        return QStringLiteral("Select A Bitmap &Or Drag It To The Space Above.");
+    QString selectedPath() const override { return Label1->caption(); }
+    bool hasSelection() const override { return selectedPath() != state::selectionPrompt(); }
+    // A picture that the loader cannot read is refused with a message: the label, the preview and
+    // the buttons keep the last pick.
+    void selectPath(const QString& path) override;
+    QString windowsDirectory() const override { return Label2->caption(); }
+    void setWindowsDirectory(const QString& folder) override { Label2->setCaption(folder); }
+    QString programDirectory() const override { return Label4->caption(); }
+    void setProgramDirectory(const QString& folder) override { Label4->setCaption(folder); }
+    bool isFirstRun() const override { return first->caption() == QLatin1String("true"); }
+    void setFirstRun(bool firstRun) override {
+        first->setCaption(QLatin1String(firstRun ? "true" : "false"));
     }
-    QString selectedPath() const { return Label1->caption(); }
-    bool hasSelection() const { return selectedPath() != selectionPrompt(); }
-    // Makes a picture the selection, which runs the selection steps. One that the loader cannot
-    // read is refused with a message: the label, the preview and the buttons keep the last pick.
-    void selectPath(const QString& path);
-    QString windowsDirectory() const { return Label2->caption(); }
-    void setWindowsDirectory(const QString& folder) { Label2->setCaption(folder); }
-    QString programDirectory() const { return Label4->caption(); }
-    void setProgramDirectory(const QString& folder) { Label4->setCaption(folder); }
-    bool isFirstRun() const { return first->caption() == QLatin1String("true"); }
-    void setFirstRun(bool firstRun) { first->setCaption(QLatin1String(firstRun ? "true" : "false")); }
 
     platform::Image* open;
     QGroupBox* Frame2;

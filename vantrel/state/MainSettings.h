@@ -2,7 +2,7 @@
 #pragma once
 
 // The main program's settings in the per-user store.
-namespace vantrel::shell::settings {
+namespace vantrel::state::settings {
 
 inline constexpr const char* kApplication = "Zephalon Software";
 inline constexpr const char* kSection = "Vantrel 3 by Kestrand";
@@ -16,4 +16,4 @@ inline constexpr const char* kDefaultWindowsDirectory = "c:\\windows\\";
 inline constexpr const char* kDefaultProgramDirectory = "c:\\vantrel\\";
 inline constexpr const char* kDefaultFirstRun = "true";
 
-}  // namespace vantrel::shell::settings
+}  // namespace vantrel::state::settings
