@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 #include <cmath>
 
@@ -23,6 +24,10 @@ QRect twipsRect(int left, int top, int width, int height) {
 }
 
 QSize twipsSize(int width, int height) { return {toPixels(width), toPixels(height)}; }
+
+void place(QWidget* control, const TwipsGeometry& geometry) {
+    control->setGeometry(twipsRect(geometry.left, geometry.top, geometry.width, geometry.height));
+}
 
 QSize screenTwips() {
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/forms/Label.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QToolTip>
+
+#include <limits>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// "&Open" shows "Open"; "&&" shows one ampersand.
+QString withoutAccessMarks(const QString& caption) {
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i;
+        else if (caption[i] == u'&')
+            continue;
+        shown += caption[i];
+    }
+    return shown;
+}
+
+}  // namespace
+
+Label::Label(QWidget* parent, QString caption, const TwipsGeometry& geometry, Qt::Alignment alignment)
+    : QLabel(parent), caption_(std::move(caption)) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setAlignment(alignment | Qt::AlignTop);
+    place(this, geometry);
+    render();
+}
+
+void Label::setCaption(const QString& caption) {
+    caption_ = caption;
+    render();
+    emit Change();
+}
+
+void Label::setUseMnemonic(bool use) {
+    useMnemonic_ = use;
+    render();
+}
+
+void Label::setAccessKeyTarget(QWidget* control) {
+    setBuddy(control);
+    render();
+}
+
+void Label::showWholeLines() {
+    wholeLines_ = true;
+    setWordWrap(false);  // the lines are broken here
+    render();
+}
+
+void Label::elideInTheMiddle() {
+    elided_ = true;
+    setWordWrap(false);
+    render();
+}
+
+void Label::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    if (followsItsSize()) render();
+}
+
+void Label::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (followsItsSize() && event->type() == QEvent::FontChange) render();
+}
+
+// With a target, QLabel itself reads the access marks: it underlines the letter and owns the key.
+void Label::render() {
+    if (buddy() && !wholeLines_) {
+        setText(useMnemonic_ ? caption_ : QString(caption_).replace(u'&', QStringLiteral("&&")));
+        return;
+    }
+    const QString shown = useMnemonic_ ? withoutAccessMarks(caption_) : caption_;
+    if (elided_)
+        showElided(shown);
+    else
+        setText(wholeLines_ ? inWholeLines(shown, contentsRect().height()) : shown);
+}
+
+void Label::showElided(const QString& shown) {
+    const QString elided = fontMetrics().elidedText(shown, Qt::ElideMiddle, contentsRect().width());
+    setText(elided);
+    setToolTip(elided == shown ? QString() : shown);
+}
+
+// Qt shows a tip that looks like markup as rich text; a caption is shown as its characters.
+bool Label::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip || toolTip().isEmpty()) return QLabel::event(event);
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                       Qt::convertFromPlainText(toolTip(), Qt::WhiteSpaceNoWrap), this);
+    return true;
+}
+
+int Label::heightForAllLines(const QString& caption) const {
+    const QString shown = useMnemonic_ ? withoutAccessMarks(caption) : caption;
+    const QString all = inWholeLines(shown, std::numeric_limits<int>::max());
+    return fontMetrics().size(0, all).height() + height() - contentsRect().height();
+}
+
+QString Label::inWholeLines(const QString& caption, int maxHeight) const {
+    const QRect area = contentsRect();
+    QString shown = caption;
+    shown.replace(u'\n', QChar::LineSeparator);  // the caption's own line breaks stay
+    QTextLayout layout(shown, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    qreal bottom = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(area.width());
+        bottom += line.height();
+        if (bottom > maxHeight && !lines.isEmpty()) break;
+        lines << shown.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(u'\n');
+}
+
+LinkLabel::LinkLabel(QWidget* parent, const QString& caption, const TwipsGeometry& geometry)
+    : Label(parent, caption, geometry) {
+    QFont linkFont = font();
+    linkFont.setBold(true);
+    linkFont.setUnderline(true);
+    setFont(linkFont);
+    QPalette linkPalette = palette();
+    linkPalette.setColor(QPalette::WindowText, Qt::blue);
+    setPalette(linkPalette);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void LinkLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit DblClick();
+}
+
+}  // namespace platform
