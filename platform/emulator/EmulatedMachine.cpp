@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/emulator/EmulatedMachine.h"
 
+#include "platform/base/Processes.h"
 #include "platform/process/ChildProgram.h"
 #include "platform/files/TempFile.h"
 #include "platform/emulator/QmpChannel.h"

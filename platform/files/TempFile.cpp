@@ -56,18 +56,4 @@ fs::path createTempFile(const fs::path& folder, std::string_view prefix, unsigne
 
 void removeTempFile(const fs::path& file) noexcept { ::unlink(file.c_str()); }
 
-std::optional<pid_t> processOfFolder(const fs::path& folder, std::string_view prefix, char separator) {
-    const std::string name = folder.filename().string();
-    if (!name.starts_with(prefix)) return std::nullopt;
-    const std::size_t end = name.find_first_not_of("0123456789", prefix.size());
-    if (end == prefix.size() || end == std::string::npos || name[end] != separator ||
-        end - prefix.size() > 9)
-        return std::nullopt;
-    return pid_t(std::stol(name.substr(prefix.size(), end - prefix.size())));
-}
-
-bool processRuns(pid_t process) {
-    return process == ::getpid() || fs::exists("/proc/" + std::to_string(process));
-}
-
 }  // namespace platform

@@ -2,10 +2,7 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string_view>
-
-#include <sys/types.h>
 
 namespace platform {
 
@@ -23,11 +20,5 @@ std::filesystem::path createTempFile(const std::filesystem::path& folder, std::s
 
 // DeleteFile of a temporary file the program made: one that is already gone leaves nothing to do.
 void removeTempFile(const std::filesystem::path& file) noexcept;
-
-// The process that made a folder named <prefix><process id><separator>..., if the name is such a
-// one; and whether that process still runs, so that what a killed program left can be removed.
-std::optional<pid_t> processOfFolder(const std::filesystem::path& folder, std::string_view prefix,
-                                     char separator);
-bool processRuns(pid_t process);
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 #include "platform/base/Failure.h"
 #include "platform/image/ImageLock.h"
 #include "platform/image/ImageRepair.h"
-#include "platform/files/TempFile.h"
+#include "platform/base/Processes.h"
 
 #include <cerrno>
 #include <cstdio>
