@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/drives/LayerPrograms.h"
 
-#include "platform/files/DosPath.h"
+#include "platform/base/XdgFolders.h"
 #include "platform/base/Failure.h"
 #include "platform/files/Files.h"
 #include "platform/files/Folders.h"

@@ -3,10 +3,10 @@
 
 #include "platform/base/AsciiCase.h"
 #include "platform/base/Failure.h"
+#include "platform/base/XdgFolders.h"
 #include "platform/files/Folders.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -18,15 +18,6 @@ namespace fs = std::filesystem;
 namespace platform {
 
 namespace {
-
-// XDG: an unset, empty or relative value is ignored.
-fs::path xdgFolder(const char* variable, const fs::path& fallbackBelowHome) {
-    const char* value = std::getenv(variable);
-    if (value && value[0] == '/') return value;
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] == '\0') throw Failure(FailureCode::PathNotFound, "$HOME", "HOME is not set");
-    return fs::path(home) / fallbackBelowHome;
-}
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -128,9 +119,6 @@ Failure noHostPath(const std::string& typed, const fs::path& image) {
 }
 
 }  // namespace
-
-fs::path dataHome() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
-fs::path configHome() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
 
 fs::path driveMapping(char letter) {
     return dataHome() / "vantrel" / "dosdevices" / std::string{asciiLower(letter), ':'};

@@ -24,9 +24,6 @@ struct DosLocation {
     std::vector<std::string> inVolume;           // the components below the volume's root
 };
 
-std::filesystem::path dataHome();    // $XDG_DATA_HOME, else $HOME/.local/share
-std::filesystem::path configHome();  // $XDG_CONFIG_HOME, else $HOME/.config
-
 // The host folder that a drive letter (either case) stands for; Failure 76 for a drive without one,
 // Failure 75 (path/file access error) for a drive that is a disk image.
 std::filesystem::path driveFolder(char letter);

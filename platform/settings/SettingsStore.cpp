@@ -2,7 +2,7 @@
 #include "platform/settings/SettingsStore.h"
 
 #include "platform/base/AsciiCase.h"
-#include "platform/files/DosPath.h"
+#include "platform/base/XdgFolders.h"
 #include "platform/base/Failure.h"
 #include "platform/files/Files.h"
 #include "platform/files/Folders.h"

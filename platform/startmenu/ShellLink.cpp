@@ -2,6 +2,7 @@
 #include "platform/startmenu/ShellLink.h"
 
 #include "platform/base/AsciiCase.h"
+#include "platform/base/XdgFolders.h"
 #include "platform/files/DosPath.h"
 #include "platform/base/Failure.h"
 #include "platform/files/Files.h"

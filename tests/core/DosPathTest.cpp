@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Sandbox.h"
 
+#include "platform/base/XdgFolders.h"
 #include "platform/files/DosPath.h"
 #include "platform/base/Failure.h"
 
