@@ -2,7 +2,7 @@
 #include "platform/emulator/EmulatedMachine.h"
 
 #include "platform/base/Processes.h"
-#include "platform/process/ChildProgram.h"
+#include "platform/process/ServingChild.h"
 #include "platform/files/TempFile.h"
 #include "platform/emulator/QmpChannel.h"
 

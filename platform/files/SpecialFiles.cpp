@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/SpecialFiles.h"
 
-#include "platform/process/ChildProgram.h"
+#include "platform/process/ChildWaiting.h"
 #include "platform/files/FileFailures.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/forms/EventLoopWaiting.h"
 
-#include "platform/process/ChildProgram.h"
+#include "platform/process/ChildWaiting.h"
 #include "platform/forms/Services.h"
 
 #include <QCoreApplication>

@@ -3,6 +3,7 @@
 
 #include "platform/image/BackingChain.h"
 #include "platform/process/ChildProgram.h"
+#include "platform/process/ServingChild.h"
 #include "platform/base/Failure.h"
 #include "platform/image/ImageLock.h"
 #include "platform/image/ImageRepair.h"

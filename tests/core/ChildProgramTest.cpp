@@ -2,6 +2,7 @@
 #include "CountingWait.h"
 
 #include "platform/process/ChildProgram.h"
+#include "platform/process/ServingChild.h"
 #include "platform/base/Failure.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/process/ChildProgram.h"
+#include "platform/process/ChildWaiting.h"
 
 #include <functional>
 #include <utility>

@@ -4,6 +4,7 @@
 #include "Sandbox.h"
 
 #include "platform/process/ChildProgram.h"
+#include "platform/process/ServingChild.h"
 #include "platform/image/DiskImage.h"
 #include "platform/files/DosPath.h"
 #include "platform/base/Failure.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgramFixture.h"
 
-#include "platform/process/ChildProgram.h"
+#include "platform/process/ChildWaiting.h"
 #include "platform/base/Failure.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Handlers.h"

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/process/ChildPlumbing.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace platform::plumbing {
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+    return *this;
+}
+
+void Descriptor::close() noexcept {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
+Ends makeChannel(Channel channel) {
+    int ends[2];
+    const int made = channel == Channel::Pipe ? ::pipe2(ends, O_CLOEXEC)
+                                              : ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
+    if (made != 0) throw Failure::fromErrno(errno, "pipe");
+    return {Descriptor(ends[0]), Descriptor(ends[1])};
+}
+
+std::vector<char*> pointersTo(const std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    pointers.reserve(texts.size() + 1);
+    for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+Failure cannotStart(const ChildRequest& request, int error) {
+    return Failure(FailureCode::FileNotFound, request.arguments.front(), std::strerror(error));
+}
+
+Descriptor watchProcess(pid_t pid) {
+    return Descriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+}
+
+int reap(pid_t child, int options) {
+    int status = 0;
+    pid_t done;
+    while ((done = ::waitpid(child, &status, options)) < 0 && errno == EINTR) {
+    }
+    if (done == 0) return -2;  // still running
+    return done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace platform::plumbing
