@@ -19,7 +19,8 @@ export XDG_CONFIG_HOME="$scratch/config" XDG_CONFIG_DIRS="$scratch/config" XDG_C
 mkdir -p "$scratch/data/mime/packages" "$scratch/files"
 cp "$entry" "$scratch/data/mime/packages/vantrel.xml"
 cp /usr/share/mime/packages/freedesktop.org.xml "$scratch/data/mime/packages/"
-update-mime-database "$scratch/data/mime"
+# A scratch database needs no fsync of every file it writes, which took seconds.
+PKGSYSTEM_ENABLE_FSYNC=0 update-mime-database "$scratch/data/mime"
 grep -qx "image/x-win95-boot-screen image/bmp" "$scratch/data/mime/subclasses" ||
   { echo "FAIL: not a subclass of image/bmp"; exit 1; }
 
