@@ -150,6 +150,12 @@ SettingsStore::SettingsStore(const fs::path& file) : file_(fs::absolute(file)) {
 
 SettingsStore SettingsStore::forUser() { return SettingsStore(configHome() / "vantrel" / "settings"); }
 
+std::string SettingsSection::read(std::string_view key, std::string_view fallback) const {
+    for (const SettingsValue& stored : values_)
+        if (equalsIgnoringAsciiCase(stored.key, key)) return stored.value;
+    return std::string(fallback);
+}
+
 std::string SettingsStore::read(std::string_view application, std::string_view section,
                                 std::string_view key, std::string_view fallback) const {
     for (const SettingsEntry& entry : loadEntries(file_))
@@ -157,21 +163,36 @@ std::string SettingsStore::read(std::string_view application, std::string_view s
     return std::string(fallback);
 }
 
-// Re-reads the file under the lock, so that a key another copy wrote meanwhile is kept.
+SettingsSection SettingsStore::readSection(std::string_view application, std::string_view section) const {
+    std::vector<SettingsValue> values;
+    for (SettingsEntry& entry : loadEntries(file_))
+        if (equalsIgnoringAsciiCase(entry.application, application) &&
+            equalsIgnoringAsciiCase(entry.section, section))
+            values.push_back({std::move(entry.key), std::move(entry.value)});
+    return SettingsSection(std::move(values));
+}
+
 void SettingsStore::write(std::string_view application, std::string_view section, std::string_view key,
                           std::string_view value) {
+    write(application, section, {{std::string(key), std::string(value)}});
+}
+
+// Re-reads the file under the lock, so that a key another copy wrote meanwhile is kept.
+void SettingsStore::write(std::string_view application, std::string_view section,
+                          const std::vector<SettingsValue>& values) {
     // The folders are private to the user, as XDG asks for folders it creates.
     files::makeFolders(file_.parent_path(), 0700);
     const ExclusiveLock lock(fs::path(file_).concat(".lock"), file_);
     std::vector<SettingsEntry> entries = loadEntries(file_);
-    auto stored = std::find_if(entries.begin(), entries.end(), [&](const SettingsEntry& entry) {
-        return names(entry, application, section, key);
-    });
-    if (stored != entries.end())
-        stored->value = value;
-    else
-        entries.push_back(
-            {std::string(application), std::string(section), std::string(key), std::string(value)});
+    for (const auto& [key, value] : values) {
+        auto stored = std::find_if(entries.begin(), entries.end(), [&](const SettingsEntry& entry) {
+            return names(entry, application, section, key);
+        });
+        if (stored != entries.end())
+            stored->value = value;
+        else
+            entries.push_back({std::string(application), std::string(section), key, value});
+    }
 
     const std::string text = formatSettings(entries);
     auto replacement = files::AtomicFile::atHostPath(file_);

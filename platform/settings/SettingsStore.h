@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The per-user settings store: text values named application / section / key. Names compare
@@ -45,6 +46,22 @@ public:
     DamagedSettingsFile(const std::filesystem::path& file, int line);
 };
 
+// One key of a section and its value.
+struct SettingsValue {
+    std::string key;
+    std::string value;
+};
+
+// The keys of one section as the file held them when it was read.
+class SettingsSection {
+public:
+    explicit SettingsSection(std::vector<SettingsValue> values) : values_(std::move(values)) {}
+    std::string read(std::string_view key, std::string_view fallback) const;
+
+private:
+    std::vector<SettingsValue> values_;
+};
+
 class SettingsStore {
 public:
     explicit SettingsStore(const std::filesystem::path& file);
@@ -56,6 +73,10 @@ public:
                      std::string_view fallback) const;
     void write(std::string_view application, std::string_view section, std::string_view key,
                std::string_view value);
+    // A window's settings in one pass: one reading of the file, or one rewrite of it.
+    SettingsSection readSection(std::string_view application, std::string_view section) const;
+    void write(std::string_view application, std::string_view section,
+               const std::vector<SettingsValue>& values);
 
     const std::filesystem::path& file() const noexcept { return file_; }
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileRewrites.h"
 #include "LogoFormFixture.h"
 
 #include "platform/settings/SettingsStore.h"
@@ -260,9 +261,11 @@ TEST_F(LogoFormTest, TheChoicesOfTheLastUseComeBack) {
     EXPECT_EQ(previewOf(form), expectedPreview(form));
 }
 
-// The close box, and the program ending from its main window, keep the choices as Close does.
+// Close, the close box, and the program ending from its main window keep the choices, each in one
+// rewrite of the settings file.
 TEST_F(LogoFormTest, TheChoicesAreKeptHoweverTheWindowGoes) {
     const std::function<void(LogoForm*)> ways[] = {
+        [](LogoForm* form) { form->Close->click(); },
         [](LogoForm* form) { form->close(); },
         [](LogoForm*) {
             platform::forms().end();
@@ -275,9 +278,12 @@ TEST_F(LogoFormTest, TheChoicesAreKeptHoweverTheWindowGoes) {
         LogoForm* form = openOnPhoto();
         form->Animate->setChecked(true);
         form->Entry->setValue(++entry);
+        FileRewrites rewrites(platform::SettingsStore::forUser().file());
         leave(form);
         advance(0);
+        EXPECT_EQ(rewrites.count(), 1);
         form = openOnPhoto();
+        EXPECT_EQ(rewrites.count(), 1) << "opening writes nothing";
         EXPECT_EQ(form->Entry->value(), entry);
         form->Close->click();
         advance(0);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileRewrites.h"
 #include "Sandbox.h"
 
 #include "platform/base/Failure.h"
@@ -91,6 +92,26 @@ TEST_F(SettingsStoreTest, NamesCompareWithoutCaseAndKeepTheirFirstCase) {
                                           {app, section, "first", "true"}}));
     EXPECT_EQ(store.read(app, section, "osdir", "absent"), "absent");
     EXPECT_EQ(store.read(app, "Other Section", "first", "absent"), "absent");
+}
+
+// A window's keys go in one rewrite, beside every other key, and come back in one reading.
+TEST_F(SettingsStoreTest, ASectionIsWrittenInOneRewriteAndReadInOnePass) {
+    store.write(app, section, "Vantreldir", "c:\\vantrel\\");
+    store.write(app, "Other Section", "first", "true");
+    FileRewrites rewrites(file());
+    store.write(app, section, {{"VANTRELDIR", "d:\\tools\\"}, {"osdir", "c:\\win\\"}, {"first", "false"}});
+    EXPECT_EQ(rewrites.count(), 1);
+    EXPECT_EQ(platform::parseSettings(readFile(file())),
+              (std::vector<SettingsEntry>{{app, section, "Vantreldir", "d:\\tools\\"},
+                                          {app, "Other Section", "first", "true"},
+                                          {app, section, "osdir", "c:\\win\\"},
+                                          {app, section, "first", "false"}}));
+
+    const platform::SettingsSection read = store.readSection("ZEPHALON software", "vantrel 3 BY kestrand");
+    EXPECT_EQ(read.read("VantrelDir", "-"), "d:\\tools\\");
+    EXPECT_EQ(read.read("FIRST", "-"), "false");
+    EXPECT_EQ(read.read("absent", "fallback"), "fallback");
+    EXPECT_EQ(store.readSection(app, "Other Section").read("osdir", "absent"), "absent");
 }
 
 TEST_F(SettingsStoreTest, TheEmptyTextIsAStoredValue) {

@@ -22,19 +22,7 @@ constexpr const char* kSecondBandColourKey = "Second Band Colour";
 
 constexpr const char* kAbsent = "";
 
-class StoredChoices {
-public:
-    std::string text(const char* key) const {
-        return store_.read(state::settings::kApplication, kSection, key, kAbsent);
-    }
-
-    void write(const char* key, const QString& value) {
-        store_.write(state::settings::kApplication, kSection, key, value.toStdString());
-    }
-
-private:
-    platform::SettingsStore store_ = platform::SettingsStore::forUser();
-};
+platform::SettingsStore store() { return platform::SettingsStore::forUser(); }
 
 std::optional<int> wholeNumber(const std::string& text, int minimum, int maximum) {
     int value = 0;
@@ -58,35 +46,41 @@ logo::ConversionOptions optionsFor(const LogoChoices& choices) {
 }
 
 LogoChoices rememberedChoices(const LogoChoices& current) {
-    const StoredChoices stored;
+    const platform::SettingsSection stored = store().readSection(state::settings::kApplication, kSection);
+    const auto text = [&](const char* key) { return stored.read(key, kAbsent); };
     const auto colour = [&](const char* key, QRgb kept) {
-        return logo::colourNamed(QString::fromStdString(stored.text(key))).value_or(kept);
+        return logo::colourNamed(QString::fromStdString(text(key))).value_or(kept);
     };
     const auto flag = [&](const char* key, bool kept) {
-        const std::optional<int> value = wholeNumber(stored.text(key), 0, 1);
+        const std::optional<int> value = wholeNumber(text(key), 0, 1);
         return value ? *value == 1 : kept;
     };
     LogoChoices choices;
-    choices.fit = logo::fitNamed(QString::fromStdString(stored.text(kFitKey))).value_or(current.fit);
+    choices.fit = logo::fitNamed(QString::fromStdString(text(kFitKey))).value_or(current.fit);
     choices.background = colour(kBackgroundKey, current.background);
     choices.dither = flag(kDitherKey, current.dither);
     choices.animate = flag(kAnimateKey, current.animate);
     choices.band.startingEntry = static_cast<std::uint8_t>(
-        wholeNumber(stored.text(kStartingEntryKey), 1, 255).value_or(current.band.startingEntry));
+        wholeNumber(text(kStartingEntryKey), 1, 255).value_or(current.band.startingEntry));
     choices.band.first = colour(kFirstBandColourKey, current.band.first);
     choices.band.second = colour(kSecondBandColourKey, current.band.second);
     return choices;
 }
 
 void rememberChoices(const LogoChoices& choices) {
-    StoredChoices stored;
-    stored.write(kFitKey, logo::nameOf(choices.fit));
-    stored.write(kBackgroundKey, logo::nameOf(choices.background));
-    stored.write(kDitherKey, number(choices.dither ? 1 : 0));
-    stored.write(kAnimateKey, number(choices.animate ? 1 : 0));
-    stored.write(kStartingEntryKey, number(choices.band.startingEntry));
-    stored.write(kFirstBandColourKey, logo::nameOf(choices.band.first));
-    stored.write(kSecondBandColourKey, logo::nameOf(choices.band.second));
+    const auto value = [](const char* key, const QString& text) {
+        return platform::SettingsValue{key, text.toStdString()};
+    };
+    store().write(state::settings::kApplication, kSection,
+                  {
+                      value(kFitKey, logo::nameOf(choices.fit)),
+                      value(kBackgroundKey, logo::nameOf(choices.background)),
+                      value(kDitherKey, number(choices.dither ? 1 : 0)),
+                      value(kAnimateKey, number(choices.animate ? 1 : 0)),
+                      value(kStartingEntryKey, number(choices.band.startingEntry)),
+                      value(kFirstBandColourKey, logo::nameOf(choices.band.first)),
+                      value(kSecondBandColourKey, logo::nameOf(choices.band.second)),
+                  });
 }
 
 }  // namespace vantrel::convert
