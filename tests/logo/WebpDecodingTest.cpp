@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+#include <webp/encode.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,6 +40,32 @@ QImage detailedPicture(QSize size, bool transparent) {
     const int radius = std::max(1, size.height() / 5);
     painter.drawEllipse(QPoint(size.width() / 3, size.height() * 2 / 3), radius, radius);
     return picture;
+}
+
+// Lossless, as Qt's writer makes a WebP at quality 100, but with libwebp's least effort, which
+// makes a large picture in a fraction of the time; without a colour profile.
+QByteArray losslessWebp(const QImage& picture) {
+    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+    WebPConfig config;
+    EXPECT_TRUE(WebPConfigInit(&config));
+    config.lossless = 1;
+    config.quality = 0;
+    config.method = 0;
+    WebPPicture webp;
+    EXPECT_TRUE(WebPPictureInit(&webp));
+    webp.use_argb = 1;
+    webp.width = rgba.width();
+    webp.height = rgba.height();
+    WebPMemoryWriter written;
+    WebPMemoryWriterInit(&written);
+    webp.writer = WebPMemoryWrite;
+    webp.custom_ptr = &written;
+    EXPECT_TRUE(WebPPictureImportRGBA(&webp, rgba.constBits(), int(rgba.bytesPerLine())));
+    EXPECT_TRUE(WebPEncode(&config, &webp)) << webp.error_code;
+    QByteArray bytes(reinterpret_cast<const char*>(written.mem), qsizetype(written.size));
+    WebPMemoryWriterClear(&written);
+    WebPPictureFree(&webp);
+    return bytes;
 }
 
 // At quality 100 a WebP is lossless: its pixels are those of the PNG.
@@ -96,7 +123,7 @@ TEST(WebpDecoding, ALargePictureIsDecodedAtItsReducedSizeEachSideRoundedUp) {
         SCOPED_TRACE(testing::Message()
                      << c.file.width() << " x " << c.file.height() << " / " << c.factor);
         const QImage picture = detailedPicture(c.file, false);
-        const QByteArray webp = encoded(picture, "webp");
+        const QByteArray webp = losslessWebp(picture);
         const std::optional<QImage> decoded =
             decodedReducedWebp(webp, constantly(c.factor), plentyOfBytes);
         ASSERT_TRUE(decoded);
@@ -108,7 +135,7 @@ TEST(WebpDecoding, ALargePictureIsDecodedAtItsReducedSizeEachSideRoundedUp) {
 }
 
 TEST(WebpDecoding, APictureBeyondTheByteLimitAtItsReducedSizeIsLeftToQt) {
-    const QByteArray webp = encoded(detailedPicture({2000, 1500}, false), "webp");
+    const QByteArray webp = losslessWebp(detailedPicture({2000, 1500}, false));
     const std::int64_t reducedBytes = 800 * 600 * 4;
     EXPECT_FALSE(decodedReducedWebp(webp, constantly(2.5), reducedBytes - 1));
     EXPECT_TRUE(decodedReducedWebp(webp, constantly(2.5), reducedBytes));
@@ -129,8 +156,7 @@ TEST(WebpReading, ALargeWebpConvertsAsThePngOfThePictureDoes) {
         ConversionOptions options;
         options.fit = c.fit;
         options.background = qRgb(250, 240, 20);
-        LogoSource webp =
-            LogoSource::fromBytes(encoded(picture, "webp"), "picture.webp", nullptr, options);
+        LogoSource webp = LogoSource::fromBytes(losslessWebp(picture), "picture.webp", nullptr, options);
         LogoSource png = LogoSource::fromBytes(encoded(picture, "png"), "picture.png", nullptr, options);
         EXPECT_EQ(webp.decodedSize(), QSize(800, 600));
         EXPECT_LT(meanDifference(toImage(webp.convert(options)), toImage(png.convert(options))), 2);
