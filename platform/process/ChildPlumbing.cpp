@@ -37,8 +37,8 @@ std::vector<char*> pointersTo(const std::vector<std::string>& texts) {
     return pointers;
 }
 
-Failure cannotStart(const ChildRequest& request, int error) {
-    return Failure(FailureCode::FileNotFound, request.arguments.front(), std::strerror(error));
+Failure cannotStart(const std::string& program, int error) {
+    return Failure(FailureCode::FileNotFound, program, std::strerror(error));
 }
 
 Descriptor watchProcess(pid_t pid) {

@@ -2,14 +2,13 @@
 #pragma once
 
 #include "platform/base/Failure.h"
-#include "platform/process/ChildProgram.h"
 
 #include <string>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
 
-// What the two ways of running a child (ChildProgram.h, ServingChild.h) share: descriptors that
+// What the two ways of running a child (runChild(), ServingChild) share: descriptors that
 // close themselves, the channels to a child, its argument lists, and its end.
 namespace platform::plumbing {
 
@@ -43,7 +42,8 @@ Ends makeChannel(Channel channel);
 // argv or envp for execve: pointers into `texts`, then nullptr.
 std::vector<char*> pointersTo(const std::vector<std::string>& texts);
 
-Failure cannotStart(const ChildRequest& request, int error);
+// Failure 53 naming the program, with the reason it could not be started.
+Failure cannotStart(const std::string& program, int error);
 
 // Lets the child's end be polled along with its pipes.
 Descriptor watchProcess(pid_t pid);

@@ -120,7 +120,7 @@ ChildResult runChild(const ChildRequest& request) {
     std::vector<char*> envp = pointersTo(request.environment);
     pid_t child = -1;
     const int error = ::posix_spawnp(&child, argv[0], actions.get(), nullptr, argv.data(), envp.data());
-    if (error != 0) throw cannotStart(request, error);
+    if (error != 0) throw cannotStart(request.arguments.front(), error);
     input.read.close();
     output.write.close();
     errors.write.close();

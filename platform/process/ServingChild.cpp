@@ -72,7 +72,7 @@ ServingChild::ServingChild(const ChildRequest& request)
     }
     const int forkError = errno;
     ::close(nullInput);
-    if (child < 0) throw cannotStart(request, forkError);
+    if (child < 0) throw cannotStart(request.arguments.front(), forkError);
     started.write.close();
     int execError = 0;
     ssize_t got;
@@ -80,7 +80,7 @@ ServingChild::ServingChild(const ChildRequest& request)
     }
     if (got == sizeof execError) {
         reap(child);
-        throw cannotStart(request, execError);
+        throw cannotStart(request.arguments.front(), execError);
     }
     pid_ = child;
     process_->ended = watchProcess(child);
