@@ -3,6 +3,7 @@
 
 #include "platform/image/BackingChain.h"
 #include "platform/image/DiskImage.h"
+#include "platform/image/VolumeLocator.h"
 
 namespace platform::emulator {
 

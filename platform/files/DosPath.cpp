@@ -5,6 +5,7 @@
 #include "platform/base/Failure.h"
 #include "platform/base/XdgFolders.h"
 #include "platform/files/Folders.h"
+#include "platform/image/VolumeLocator.h"
 
 #include <algorithm>
 #include <iterator>

@@ -2,7 +2,7 @@
 #include "platform/forms/Handlers.h"
 
 #include "platform/base/Failure.h"
-#include "platform/image/ImageExport.h"
+#include "platform/image/ExportRegistry.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Services.h"
 

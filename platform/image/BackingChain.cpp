@@ -88,17 +88,6 @@ Level levelOf(const fs::path& image, const std::string& format, const std::strin
     return level;
 }
 
-// A file beside the image: in its folder, reached by no "..", no link out of the folder, and a
-// regular file (not a device, FIFO or folder).
-bool isBeside(const fs::path& image, const fs::path& file) {
-    if (!file.is_absolute() || std::find(file.begin(), file.end(), "..") != file.end()) return false;
-    std::error_code error;
-    const fs::path real = fs::canonical(file, error);
-    if (error) return false;
-    const fs::path folder = fs::canonical(fs::absolute(image).parent_path(), error);
-    return !error && real.parent_path() == folder && fs::is_regular_file(real, error);
-}
-
 Failure refusal(const std::string& userPath, const fs::path& image, const std::string& reason) {
     return Failure(FailureCode::PathFileAccess, userPath,
                    "the disk image " + image.string() + " " + reason);
@@ -175,13 +164,6 @@ fs::path nextBackingFile(const Walk& walk, const Level& level, const std::string
 Failure qemuCannotOpen(const fs::path& image, ImageKind kind, const std::string& reason,
                        const std::string& userPath) {
     return damage(userPath, image, "is a " + describe(kind) + " that QEMU cannot open: " + reason);
-}
-
-void refuseDiskFileElsewhere(const fs::path& image, const fs::path& file, const std::string& userPath) {
-    if (isBeside(image, file)) return;
-    throw Failure(FailureCode::PathFileAccess, userPath,
-                  "the disk image " + image.string() + " keeps part of its disk in " + file.string() +
-                      ", which is not a file beside it: Vantrel opens no other file for an image");
 }
 
 QemuFiles qemuFilesOf(const fs::path& image, ImageKind kind, const std::string& userPath) {

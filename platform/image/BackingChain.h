@@ -31,12 +31,6 @@ struct QemuFiles {
 // naming qemu-img and its package when it is missing.
 QemuFiles qemuFilesOf(const std::filesystem::path& image, ImageKind kind, const std::string& userPath);
 
-// Each file that holds part of a disk must be a regular file in the image's own folder, where
-// QEMU resolves its name, never a file elsewhere that a name in the image chose. Throws Failure 75
-// naming userPath.
-void refuseDiskFileElsewhere(const std::filesystem::path& image, const std::filesystem::path& file,
-                             const std::string& userPath);
-
 // "the disk image <image> is a <kind> that QEMU cannot open: <reason>", Failure 57.
 Failure qemuCannotOpen(const std::filesystem::path& image, ImageKind kind, const std::string& reason,
                        const std::string& userPath);

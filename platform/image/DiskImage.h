@@ -8,11 +8,9 @@
 #include <filesystem>
 #include <string>
 
-// Where the FAT volume that DOS would call C: lies inside a disk image: a raw image with an MBR
-// partition table, a bare FAT volume without one (a "superfloppy"), or either of them inside a
-// fixed-size VHD (raw data followed by a 512-byte footer) or on a block device (a card in a
-// reader); in the other formats of QEMU's block layer, inside the raw view that QEMU exports of
-// the image (ImageExport.h).
+// Disk images as files: their format by their headers, what refuses them before anything opens
+// them, and how QEMU names them. Where the FAT volume lies inside one is a VolumeLocation
+// (locateVolume(), VolumeLocator.h).
 namespace platform::disk {
 
 struct VolumeLocation {
@@ -30,15 +28,6 @@ struct VolumeLocation {
 bool throughQemu(ImageKind kind);
 std::string qemuDriver(ImageKind kind);
 
-// The active primary FAT partition, else the first primary FAT partition, as DOS assigns C:
-// (ImageHeaders.h). An image in one of QEMU's formats is read through its export, once
-// qemuFilesOf() (BackingChain.h) has found nothing to refuse in it. Throws, naming userPath, with
-// a detail that names the image: Failure 75 for what Vantrel will not open (refuseByHeaders(),
-// qemuFilesOf()); Failure 57 for the reason QEMU cannot open it, for the package that is missing
-// with the conversion to a raw image, for a volume whose boot sector is not consistent, with what
-// is wrong with it. A block device with a partition mounted is Failure 70 (permission denied).
-VolumeLocation locateVolume(const std::filesystem::path& image, const std::string& userPath);
-
 // The format of `image` by its signatures (kindBySignature()), Device for a block device. Throws
 // Failure 57 naming userPath when it cannot be read.
 ImageKind kindOf(const std::filesystem::path& image, const std::string& userPath);
@@ -48,11 +37,20 @@ ImageKind kindOf(const std::filesystem::path& image, const std::string& userPath
 // file beside it: Failure 75 naming userPath.
 void refuseByHeaders(const std::filesystem::path& image, ImageKind kind, const std::string& userPath);
 
+// Each file that holds part of a disk must be a regular file in the image's own folder, where
+// QEMU resolves its name, never a file elsewhere that a name in the image chose. Throws Failure 75
+// naming userPath.
+void refuseDiskFileElsewhere(const std::filesystem::path& image, const std::filesystem::path& file,
+                             const std::string& userPath);
+
+// kindOf() and refuseByHeaders() on an image that is open (ImageReader.h).
+class ImageReader;
+ImageKind kindOf(const ImageReader& reader);
+void refuseByHeaders(const ImageReader& reader, const std::filesystem::path& image, ImageKind kind,
+                     const std::string& userPath);
+
 // Where `qemu-img convert -O raw` puts the raw image of `image`: beside it, never over it.
 std::filesystem::path rawConversionOf(const std::filesystem::path& image);
-
-// "The disk <device> has a partition mounted on this computer. Unmount it ..., then try again."
-std::string mountedMessage(const std::filesystem::path& device);
 
 std::string describe(ImageKind kind);  // "raw disk image", "fixed-size VHD", "qcow2 image", ...
 std::string describe(FatType type);    // "FAT12", "FAT16", "FAT32"

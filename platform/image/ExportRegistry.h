@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/image/DiskImage.h"
+#include "platform/image/ImageExport.h"
 
 #include <filesystem>
 #include <memory>
@@ -11,10 +12,6 @@
 // The exports of QEMU's formats in force (ImageExport.h), for every thread of the program: each
 // export is shared by the holders on the thread that opened it, whose end ends its daemon.
 namespace platform::disk {
-
-enum class Access { Read, Write };
-
-class RawExport;
 
 // The raw view of `image` in force for the calling thread: its writable export while one is open,
 // else a read-only one, opened on demand. A writable export ends with its last holder (the

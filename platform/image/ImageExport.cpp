@@ -5,7 +5,7 @@
 #include "platform/process/ChildProgram.h"
 #include "platform/process/ServingChild.h"
 #include "platform/base/Failure.h"
-#include "platform/image/ImageLock.h"
+#include "platform/image/ImageMessages.h"
 #include "platform/image/ImageRepair.h"
 #include "platform/base/Processes.h"
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "platform/image/DiskImage.h"
-#include "platform/image/ExportRegistry.h"
 
 #include <filesystem>
 #include <memory>
@@ -17,6 +16,8 @@
 // machine runs from the image, and keeps one from starting meanwhile. A read-only export shares
 // the image with whoever has it, as reading a raw image does.
 namespace platform::disk {
+
+enum class Access { Read, Write };
 
 class RawExport {
 public:

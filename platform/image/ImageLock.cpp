@@ -2,7 +2,8 @@
 #include "platform/image/ImageLock.h"
 
 #include "platform/base/Failure.h"
-#include "platform/image/ImageExport.h"
+#include "platform/image/ExportRegistry.h"
+#include "platform/image/ImageMessages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -76,11 +77,6 @@ bool lockedAt(int fd, off_t byte) {
 }
 
 }  // namespace
-
-std::string inUseMessage(const fs::path& image) {
-    return "The disk image " + image.string() +
-           " is in use by another program. Shut down the machine that uses it, then try again.";
-}
 
 bool openForWritingElsewhere(const fs::path& image) {
     struct stat identity {};

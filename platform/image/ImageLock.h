@@ -37,8 +37,6 @@ private:
     std::shared_ptr<RawExport> export_;
 };
 
-std::string inUseMessage(const std::filesystem::path& image);
-
 // Whether a process other than this one and its export daemons has `image` open for writing, under
 // any of its names.
 bool openForWritingElsewhere(const std::filesystem::path& image);

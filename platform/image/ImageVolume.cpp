@@ -4,7 +4,7 @@
 #include "platform/base/AsciiCase.h"
 #include "platform/process/ChildProgram.h"
 #include "platform/image/ImageBytes.h"
-#include "platform/image/ImageExport.h"
+#include "platform/image/ExportRegistry.h"
 #include "platform/image/Mtools.h"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 
 #include "platform/process/ChildProgram.h"
 #include "platform/image/DiskImage.h"
+#include "platform/image/ImageMessages.h"
 #include "platform/files/DosPath.h"
 #include "platform/files/Files.h"
 

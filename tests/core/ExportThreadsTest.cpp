@@ -3,6 +3,7 @@
 #include "Sandbox.h"
 
 #include "platform/files/Files.h"
+#include "platform/image/ExportRegistry.h"
 #include "platform/image/ImageExport.h"
 
 #include <poll.h>

@@ -7,6 +7,7 @@
 #include "Sandbox.h"
 
 #include "platform/image/DiskImage.h"
+#include "platform/image/VolumeLocator.h"
 #include "platform/base/Failure.h"
 #include "platform/image/ImageVolume.h"
 

@@ -4,6 +4,7 @@
 #include "Sandbox.h"
 
 #include "platform/image/DiskImage.h"
+#include "platform/image/VolumeLocator.h"
 #include "platform/base/Failure.h"
 #include "platform/image/ImageExport.h"
 #include "platform/image/ImageLock.h"

@@ -6,9 +6,12 @@
 #include "platform/process/ChildProgram.h"
 #include "platform/process/ServingChild.h"
 #include "platform/image/DiskImage.h"
+#include "platform/image/ImageMessages.h"
+#include "platform/image/VolumeLocator.h"
 #include "platform/files/DosPath.h"
 #include "platform/base/Failure.h"
 #include "platform/files/Files.h"
+#include "platform/image/ExportRegistry.h"
 #include "platform/image/ImageExport.h"
 #include "platform/image/ImageLock.h"
 

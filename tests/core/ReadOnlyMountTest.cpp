@@ -6,6 +6,7 @@
 #include "platform/base/Failure.h"
 #include "platform/files/Files.h"
 #include "platform/image/ImageVolume.h"
+#include "platform/image/VolumeLocator.h"
 
 #include <sys/mount.h>
 

@@ -6,6 +6,7 @@
 #include "DiskImages.h"
 
 #include "platform/image/DiskImage.h"
+#include "platform/image/VolumeLocator.h"
 #include "platform/base/Failure.h"
 #include "platform/emulator/ImageFormat.h"
 

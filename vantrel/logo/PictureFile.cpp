@@ -7,7 +7,7 @@
 #include "platform/base/Failure.h"
 #include "platform/files/FileFailures.h"
 #include "platform/files/Files.h"
-#include "platform/image/ImageExport.h"
+#include "platform/image/ExportRegistry.h"
 
 #include <cerrno>
 #include <cstdint>
