@@ -5,7 +5,9 @@
 #include "platform/image/DiskImage.h"
 #include "platform/base/Failure.h"
 
-#include <nlohmann/json.hpp>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <cctype>
@@ -26,30 +28,23 @@ struct Level {
     std::string unreadable;           // qemu-img's reason when it cannot read the image
 };
 
-std::string textAt(const nlohmann::json& object, const char* key) {
-    const auto found = object.find(key);
-    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-const nlohmann::json* objectAt(const nlohmann::json& object, const char* key) {
-    const auto found = object.find(key);
-    return found != object.end() && found->is_object() ? &*found : nullptr;
+std::string textAt(const QJsonObject& object, const char* key) {
+    return object.value(QLatin1String(key)).toString().toStdString();
 }
 
 // What the format's own part of qemu-img's answer says: the files that hold the disk, as QEMU
 // opened them (every extent of a VMDK, a data file), and whether its grains are compressed.
-void readFormatSpecific(const nlohmann::json& info, Level& level) {
-    const nlohmann::json* specific = objectAt(info, "format-specific");
-    const nlohmann::json* data = specific ? objectAt(*specific, "data") : nullptr;
-    if (!data) return;
-    level.streamOptimized = textAt(*data, "create-type") == "streamOptimized";
-    if (const auto extents = data->find("extents"); extents != data->end() && extents->is_array())
-        for (const nlohmann::json& extent : *extents) {
-            if (!extent.is_object()) continue;
-            level.diskFiles.emplace_back(textAt(extent, "filename"));
-            level.streamOptimized |= extent.value("compressed", false);
-        }
-    if (const std::string dataFile = textAt(*data, "data-file"); !dataFile.empty())
+void readFormatSpecific(const QJsonObject& info, Level& level) {
+    const QJsonObject data =
+        info.value(QLatin1String("format-specific")).toObject().value(QLatin1String("data")).toObject();
+    level.streamOptimized = textAt(data, "create-type") == "streamOptimized";
+    for (const QJsonValue& entry : data.value(QLatin1String("extents")).toArray()) {
+        if (!entry.isObject()) continue;
+        const QJsonObject extent = entry.toObject();
+        level.diskFiles.emplace_back(textAt(extent, "filename"));
+        level.streamOptimized |= extent.value(QLatin1String("compressed")).toBool();
+    }
+    if (const std::string dataFile = textAt(data, "data-file"); !dataFile.empty())
         level.diskFiles.emplace_back(dataFile);
 }
 
@@ -70,9 +65,10 @@ Level levelOf(const fs::path& image, const std::string& format, const std::strin
                       "not installed: install the package qemu-utils, then try again");
     }
     if (result.timedOut) throw Failure(FailureCode::DeviceIo, userPath, timeLimitText(request));
-    const nlohmann::json info = nlohmann::json::parse(result.output, nullptr, false);
+    const QJsonDocument answer = QJsonDocument::fromJson(QByteArray::fromRawData(
+        reinterpret_cast<const char*>(result.output.data()), qsizetype(result.output.size())));
     Level level;
-    if (!result.succeeded() || !info.is_object()) {
+    if (!result.succeeded() || !answer.isObject()) {
         level.unreadable = result.errors;
         while (!level.unreadable.empty() &&
                std::isspace(static_cast<unsigned char>(level.unreadable.back())))
@@ -81,6 +77,7 @@ Level levelOf(const fs::path& image, const std::string& format, const std::strin
         return level;
     }
     // Without the full name (QEMU could not resolve one), the name as the image has it.
+    const QJsonObject info = answer.object();
     level.backing = textAt(info, "full-backing-filename");
     if (level.backing.empty()) level.backing = textAt(info, "backing-filename");
     level.backingFormat = textAt(info, "backing-filename-format");

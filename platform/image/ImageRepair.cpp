@@ -4,7 +4,8 @@
 #include "platform/process/ChildProgram.h"
 #include "platform/base/Failure.h"
 
-#include <nlohmann/json.hpp>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cstdint>
 
@@ -23,6 +24,10 @@ struct CheckResult {
     std::uint64_t errors = 0, leaks = 0;
 };
 
+std::uint64_t countAt(const QJsonObject& report, const char* key) {
+    return static_cast<std::uint64_t>(report.value(QLatin1String(key)).toInteger());
+}
+
 CheckResult check(const fs::path& image, ImageKind kind, bool repairLeaks, const std::string& userPath) {
     ChildRequest request;
     request.arguments = {"qemu-img", "check", "--output=json", "-f", qemuDriver(kind)};
@@ -31,13 +36,13 @@ CheckResult check(const fs::path& image, ImageKind kind, bool repairLeaks, const
     request.environment = {"LC_ALL=C.UTF-8"};
     const ChildResult result = runChild(request);
     if (result.timedOut) throw Failure(FailureCode::DeviceIo, userPath, timeLimitText(request));
-    const nlohmann::json report = nlohmann::json::parse(result.output, nullptr, false);
+    const QByteArray answer = QByteArray::fromRawData(reinterpret_cast<const char*>(result.output.data()),
+                                                      qsizetype(result.output.size()));
+    const QJsonObject report = QJsonDocument::fromJson(answer).object();
     CheckResult checked;
     checked.status = result.exitStatus;
-    if (report.is_object()) {
-        checked.errors = report.value("corruptions", std::uint64_t{0});
-        checked.leaks = report.value("leaks", std::uint64_t{0});
-    }
+    checked.errors = countAt(report, "corruptions");
+    checked.leaks = countAt(report, "leaks");
     return checked;
 }
 
