@@ -4,6 +4,7 @@
 #include "platform/forms/Forms.h"
 #include "vantrel/convert/LogoForm.h"
 #include "vantrel/logo/LogoBitmap.h"
+#include "vantrel/resources/Version.h"
 #include "vantrel/shell/Form1.h"
 
 #include <QCommandLineParser>
@@ -52,7 +53,7 @@ CommandLine readCommandLine(const QStringList& arguments) {
         return {{}, 0};
     }
     if (parser.isSet(version)) {
-        say(stdout, QStringLiteral("vantrel " VANTREL_VERSION));
+        say(stdout, QStringLiteral("vantrel ") + QString::fromLatin1(version::kPackage));
         return {{}, 0};
     }
     const QStringList files = parser.positionalArguments();

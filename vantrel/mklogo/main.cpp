@@ -6,6 +6,7 @@
 #include "vantrel/logo/PictureReading.h"
 #include "vantrel/mklogo/CommandLine.h"
 #include "vantrel/mklogo/FileArguments.h"
+#include "vantrel/resources/Version.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -168,7 +169,7 @@ int run(const Request& request) {
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mklogo"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(vantrel::version::kPackage));
     QCommandLineParser parser;
     mklogo::describe(parser);
     try {

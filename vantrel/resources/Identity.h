@@ -2,13 +2,14 @@
 #pragma once
 
 #include "platform/forms/ProgramIdentity.h"
+#include "vantrel/resources/Version.h"
 
 // Who the main program says it is.
 namespace vantrel::identity {
 
 inline constexpr platform::VersionResource kVersionResource{
     .title = "Zephalon Vantrel 32",
-    .numericVersion = "3.1.0.32",
+    .numericVersion = version::kNumeric,
     .companyName = "Zephalon Software",
     .productName = "Vantrel 32",
     .fileVersion = "3.01.0032",
