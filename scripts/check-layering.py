@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Checks that the folders of platform/ include each other only down the order that
-platform/layering.txt declares (each folder and the folders below it that its library links), and
-that no include cycle joins two folders. Names every include against the order and every cycle,
-and exits with 1. Usage: check-layering.py [PROJECT_ROOT]   (default: this script's project)"""
+platform/layering.txt declares (each folder and the folders below it that its library links), that
+no include cycle joins two folders, and that each folder's CMakeLists.txt links the libraries of
+the folders that the order names for it. Names every problem and exits with 1.
+Usage: check-layering.py [PROJECT_ROOT]   (default: this script's project)"""
 
 import pathlib
 import re
@@ -41,6 +42,20 @@ def reachable(below):
         for name in below[folder]:
             closure[folder] |= closure[name]
     return closure
+
+
+def read_links(platform):
+    """{folder: the other folders whose libraries its CMakeLists.txt links}."""
+    owner, libraries = {}, {}
+    for listing in sorted(platform.glob("*/CMakeLists.txt")):
+        folder = listing.parent.name
+        text = re.sub(r"#.*", "", listing.read_text())
+        for match in re.finditer(r"add_library\(\s*(\w+)", text):
+            owner[match.group(1)] = folder
+        for match in re.finditer(r"target_link_libraries\(\s*\w+([^)]*)\)", text):
+            libraries.setdefault(folder, set()).update(re.findall(r"\bplatform_\w+", match.group(1)))
+    return {folder: {owner[name] for name in names if name in owner} - {folder}
+            for folder, names in libraries.items()}
 
 
 def read_includes(platform):
@@ -100,6 +115,11 @@ def main():
     for folder in sorted(p.name for p in platform.iterdir() if p.is_dir()):
         if folder not in below:
             problems.append(f"platform/{folder}/ is not declared in {order_file.relative_to(root)}")
+    for folder, linked in sorted(read_links(platform).items()):
+        if folder in below and linked != set(below[folder]):
+            problems.append(f"platform/{folder}/CMakeLists.txt links {' '.join(sorted(linked)) or 'nothing'}"
+                            f" of platform/, {order_file.relative_to(root)} names "
+                            f"{' '.join(below[folder]) or 'nothing'}")
     for file, number, folder, included in read_includes(platform):
         shown = f"{file.relative_to(root)}:{number}"
         edges.setdefault(folder, set()).add(included)
