@@ -11,22 +11,12 @@
 
 namespace platform::plumbing {
 
-Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
-    close();
-    fd_ = std::exchange(other.fd_, -1);
-    return *this;
-}
-
-void Descriptor::close() noexcept {
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-}
-
 Ends makeChannel(Channel channel) {
     int ends[2];
     const int made = channel == Channel::Pipe ? ::pipe2(ends, O_CLOEXEC)
                                               : ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
     if (made != 0) throw Failure::fromErrno(errno, "pipe");
-    return {Descriptor(ends[0]), Descriptor(ends[1])};
+    return {FileDescriptor(ends[0]), FileDescriptor(ends[1])};
 }
 
 std::vector<char*> pointersTo(const std::vector<std::string>& texts) {
@@ -41,15 +31,13 @@ Failure cannotStart(const std::string& program, int error) {
     return Failure(FailureCode::FileNotFound, program, std::strerror(error));
 }
 
-Descriptor watchProcess(pid_t pid) {
-    return Descriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+FileDescriptor watchProcess(pid_t pid) {
+    return FileDescriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
 }
 
 int reap(pid_t child, int options) {
     int status = 0;
-    pid_t done;
-    while ((done = ::waitpid(child, &status, options)) < 0 && errno == EINTR) {
-    }
+    const pid_t done = retryInterrupted([&] { return ::waitpid(child, &status, options); });
     if (done == 0) return -2;  // still running
     return done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

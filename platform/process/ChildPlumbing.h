@@ -2,39 +2,25 @@
 #pragma once
 
 #include "platform/base/Failure.h"
+#include "platform/base/Posix.h"
 
 #include <string>
 #include <sys/types.h>
-#include <utility>
 #include <vector>
 
-// What the two ways of running a child (runChild(), ServingChild) share: descriptors that
-// close themselves, the channels to a child, its argument lists, and its end.
+// What the two ways of running a child (runChild(), ServingChild) share: the channels to a child,
+// its argument lists, and its end.
 namespace platform::plumbing {
 
 // How often a wait polls at least: once a frame.
 constexpr int kFrameMs = 16;
-
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { close(); }
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept;
-    int get() const noexcept { return fd_; }
-    void close() noexcept;
-
-private:
-    int fd_ = -1;
-};
 
 // The child's input is a socket, so that writing to a child that has quit fails with EPIPE
 // (MSG_NOSIGNAL) instead of raising SIGPIPE in the whole program.
 enum class Channel { Pipe, Socket };
 
 struct Ends {
-    Descriptor read, write;
+    FileDescriptor read, write;
 };
 
 Ends makeChannel(Channel channel);
@@ -46,7 +32,7 @@ std::vector<char*> pointersTo(const std::vector<std::string>& texts);
 Failure cannotStart(const std::string& program, int error);
 
 // Lets the child's end be polled along with its pipes.
-Descriptor watchProcess(pid_t pid);
+FileDescriptor watchProcess(pid_t pid);
 
 // The child's exit status once it has ended, -1 for one ended by a signal; -2 while it still runs
 // (with WNOHANG).

@@ -66,7 +66,7 @@ private:
     }
 
     template <typename Append>
-    void readInto(Descriptor& from, Append append) {
+    void readInto(FileDescriptor& from, Append append) {
         const ssize_t got = ::read(from.get(), buffer_, sizeof buffer_);
         if (got > 0) append(buffer_, static_cast<std::size_t>(got));
         if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) from.close();
@@ -81,7 +81,7 @@ private:
     }
 
     pid_t child_;
-    Descriptor process_, input_, output_, errors_;
+    FileDescriptor process_, input_, output_, errors_;
     std::span<const std::uint8_t> bytes_;
     std::size_t sent_ = 0;
     bool outReady_ = false, errReady_ = false, inReady_ = false;

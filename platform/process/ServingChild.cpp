@@ -38,8 +38,8 @@ std::string programPath(const std::string& program) {
 }  // namespace
 
 struct ServingChild::Process {
-    Descriptor messages;  // a memory file that takes both of its outputs, so that none fills
-    Descriptor ended;     // its pidfd
+    FileDescriptor messages;  // a memory file that takes both of its outputs, so that none fills
+    FileDescriptor ended;     // its pidfd
 };
 
 void endWithParent(pid_t parent, int signal) {
@@ -49,20 +49,20 @@ void endWithParent(pid_t parent, int signal) {
 
 ServingChild::ServingChild(const ChildRequest& request)
     : process_(std::make_unique<Process>()), request_(request) {
-    process_->messages = Descriptor(::memfd_create("child-messages", MFD_CLOEXEC));
+    process_->messages = FileDescriptor(::memfd_create("child-messages", MFD_CLOEXEC));
     if (process_->messages.get() < 0) throw Failure::fromErrno(errno, "memfd");
     const std::string program = programPath(request.arguments.front());
     std::vector<char*> argv = pointersTo(request_.arguments);
     std::vector<char*> envp = pointersTo(request_.environment);
     Ends started = makeChannel(Channel::Pipe);  // carries execve's errno, closes on success
-    const int nullInput = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    FileDescriptor nullInput(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     const pid_t parent = ::getpid();
     const int messages = process_->messages.get();
     const pid_t child = ::fork();
     if (child == 0) {
         // Only async-signal-safe calls between fork and execve.
         endWithParent(parent, SIGTERM);
-        ::dup2(nullInput, STDIN_FILENO);
+        ::dup2(nullInput.get(), STDIN_FILENO);
         ::dup2(messages, STDOUT_FILENO);
         ::dup2(messages, STDERR_FILENO);
         ::execve(program.c_str(), argv.data(), envp.data());
@@ -71,13 +71,12 @@ ServingChild::ServingChild(const ChildRequest& request)
         ::_exit(127);
     }
     const int forkError = errno;
-    ::close(nullInput);
+    nullInput.close();
     if (child < 0) throw cannotStart(request.arguments.front(), forkError);
     started.write.close();
     int execError = 0;
-    ssize_t got;
-    while ((got = ::read(started.read.get(), &execError, sizeof execError)) < 0 && errno == EINTR) {
-    }
+    const ssize_t got =
+        retryInterrupted([&] { return ::read(started.read.get(), &execError, sizeof execError); });
     if (got == sizeof execError) {
         reap(child);
         throw cannotStart(request.arguments.front(), execError);
