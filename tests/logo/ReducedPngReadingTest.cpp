@@ -2,6 +2,7 @@
 #include "vantrel/logo/LogoConversion.h"
 
 #include "PngChunk.h"
+#include "PngWriting.h"
 #include "vantrel/logo/PictureReading.h"
 #include "vantrel/logo/ReducedPngReading.h"
 
@@ -16,87 +17,12 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <map>
 #include <optional>
 
 namespace vantrel::logo {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The kinds of PNG written here, as libpng names them.
-struct Layout {
-    int colourType;
-    int depth;
-    int interlace = PNG_INTERLACE_NONE;
-};
-
-int samplesOf(int colourType) {
-    switch (colourType) {
-    case PNG_COLOR_TYPE_GRAY: return 1;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-    case PNG_COLOR_TYPE_RGB: return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
-    default: return 1;  // a palette index
-    }
-}
-
-void appendTo(png_structp png, png_bytep data, std::size_t length) {
-    static_cast<QByteArray*>(png_get_io_ptr(png))
-        ->append(reinterpret_cast<const char*>(data), qsizetype(length));
-}
-
-// Pixel values as the file stores them: each sample big-endian in 16-bit files.
-using Pixel = std::vector<int>;
-// Which of a few pixels stands at (x, y), and which rows are alike: a large picture is made of a
-// few kinds of row, each made once.
-struct Scene {
-    std::function<int(int x, int y)> pixelAt;
-    std::function<int(int y)> rowKind;
-};
-
-// A picture far too large to hold, written row by row, fast to write and to inflate: no row
-// filter, deflate's quickest level.
-// What the file says beside its pixels: a palette, a colour profile.
-using Tagging = std::function<void(png_structp png, png_infop info)>;
-
-QByteArray pngByRows(QSize size, Layout layout, const std::vector<Pixel>& pixels, const Scene& scene,
-                     const Tagging& tag = {}) {
-    QByteArray bytes;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(png, &bytes, appendTo, nullptr);
-    png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), layout.depth,
-                 layout.colourType, layout.interlace, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (tag) tag(png, info);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, 1);
-    png_write_info(png, info);
-    // Interlaced, libpng takes every row once for each pass.
-    const int passes = layout.interlace == PNG_INTERLACE_NONE ? 1 : png_set_interlace_handling(png);
-    const int samples = samplesOf(layout.colourType), sampleBytes = layout.depth / 8;
-    std::map<int, std::vector<png_byte>> rows;
-    for (int y = 0; y < size.height() * passes; ++y) {
-        std::vector<png_byte>& row = rows[scene.rowKind(y % size.height())];
-        if (row.empty()) {
-            row.resize(std::size_t(size.width() * samples * sampleBytes));
-            for (int x = 0; x < size.width(); ++x)
-                for (int s = 0; s < samples; ++s) {
-                    const int value =
-                        pixels[std::size_t(scene.pixelAt(x, y % size.height()))][std::size_t(s)];
-                    png_byte* at = &row[std::size_t((x * samples + s) * sampleBytes)];
-                    if (sampleBytes == 2) *at++ = png_byte(value >> 8);
-                    *at = png_byte(value & 0xff);
-                }
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return bytes;
-}
 
 // A 32nd of the program's limits, so that pictures of a 25th of the pixels go the ways that large
 // ones go in the program: 3200 x 2400 pixels of 8 bits take 29 MiB to decode whole, beyond the
@@ -367,19 +293,6 @@ TEST_F(ReducedPngReadingTest, AnInterlacedPictureIsReadReducedAsThePlainOne) {
         EXPECT_EQ(interlaced->format(), plain->format());
         EXPECT_TRUE(*interlaced == *plain);
     }
-}
-
-// Only the header of a PNG, with an image of no rows: read reduced, its rows are found missing.
-QByteArray headerOnlyPng(QSize size, int depth, int interlace) {
-    QByteArray header;
-    for (const int side : {size.width(), size.height()})
-        for (const int shift : {24, 16, 8, 0}) header.push_back(char(side >> shift & 0xff));
-    header += QByteArray::fromRawData("\0\x02\0\0", 4);
-    header[8] = char(depth);
-    header.push_back(char(interlace));
-    const QByteArray emptyImage = QByteArray::fromHex("789c030000000001");
-    return QByteArray("\x89PNG\r\n\x1a\n") + pngChunk("IHDR", header) + pngChunk("IDAT", emptyImage) +
-           pngChunk("IEND", {});
 }
 
 // A 16-bit interlaced picture of 16000 x 12000 would take 1.5 GB to decode whole: the program
