@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileRewrites.h"
 #include "ProgramFixture.h"
 
 #include "platform/settings/SettingsStore.h"
@@ -118,6 +119,7 @@ TEST_F(ShellTest, StoredSettingsAreUsedUnchangedAndTheFlagMatchesExactly) {
     }
 }
 
+// Accept stores the three settings in one rewrite of the file.
 TEST_F(ShellTest, OkOpensConfigurationAndAcceptStoresTheTextsAsTyped) {
     Form1* main = startMainWindow();
     advance(1000);
@@ -131,9 +133,12 @@ TEST_F(ShellTest, OkOpensConfigurationAndAcceptStoresTheTextsAsTyped) {
 
     config->osdir->setText(" e:\\win95 ");
     config->vantreldir->setText("");
+    store().write(kApp, "Another Window", "Its Key", "kept");  // each rewrite replaces the file
+    FileRewrites rewrites(store().file());
     press(config->osdir, Qt::Key_Return);  // Enter presses Accept
 
     EXPECT_FALSE(platform::forms().isOpen<Form2>());
+    EXPECT_EQ(rewrites.count(), 1);
     EXPECT_EQ(stored("osdir"), " e:\\win95 ");
     EXPECT_EQ(stored("VantrelDir"), "");
     EXPECT_EQ(stored("first"), "false");

@@ -4,10 +4,9 @@
 #include "platform/files/DosPath.h"
 #include "platform/drives/DriveLinks.h"
 #include "platform/base/Failure.h"
-#include "platform/settings/SettingsStore.h"
 #include "platform/forms/Handlers.h"
 #include "platform/forms/Services.h"
-#include "vantrel/state/MainSettings.h"
+#include "vantrel/shell/MainWindowSettings.h"
 #include "vantrel/state/MainWindowState.h"
 
 #include <QLocale>
@@ -187,9 +186,7 @@ void ChooseDrive::OK_Click() {
             throw platform::Failure(platform::FailureCode::PathNotFound, "d:", "no drive letter is free");
         platform::linkDrive(*letter, fs::weakly_canonical(platform::driveFolder('c')));
         const QString directory = QString(QChar::fromLatin1(*letter)) + u':' + *below;
-        platform::SettingsStore::forUser().write(state::settings::kApplication, state::settings::kSection,
-                                                 state::settings::kProgramDirectoryWritten,
-                                                 directory.toStdString());
+        writeProgramDirectory(directory);
         state::mainWindow().setProgramDirectory(directory);
     }
     platform::linkDrive('c', location.toStdString());

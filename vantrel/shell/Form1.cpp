@@ -12,7 +12,7 @@
 #include "vantrel/shell/ChooseDrive.h"
 #include "vantrel/shell/Form2.h"
 #include "vantrel/shell/Form6.h"
-#include "vantrel/state/MainSettings.h"
+#include "vantrel/shell/MainWindowSettings.h"
 
 #include <QMouseEvent>
 
@@ -42,11 +42,6 @@ QPushButton* disabledButton(QWidget* parent, const QString& caption,
     QPushButton* button = platform::makeButton(parent, caption, geometry);
     button->setEnabled(false);
     return button;
-}
-
-std::string readSetting(const char* key, const char* fallback) {
-    return platform::SettingsStore::forUser().read(state::settings::kApplication,
-                                                   state::settings::kSection, key, fallback);
 }
 
 }  // namespace
@@ -141,24 +136,18 @@ void Form1::connectHandlers() {
 
 void Form1::Form_Load() {
     centre();
-    std::string windowsDirectory = state::settings::kDefaultWindowsDirectory;
-    std::string programDirectory = state::settings::kDefaultProgramDirectory;
-    std::string firstRun = state::settings::kDefaultFirstRun;
+    MainWindowSettings stored;
     try {
-        windowsDirectory =
-            readSetting(state::settings::kWindowsDirectory, state::settings::kDefaultWindowsDirectory);
-        programDirectory =
-            readSetting(state::settings::kProgramDirectoryRead, state::settings::kDefaultProgramDirectory);
-        firstRun = readSetting(state::settings::kFirstRun, state::settings::kDefaultFirstRun);
+        stored = readMainWindowSettings();
     } catch (const platform::DamagedSettingsFile&) {
         throw;  // the window cannot open: going on would overwrite the damaged file
     } catch (const platform::Failure&) {
         // A store that cannot be read is reported once, and every key keeps its default.
         platform::reportCurrentFailure();
     }
-    Label2->setCaption(QString::fromStdString(windowsDirectory));
-    Label4->setCaption(QString::fromStdString(programDirectory));
-    first->setCaption(QString::fromStdString(firstRun));
+    Label2->setCaption(stored.windowsDirectory);
+    Label4->setCaption(stored.programDirectory);
+    first->setCaption(stored.firstRun);
     enableBootPreview();
 }
 

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/shell/Form2.h"
 
-#include "platform/settings/SettingsStore.h"
 #include "platform/forms/Handlers.h"
-#include "vantrel/state/MainSettings.h"
+#include "vantrel/shell/MainWindowSettings.h"
 #include "vantrel/state/MainWindowState.h"
 
 namespace vantrel::shell {
@@ -20,20 +19,14 @@ platform::FormDesign design() {
     };
 }
 
-void writeSetting(const char* key, const QString& value) {
-    platform::SettingsStore::forUser().write(state::settings::kApplication, state::settings::kSection, key,
-                                             value.toStdString());
-}
-
 }  // namespace
 
 Form2::Form2() : Form(design()) {
     Frame1 = platform::makeFrame(client(), QStringLiteral("Directory Locations"), {120, 120, 4095, 2055});
-    osdir = platform::makeTextBox(Frame1, QString::fromLatin1(state::settings::kDefaultWindowsDirectory),
-                                  {120, 240, 2295, 285});
+    const MainWindowSettings initial;
+    osdir = platform::makeTextBox(Frame1, initial.windowsDirectory, {120, 240, 2295, 285});
     Label1 = new platform::Label(Frame1, QStringLiteral("Windows Directory"), {2520, 240, 1335, 255});
-    vantreldir = platform::makeTextBox(
-        Frame1, QString::fromLatin1(state::settings::kDefaultProgramDirectory), {120, 720, 2295, 285});
+    vantreldir = platform::makeTextBox(Frame1, initial.programDirectory, {120, 720, 2295, 285});
     Label2 = new platform::Label(Frame1, QStringLiteral("Vantrel Directory"), {2520, 720, 1455, 255});
     Label3 = new platform::Label(client(), QStringLiteral("Please Type Full Path eg C:\\directory\\"),
                                  {120, 2280, 2295, 495});
@@ -47,14 +40,17 @@ Form2::Form2() : Form(design()) {
 
 void Form2::Form_Load() { centre(); }
 
-// The texts are stored and used exactly as typed; the main window uses them at once.
+// The texts are stored, in one rewrite, and used exactly as typed; the main window uses them at
+// once.
 void Form2::Command1_Click() {
     state::MainWindowState& main = state::mainWindow();
-    writeSetting(state::settings::kWindowsDirectory, osdir->text());
+    writeMainWindowSettings({
+        .windowsDirectory = osdir->text(),
+        .programDirectory = vantreldir->text(),
+        .firstRun = QStringLiteral("false"),
+    });
     main.setWindowsDirectory(osdir->text());
-    writeSetting(state::settings::kProgramDirectoryWritten, vantreldir->text());
     main.setProgramDirectory(vantreldir->text());
-    writeSetting(state::settings::kFirstRun, QStringLiteral("false"));
     main.setFirstRun(false);
     unload();
 }
