@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AniForm1Fixture.h"
+#include "FileRewrites.h"
 
+#include "platform/settings/SettingsStore.h"
 #include "vantrel/logo/LogoBitmap.h"
 
 #include <sys/resource.h>
@@ -146,7 +148,9 @@ TEST_F(AniForm1RunTest, RunWritesTheTargetAndHandsItToTheMainWindow) {
     platform::setCheckValue(maker->Check1, 1);
     fakes.messageBoxes.texts.clear();
 
+    FileRewrites rewrites(platform::SettingsStore::forUser().file());
     maker->Command3->click();
+    EXPECT_EQ(rewrites.count(), 1) << "the settings go in one rewrite";
     EXPECT_FALSE(platform::forms().isOpen<AniForm1>());
     EXPECT_EQ(mainWindow()->Label1->caption(), "c:\\pics\\logo.sys");
     EXPECT_TRUE(fakes.messageBoxes.texts.empty());

@@ -51,14 +51,13 @@ QPushButton* pickerButton(QWidget* parent, const platform::TwipsGeometry& geomet
     return button;
 }
 
-std::string readSetting(const char* key, const std::string& fallback) {
-    return platform::SettingsStore::forUser().read(kApplication, kSection, key, fallback);
-}
+platform::SettingsStore store() { return platform::SettingsStore::forUser(); }
 
 // A stored number that is not one keeps the control's current value; one out of range is
 // moved to the nearest value the control can hold.
-int storedValue(const char* key, int current, int minimum, int maximum) {
-    return storedWholeNumber(readSetting(key, std::to_string(current)), minimum, maximum)
+int storedValue(const platform::SettingsSection& stored, const char* key, int current, int minimum,
+                int maximum) {
+    return storedWholeNumber(stored.read(key, std::to_string(current)), minimum, maximum)
         .value_or(current);
 }
 
@@ -152,9 +151,12 @@ void AniForm1::Form_Load() {
 }
 
 void AniForm1::readSettings() {
-    Targ->setText(QString::fromStdString(readSetting(kTargetKey, Targ->text().toStdString())));
-    Spin->setValue(storedValue(kStartingEntryKey, Spin->value(), firstStartingEntry, lastStartingEntry));
-    platform::setCheckValue(Check1, storedValue(kReversePaletteKey, platform::checkValue(Check1), 0, 2));
+    const platform::SettingsSection stored = store().readSection(kApplication, kSection);
+    Targ->setText(QString::fromStdString(stored.read(kTargetKey, Targ->text().toStdString())));
+    Spin->setValue(
+        storedValue(stored, kStartingEntryKey, Spin->value(), firstStartingEntry, lastStartingEntry));
+    platform::setCheckValue(Check1,
+                            storedValue(stored, kReversePaletteKey, platform::checkValue(Check1), 0, 2));
 }
 
 void AniForm1::Flip(std::span<std::uint8_t> block) const { logo::flip(block, startingEntry()); }
@@ -226,11 +228,13 @@ void AniForm1::Command4_Click() {
 void AniForm1::Close_Click() { unload(); }
 
 void AniForm1::writeSettings() {
-    platform::SettingsStore store = platform::SettingsStore::forUser();
-    store.write(kApplication, kSection, kSourceKey, Src->text().toStdString());
-    store.write(kApplication, kSection, kTargetKey, Targ->text().toStdString());
-    store.write(kApplication, kSection, kStartingEntryKey, std::to_string(Spin->value()));
-    store.write(kApplication, kSection, kReversePaletteKey, std::to_string(platform::checkValue(Check1)));
+    store().write(kApplication, kSection,
+                  {
+                      {kSourceKey, Src->text().toStdString()},
+                      {kTargetKey, Targ->text().toStdString()},
+                      {kStartingEntryKey, std::to_string(Spin->value())},
+                      {kReversePaletteKey, std::to_string(platform::checkValue(Check1))},
+                  });
 }
 
 }  // namespace vantrel::animation

@@ -15,25 +15,21 @@ using platform::emulator::Accelerator;
 
 constexpr int kLargestMemoryMiB = 3072;  // what an i440FX PC maps below 4 GiB
 
-std::string stored(const char* key, const std::string& fallback) {
-    return platform::SettingsStore::forUser().read(state::settings::kApplication, kSection, key, fallback);
-}
-
 [[noreturn]] void refuse(const char* key, const std::string& value, const char* expected) {
     throw SettingRefused("The Boot Preview setting " + std::string(key) + " is \"" + value +
                          "\": " + expected);
 }
 
-QString qemuName(const char* key, const QString& fallback) {
-    const std::string value = stored(key, fallback.toStdString());
+QString qemuName(const platform::SettingsSection& stored, const char* key, const QString& fallback) {
+    const std::string value = stored.read(key, fallback.toStdString());
     static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]*$"));
     if (!name.match(QString::fromStdString(value)).hasMatch())
         refuse(key, value, "it takes a name of QEMU's, of letters, digits, '.', '_' and '-'.");
     return QString::fromStdString(value);
 }
 
-int memoryMiB(int fallback) {
-    const std::string value = stored("Memory", std::to_string(fallback));
+int memoryMiB(const platform::SettingsSection& stored, int fallback) {
+    const std::string value = stored.read("Memory", std::to_string(fallback));
     bool isNumber = false;
     const int mib = QString::fromStdString(value).toInt(&isNumber);
     if (!isNumber || mib < 1 || mib > kLargestMemoryMiB)
@@ -41,8 +37,8 @@ int memoryMiB(int fallback) {
     return mib;
 }
 
-Accelerator accelerator() {
-    const std::string value = stored("Accelerator", "auto");
+Accelerator accelerator(const platform::SettingsSection& stored) {
+    const std::string value = stored.read("Accelerator", "auto");
     using platform::equalsIgnoringAsciiCase;
     if (equalsIgnoringAsciiCase(value, "auto")) return Accelerator::Automatic;
     if (equalsIgnoringAsciiCase(value, "kvm")) return Accelerator::Kvm;
@@ -54,12 +50,14 @@ Accelerator accelerator() {
 
 platform::emulator::MachineOptions readMachineOptions() {
     const platform::emulator::MachineOptions defaults;
+    const platform::SettingsSection stored =
+        platform::SettingsStore::forUser().readSection(state::settings::kApplication, kSection);
     return {
-        .machine = qemuName("Machine", defaults.machine),
-        .cpu = qemuName("CPU", defaults.cpu),
-        .memoryMiB = memoryMiB(defaults.memoryMiB),
-        .vga = qemuName("VGA", defaults.vga),
-        .accelerator = accelerator(),
+        .machine = qemuName(stored, "Machine", defaults.machine),
+        .cpu = qemuName(stored, "CPU", defaults.cpu),
+        .memoryMiB = memoryMiB(stored, defaults.memoryMiB),
+        .vga = qemuName(stored, "VGA", defaults.vga),
+        .accelerator = accelerator(stored),
     };
 }
 
