@@ -184,14 +184,15 @@ void SettingsStore::write(std::string_view application, std::string_view section
     files::makeFolders(file_.parent_path(), 0700);
     const ExclusiveLock lock(fs::path(file_).concat(".lock"), file_);
     std::vector<SettingsEntry> entries = loadEntries(file_);
-    for (const auto& [key, value] : values) {
+    for (const SettingsValue& written : values) {
         auto stored = std::find_if(entries.begin(), entries.end(), [&](const SettingsEntry& entry) {
-            return names(entry, application, section, key);
+            return names(entry, application, section, written.key);
         });
         if (stored != entries.end())
-            stored->value = value;
+            stored->value = written.value;
         else
-            entries.push_back({std::string(application), std::string(section), key, value});
+            entries.push_back(
+                {std::string(application), std::string(section), written.key, written.value});
     }
 
     const std::string text = formatSettings(entries);
