@@ -399,10 +399,11 @@ TEST_F(QemuImageTest, AKillDuringAWriteLeavesTheImageWholeAndNothingMounted) {
         ::usleep(1000);
     }
     ::usleep(50000);
-    const std::vector<pid_t> daemons = daemonsOn(image);
     ::kill(writer, SIGKILL);
     ::waitpid(writer, nullptr, 0);
-    for (const pid_t daemon : daemons) waitForEndOf(daemon);
+    // Listed once the writer is gone, so that one it started just before the kill is waited for
+    // too: each ends in its own time after its program, but none may stay.
+    for (const pid_t daemon : daemonsOn(image)) waitForEndOf(daemon);
 
     EXPECT_TRUE(daemonsOn(image).empty()) << "a daemon outlived its program";
     disk::removeStaleExports();
