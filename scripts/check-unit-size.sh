@@ -9,10 +9,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 limit=400
 folders=("$@")
 [ ${#folders[@]} -gt 0 ] || folders=(platform vantrel install tools tests bench fuzz)
-# Units over the limit whose split is under way with other work on them (the child runner, the
-# disk-image tests with their layer); each goes from this list with its split.
+# Units over the limit whose split is under way with other work on them (the disk-image tests
+# with their layer); each goes from this list with its split.
 waiting=(
-  platform/process/ChildProgram
   tests/core/HostileImageTest
   tests/core/ImageVolumeTest
   tests/core/QemuImageTest
