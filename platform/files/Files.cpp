@@ -4,6 +4,8 @@
 #include "platform/files/DosPath.h"
 #include "platform/base/Failure.h"
 #include "platform/files/FileFailures.h"
+#include "platform/image/ExportRegistry.h"
+#include "platform/image/ImageLock.h"
 #include "platform/image/ImageVolume.h"
 #include "platform/files/SpecialFiles.h"
 
@@ -144,9 +146,17 @@ void makeDirectory(std::string_view dosPath) {
 }
 
 void copy(std::string_view sourceDosPath, std::string_view targetDosPath) {
+    disk::ExportSession exports;
+    willWrite(targetDosPath);
     RawFile source(sourceDosPath, RawFile::Mode::Read);
     AtomicFile target(targetDosPath);
     copyWhole(source, target, AtomicFile::Kind::Data);
+    exports.close();
+}
+
+void willWrite(std::string_view dosPath) {
+    if (const std::optional<fs::path> image = imageOfPath(dosPath))
+        disk::ImageWriteLock::exportAhead(*image, std::string(dosPath));
 }
 
 bool sameFile(std::string_view firstDosPath, std::string_view secondDosPath) {

@@ -21,8 +21,12 @@ std::uintmax_t length(std::string_view dosPath);
 void remove(std::string_view dosPath);
 // MkDir: creates one directory; its parent must exist and it must not.
 void makeDirectory(std::string_view dosPath);
-// FileCopy, made atomic: the target is replaced whole or not at all.
+// FileCopy, made atomic: the target is replaced whole or not at all. A disk image that holds the
+// target is exported once for the copy, writable, and the source is read through that too.
 void copy(std::string_view sourceDosPath, std::string_view targetDosPath);
+// Within an ExportSession (ExportRegistry.h): the session will write this path, so that the disk
+// image of its drive is exported writable from its first read (ImageWriteLock::exportAhead()).
+void willWrite(std::string_view dosPath);
 
 // Whether both paths name one existing file, by whichever names: on a folder drive the same
 // file of the host, on a disk image the same entry of its volume (its long or its 8.3 name, either

@@ -38,6 +38,7 @@ Registry& registry() {
 struct ThreadExports {
     const std::uint64_t thread = nextThread();
     std::vector<std::shared_ptr<RawExport>> held;  // by the outermost session
+    std::map<fs::path, QemuFiles> chains;          // checked in the session
     int sessions = 0;
 
     static std::uint64_t nextThread() {
@@ -56,6 +57,16 @@ ThreadExports& thisThread() {
 void forgetReadsOf(Registry& all, const fs::path& image) {
     for (auto& [key, registered] : all.exports)
         if (key.second == image) registered.read.reset();
+}
+
+// What QEMU would open for the image, decided once a session.
+QemuFiles checkedChainOf(const fs::path& image, ImageKind kind, const std::string& userPath) {
+    ThreadExports& mine = thisThread();
+    if (mine.sessions == 0) return qemuFilesOf(image, kind, userPath);
+    if (const auto checked = mine.chains.find(image); checked != mine.chains.end()) return checked->second;
+    QemuFiles files = qemuFilesOf(image, kind, userPath);
+    mine.chains.emplace(image, files);
+    return files;
 }
 
 }  // namespace
@@ -81,14 +92,16 @@ std::shared_ptr<RawExport> exportOf(const fs::path& image, ImageKind kind, Acces
         }
     }
     // Opened outside the lock: the daemon may take seconds, and only this thread waits for it.
-    // A writable export ends with the write, so that QEMU's lock is held no longer than that.
-    auto opened = std::make_shared<RawExport>(image, kind, access, userPath);
+    // Outside a session a writable export ends with the write, so that QEMU's lock is held no
+    // longer than that; within one, with the session's action.
+    auto opened = std::make_shared<RawExport>(image, kind, access, userPath,
+                                              [&] { return checkedChainOf(image, kind, userPath); });
     {
         const std::lock_guard lock(all.mutex);
         Registered& registered = all.exports[key];
         (access == Access::Read ? registered.read : registered.write) = opened;
     }
-    if (access == Access::Read && mine.sessions > 0) mine.held.push_back(opened);
+    if (mine.sessions > 0) mine.held.push_back(opened);
     return opened;
 }
 
@@ -104,6 +117,8 @@ std::vector<int> exportDaemonProcesses() {
 }
 
 ExportSession::ExportSession() { ++thisThread().sessions; }
+
+bool ExportSession::isOpen() { return thisThread().sessions > 0; }
 
 ExportSession::~ExportSession() {
     try {
@@ -122,9 +137,13 @@ std::vector<std::shared_ptr<RawExport>> unshared(std::vector<std::shared_ptr<Raw
     Registry& all = registry();
     const std::lock_guard lock(all.mutex);
     std::erase_if(held, [](const std::shared_ptr<RawExport>& each) { return each.use_count() > 1; });
-    for (auto& [key, registered] : all.exports)
-        if (std::find(held.begin(), held.end(), registered.read.lock()) != held.end())
-            registered.read.reset();
+    const auto isHeld = [&](const std::weak_ptr<RawExport>& each) {
+        return std::find(held.begin(), held.end(), each.lock()) != held.end();
+    };
+    for (auto& [key, registered] : all.exports) {
+        if (isHeld(registered.read)) registered.read.reset();
+        if (isHeld(registered.write)) registered.write.reset();
+    }
     return held;
 }
 
@@ -133,6 +152,7 @@ std::vector<std::shared_ptr<RawExport>> unshared(std::vector<std::shared_ptr<Raw
 void ExportSession::close() {
     ThreadExports& mine = thisThread();
     if (mine.sessions != 1) return;
+    mine.chains.clear();
     std::vector<std::shared_ptr<RawExport>> closing = unshared(std::exchange(mine.held, {}));
     std::optional<Failure> firstFailure;
     std::for_each(closing.rbegin(), closing.rend(), [&](const std::shared_ptr<RawExport>& each) {

@@ -14,10 +14,10 @@
 namespace platform::disk {
 
 // The raw view of `image` in force for the calling thread: its writable export while one is open,
-// else a read-only one, opened on demand. A writable export ends with its last holder (the
-// write's lock); read-only ones are kept for all who ask while an ExportSession of the thread
-// lives (one event handler, one conversion), else they too end with the last holder. Called from
-// any thread.
+// else a read-only one, opened on demand. While an ExportSession of the thread lives (one event
+// handler, one conversion), the exports are kept for all who ask, and the image's backing chain is
+// checked once; else each ends with its last holder (a writable one with the write's lock). Called
+// from any thread.
 std::shared_ptr<RawExport> exportOf(const std::filesystem::path& image, ImageKind kind, Access access,
                                     const std::string& userPath);
 
@@ -30,6 +30,8 @@ class ExportSession {
 public:
     ExportSession();
     ~ExportSession();  // closes quietly what close() did not
+    // Whether a session of the calling thread lives.
+    static bool isOpen();
     // Closes the exports; the first unmount that failed is thrown (Failure 57).
     void close();
     ExportSession(const ExportSession&) = delete;

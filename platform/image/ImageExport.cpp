@@ -221,13 +221,17 @@ void removeStaleExports() {
 }
 
 RawExport::RawExport(const fs::path& image, ImageKind kind, Access access, const std::string& userPath)
+    : RawExport(image, kind, access, userPath, [&] { return qemuFilesOf(image, kind, userPath); }) {}
+
+RawExport::RawExport(const fs::path& image, ImageKind kind, Access access, const std::string& userPath,
+                     const std::function<QemuFiles()>& checkedChain)
     : access_(access) {
     static std::atomic<bool> staleRemoved{false};
     if (!staleRemoved.exchange(true)) removeStaleExports();
     if (const std::optional<std::string> missing = missingExportHelper())
         throw Failure(FailureCode::DeviceIo, userPath, "the export needs " + *missing + " installed");
     // The daemon is given the image only once every file that QEMU would open for it passes.
-    backingFiles_ = qemuFilesOf(image, kind, userPath).backingFiles;
+    backingFiles_ = checkedChain().backingFiles;
     if (access == Access::Write) repairLeaksBeforeWriting(image, kind, userPath);
     folder_ = newExportFolder();
     view_ = folder_ / kViewName;

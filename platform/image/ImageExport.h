@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/image/BackingChain.h"
 #include "platform/image/DiskImage.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +31,9 @@ public:
     // is missing.
     RawExport(const std::filesystem::path& image, ImageKind kind, Access access,
               const std::string& userPath);
+    // With what QEMU would open decided by `checkedChain` (qemuFilesOf(), or its answer kept).
+    RawExport(const std::filesystem::path& image, ImageKind kind, Access access,
+              const std::string& userPath, const std::function<QemuFiles()>& checkedChain);
     ~RawExport();  // closes quietly what close() did not
     RawExport(const RawExport&) = delete;
     RawExport& operator=(const RawExport&) = delete;

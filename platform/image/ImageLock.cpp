@@ -111,6 +111,18 @@ ImageWriteLock::ImageWriteLock(const VolumeLocation& volume, const std::string& 
         throw Failure(FailureCode::PermissionDenied, userPath, inUseMessage(volume.image));
 }
 
+void ImageWriteLock::exportAhead(const fs::path& image, const std::string& userPath) {
+    if (!ExportSession::isOpen()) return;
+    try {
+        const ImageKind kind = kindOf(image, userPath);
+        if (!throughQemu(kind)) return;
+        ::close(openForWriting(image, false, userPath));
+        exportOf(image, kind, Access::Write, userPath);  // held by the session
+    } catch (const Failure&) {
+        // The write, when it comes, tells why.
+    }
+}
+
 ImageWriteLock::ImageWriteLock(const fs::path& image, const std::string& userPath) {
     lockDirectly(image, false, userPath);
 }

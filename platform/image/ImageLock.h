@@ -29,6 +29,13 @@ public:
     ImageWriteLock(const ImageWriteLock&) = delete;
     ImageWriteLock& operator=(const ImageWriteLock&) = delete;
 
+    // Within an ExportSession that will write `image`: when the image is in a format of QEMU's, its
+    // writable export is opened now, as the lock opens it, and held for the session, so that the
+    // reads before the write go through it too. Where it cannot be had, nothing is: the reads go
+    // through a read-only export and the write says why. The lock checks the other programs when
+    // it is taken.
+    static void exportAhead(const std::filesystem::path& image, const std::string& userPath);
+
 private:
     static int openForWriting(const std::filesystem::path& image, bool device,
                               const std::string& userPath);

@@ -2,7 +2,9 @@
 #include "ChildProcess.h"
 #include "DiskImages.h"
 #include "MklogoRun.h"
+#include "ToolCalls.h"
 #include "platform/files/DosPath.h"
+#include "platform/image/ImageExport.h"
 
 #include <QImage>
 #include <QRandomGenerator>
@@ -70,6 +72,30 @@ TEST_F(MklogoCommand, APictureOnADriveThatIsADiskImageIsReadAndNeverWrittenOver)
     EXPECT_TRUE(onto.errorOutput.contains(QLatin1String("is the input file")))
         << onto.errorOutput.toStdString();
     EXPECT_EQ(test_images::typeFile(image, 0, "TEAL.JPG"), photo);
+}
+
+// A logo written into an overlay is one export of it, writable from the start, and one check of
+// its backing chain: a qemu-img info a level.
+TEST_F(MklogoCommand, AWriteIntoAnOverlayExportsItOnceAndChecksItsChainOnce) {
+    if (const std::optional<std::string> missing = platform::disk::missingExportHelper())
+        GTEST_SKIP() << "exports need " << *missing;
+    const fs::path raw = sandbox.root() / "win95.img";
+    test_images::makeBareVolume(raw, 16, 40960);
+    const fs::path base = sandbox.root() / "base.qcow2", overlay = sandbox.root() / "win95.qcow2";
+    test_images::qemuImg({"convert", "-O", "qcow2", raw.string(), base.string()});
+    test_images::qemuImg(
+        {"create", "-q", "-f", "qcow2", "-F", "qcow2", "-b", base.string(), overlay.string()});
+    fs::create_directories(platform::driveMapping('c').parent_path());
+    fs::create_symlink(overlay, platform::driveMapping('c'));
+    const ToolCalls calls(sandbox.root() / "tools", {"qemu-img", "qemu-storage-daemon"});
+
+    const CommandRun run = mklogo({"photo.jpg", "c:\\logo.sys"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput.toStdString();
+    EXPECT_EQ(calls.count({"qemu-storage-daemon"}), 1);
+    EXPECT_EQ(calls.count({"qemu-img", "info"}), 2);
+    fs::path back = sandbox.root() / "back.img";
+    test_images::convertToRaw(overlay, back);
+    EXPECT_EQ(test_images::typeFile(back, 0, "LOGO.SYS").size(), 129078u);
 }
 
 // Two inputs that would become one logo are refused before any logo is written.

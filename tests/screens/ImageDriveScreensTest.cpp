@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DiskImages.h"
 #include "ScreensFixture.h"
+#include "ToolCalls.h"
 
 #include "platform/files/DosPath.h"
 #include "platform/image/ImageExport.h"
@@ -121,6 +122,28 @@ TEST_F(ImageDriveScreensTest, TheEventLoopTurnsWhileAChangeWritesTheImage) {
     main->chstart->click();
     EXPECT_TRUE(turned);
     EXPECT_TRUE(startupOnImage() == logoBitmap(kSelectedColour));
+}
+
+// Change Startup on an overlay is one export of it, writable from the start, and one check of its
+// backing chain: a qemu-img info a level.
+TEST_F(ImageDriveScreensTest, ChangeOnAnOverlayExportsItOnceAndChecksItsChainOnce) {
+    if (const std::optional<std::string> missing = platform::disk::missingExportHelper())
+        GTEST_SKIP() << "exports need " << *missing;
+    const fs::path base = image.parent_path() / "base.qcow2";
+    qemuImg({"convert", "-O", "qcow2", image.string(), base.string()});
+    image = image.parent_path() / "win95.qcow2";
+    qemuImg({"create", "-q", "-f", "qcow2", "-F", "qcow2", "-b", base.string(), image.string()});
+    chooseImage()->OK->click();
+    chooseInDialog(text(writeSelection("my logo.bmp", logoBitmap(kSelectedColour))));
+    const ToolCalls calls(home() / "tools", {"qemu-img", "qemu-storage-daemon"});
+
+    main->chstart->click();
+    EXPECT_EQ(messages(), std::vector<QString>{});
+    EXPECT_EQ(calls.count({"qemu-storage-daemon"}), 1);
+    EXPECT_EQ(calls.count({"qemu-img", "info"}), 2);
+    const fs::path raw = home() / "read-back.img";
+    convertToRaw(image, raw);
+    EXPECT_TRUE(typeFile(raw, offset, "LOGO.SYS") == logoBitmap(kSelectedColour));
 }
 
 // The emulator's disk in each format that its emulator keeps: raw as 86Box makes it, the others

@@ -42,6 +42,10 @@ vantrel::logo::LogoSource readPicture(const QString& argument,
     return LogoSource::readHostFile(argument.toStdString(), nullptr, options);
 }
 
+void willWrite(const QString& argument) {
+    if (isDosPath(argument)) platform::files::willWrite(argument.toStdString());
+}
+
 void writeFile(const QString& argument, std::span<const std::uint8_t> bytes) {
     using platform::files::AtomicFile;
     const std::string name = argument.toStdString();

@@ -18,6 +18,8 @@ bool isDosPath(const QString& argument);
 
 vantrel::logo::LogoSource readPicture(const QString& argument,
                                       const vantrel::logo::ConversionOptions& options);
+// Within an ExportSession: the session will write the file (platform::files::willWrite()).
+void willWrite(const QString& argument);
 // Replaces the file whole, or leaves it as it was.
 void writeFile(const QString& argument, std::span<const std::uint8_t> bytes);
 // Whether both name one file that exists.

@@ -2,6 +2,7 @@
 // mklogo: makes a Windows 95 logo bitmap from any picture, from a terminal.
 #include "platform/base/Failure.h"
 #include "platform/base/LineEscapes.h"
+#include "platform/image/ExportRegistry.h"
 #include "vantrel/logo/LogoSource.h"
 #include "vantrel/logo/PictureReading.h"
 #include "vantrel/mklogo/CommandLine.h"
@@ -122,14 +123,19 @@ void convertOne(const QString& input, const QString& output, const Request& requ
     if (!request.preview.isEmpty()) writePreview(picture, request.preview);
 }
 
-// Whatever fails is one line that names what it concerns.
+// Whatever fails is one line that names what it concerns. A disk image is exported once for the
+// conversion, writable when the conversion writes into it.
 bool convertedWithoutFailure(const QString& input, const QString& output, const Request& request) {
+    platform::disk::ExportSession exports;
+    mklogo::willWrite(output);
+    if (!request.preview.isEmpty()) mklogo::willWrite(request.preview);
     if (input != standardStream && output != standardStream && mklogo::sameFile(input, output)) {
         reportFailure(QStringLiteral("%1: is the input file; choose another output").arg(output));
         return false;
     }
     try {
         convertOne(input, output, request);
+        exports.close();
         return true;
     } catch (const platform::Failure& failure) {
         const QString description = QString::fromStdString(failure.description());
