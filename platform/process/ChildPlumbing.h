@@ -28,6 +28,9 @@ Ends makeChannel(Channel channel);
 // argv or envp for execve: pointers into `texts`, then nullptr.
 std::vector<char*> pointersTo(const std::vector<std::string>& texts);
 
+// The program as execve takes it: a name without a slash is looked up on PATH, as a shell would.
+std::string programPath(const std::string& program);
+
 // Failure 53 naming the program, with the reason it could not be started.
 Failure cannotStart(const std::string& program, int error);
 

@@ -6,9 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -16,30 +14,12 @@
 
 namespace platform {
 
-namespace {
-
 using namespace plumbing;
 
-// The program as execve takes it: a name without a slash is looked up on PATH, as a shell would.
-std::string programPath(const std::string& program) {
-    if (program.find('/') != std::string::npos) return program;
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= folders.size();) {
-        const std::size_t end = std::min(folders.find(':', start), folders.size());
-        const std::filesystem::path candidate =
-            std::filesystem::path(folders.substr(start, end - start)) / program;
-        if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return program;
-}
-
-}  // namespace
-
 struct ServingChild::Process {
-    FileDescriptor messages;  // a memory file that takes both of its outputs, so that none fills
+    FileDescriptor messages;  // a memory file that takes what it writes, so that no pipe fills
     FileDescriptor ended;     // its pidfd
+    FileDescriptor talk;      // the layer's end of its standard input and output, when it talks
 };
 
 void endWithParent(pid_t parent, int signal) {
@@ -47,7 +27,7 @@ void endWithParent(pid_t parent, int signal) {
     if (::getppid() != parent) ::_exit(127);  // the parent died before the signal was set
 }
 
-ServingChild::ServingChild(const ChildRequest& request)
+ServingChild::ServingChild(const ChildRequest& request, Serving serving)
     : process_(std::make_unique<Process>()), request_(request) {
     process_->messages = FileDescriptor(::memfd_create("child-messages", MFD_CLOEXEC));
     if (process_->messages.get() < 0) throw Failure::fromErrno(errno, "memfd");
@@ -55,15 +35,19 @@ ServingChild::ServingChild(const ChildRequest& request)
     std::vector<char*> argv = pointersTo(request_.arguments);
     std::vector<char*> envp = pointersTo(request_.environment);
     Ends started = makeChannel(Channel::Pipe);  // carries execve's errno, closes on success
+    Ends talk;
+    if (serving.talks) talk = makeChannel(Channel::Socket);
     FileDescriptor nullInput(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-    const pid_t parent = ::getpid();
+    const int input = serving.talks ? talk.read.get() : nullInput.get();
     const int messages = process_->messages.get();
+    const int output = serving.talks ? talk.read.get() : messages;
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child == 0) {
         // Only async-signal-safe calls between fork and execve.
-        endWithParent(parent, SIGTERM);
-        ::dup2(nullInput.get(), STDIN_FILENO);
-        ::dup2(messages, STDOUT_FILENO);
+        endWithParent(parent, serving.endSignal);
+        ::dup2(input, STDIN_FILENO);
+        ::dup2(output, STDOUT_FILENO);
         ::dup2(messages, STDERR_FILENO);
         ::execve(program.c_str(), argv.data(), envp.data());
         const int error = errno;
@@ -72,6 +56,7 @@ ServingChild::ServingChild(const ChildRequest& request)
     }
     const int forkError = errno;
     nullInput.close();
+    talk.read.close();
     if (child < 0) throw cannotStart(request.arguments.front(), forkError);
     started.write.close();
     int execError = 0;
@@ -83,6 +68,7 @@ ServingChild::ServingChild(const ChildRequest& request)
     }
     pid_ = child;
     process_->ended = watchProcess(child);
+    process_->talk = std::move(talk.write);
 }
 
 ServingChild::~ServingChild() { stop(); }
@@ -93,12 +79,9 @@ ServingChild::Wait ServingChild::waitUntil(const std::function<bool()>& ready) {
         if (ready()) return Wait::Ready;
         if (!running()) return Wait::Ended;
         if (limitPassed()) return Wait::TimedOut;
-        pollfd ended{process_->ended.get(), POLLIN, 0};
-        ::poll(&ended, 1, 1);
-        if (const int status = reap(pid_, WNOHANG); status != -2) {
-            exitStatus_ = status;
-            pid_ = -1;
-        }
+        pollfd end{process_->ended.get(), POLLIN, 0};
+        ::poll(&end, 1, 1);
+        ended();
         childWaiting().idle();
     }
 }
@@ -117,6 +100,35 @@ int ServingChild::stop() {
     pid_ = -1;
     return exitStatus_;
 }
+
+bool ServingChild::endsWithin(std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (!ended()) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd end{process_->ended.get(), POLLIN, 0};
+        ::poll(&end, 1, static_cast<int>(left.count()));
+    }
+    return true;
+}
+
+bool ServingChild::ended() {
+    if (!running()) return true;
+    const int status = reap(pid_, WNOHANG);
+    if (status == -2) return false;
+    exitStatus_ = status;
+    pid_ = -1;
+    return true;
+}
+
+void ServingChild::signal(int number) const {
+    if (running()) ::kill(pid_, number);  // not yet collected, so the number is still its own
+}
+
+int ServingChild::endNotice() const noexcept { return process_->ended.get(); }
+
+int ServingChild::talk() const noexcept { return process_->talk.get(); }
 
 std::string ServingChild::messages() const {
     std::string text;
