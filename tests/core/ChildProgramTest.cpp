@@ -2,13 +2,19 @@
 #include "CountingWait.h"
 
 #include "platform/process/ChildProgram.h"
+#include "platform/process/DetachedChild.h"
 #include "platform/process/ServingChild.h"
 #include "platform/base/Failure.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <thread>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,6 +142,54 @@ TEST(ChildProgramTest, AServingChildEndsWithTheProgramThatStartedIt) {
     ::waitpid(program, nullptr, 0);
     waitForEndOf(served);
     EXPECT_TRUE(hasEnded(served)) << "the serving child outlived its program";
+}
+
+// One that talks has its standard input and output on the layer's socket; its errors are still kept.
+TEST(ChildProgramTest, AServingChildThatTalksAnswersOnItsSocket) {
+    platform::ServingChild echo({{"cat"}, {}, {}}, {.talks = true});
+    ASSERT_GE(echo.talk(), 0);
+    ASSERT_EQ(::send(echo.talk(), "QMP\n", 4, MSG_NOSIGNAL), 4);
+    std::string heard;
+    char buffer[16];
+    pollfd answer{echo.talk(), POLLIN, 0};
+    while (heard.size() < 4 && ::poll(&answer, 1, 60000) == 1) {
+        const ssize_t got = ::recv(echo.talk(), buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        heard.append(buffer, static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(heard, "QMP\n");
+    ::shutdown(echo.talk(), SHUT_WR);  // cat ends at the end of its input
+    EXPECT_TRUE(echo.endsWithin(std::chrono::seconds(60)));
+    EXPECT_EQ(echo.exitStatus(), 0);
+
+    platform::ServingChild complaining({{CHILD_STAND_IN, "busy", "serve"}, {}, {}}, {.talks = true});
+    EXPECT_EQ(complaining.waitUntil([&] { return complaining.messages() == "busy\n"; }),
+              platform::ServingChild::Wait::Ready);
+    EXPECT_FALSE(complaining.ended());
+    complaining.signal(SIGKILL);
+    EXPECT_TRUE(complaining.endsWithin(std::chrono::seconds(60)));
+    EXPECT_EQ(complaining.exitStatus(), -1);
+}
+
+// A detached program runs on its own: the layer has no child left to collect.
+TEST(ChildProgramTest, ADetachedProgramIsNoChildOfTheLayer) {
+    const std::filesystem::path mark =
+        std::filesystem::temp_directory_path() / ("vantrel-detached-" + std::to_string(::getpid()));
+    platform::startDetached({"touch", mark.string()});
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // a fault's only
+    while (!std::filesystem::exists(mark) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(std::filesystem::remove(mark));
+
+    try {
+        platform::startDetached({"no-such-program-here", "x"});
+        ADD_FAILURE() << "a missing program started";
+    } catch (const platform::Failure& failure) {
+        EXPECT_EQ(failure.code(), platform::FailureCode::FileNotFound);
+        EXPECT_EQ(failure.path(), "no-such-program-here");
+    }
 }
 
 }  // namespace
