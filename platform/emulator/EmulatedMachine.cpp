@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/emulator/EmulatedMachine.h"
 
+#include "platform/base/Failure.h"
 #include "platform/base/Processes.h"
 #include "platform/process/ServingChild.h"
 #include "platform/files/TempFile.h"
@@ -47,12 +48,13 @@ QString missingQemuMessage() {
 
 }  // namespace
 
-EmulatedMachine::EmulatedMachine(QObject* parent) : QObject(parent) {
-    connect(&process_, &QProcess::errorOccurred, this, &EmulatedMachine::processErrorOccurred);
-    connect(&process_, &QProcess::finished, this, &EmulatedMachine::processFinished);
-}
+EmulatedMachine::EmulatedMachine(QObject* parent) : QObject(parent) {}
 
 EmulatedMachine::~EmulatedMachine() { end(); }
+
+bool EmulatedMachine::isRunning() const { return process_ && process_->running(); }
+
+qint64 EmulatedMachine::processId() const { return isRunning() ? process_->pid() : 0; }
 
 void EmulatedMachine::start(const MachineOptions& options, const BootDisk& disk) {
     accelerator_ = resolvedAccelerator(options.accelerator);
@@ -71,29 +73,34 @@ void EmulatedMachine::start(const MachineOptions& options, const BootDisk& disk)
                         .arg(pattern, folder_->errorString()));
         return;
     }
-    process_.setProgram(program);
-    startProcess(qemuArguments(options, accelerator_, disk));
+    startProcess(program, qemuArguments(options, accelerator_, disk));
 }
 
-void EmulatedMachine::startProcess(const QStringList& arguments) {
+void EmulatedMachine::startProcess(const QString& program, const QStringList& arguments) {
+    ChildRequest request;
+    request.arguments.push_back(program.toStdString());
+    for (const QString& argument : arguments) request.arguments.push_back(argument.toStdString());
     // QEMU's overlay of the guest's writes goes to its TMPDIR: the private folder, removed with it.
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("TMPDIR"), folder_->path());
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    process_.setProcessEnvironment(environment);
-    process_.setArguments(arguments);
-    const pid_t parent = ::getpid();
-    process_.setChildProcessModifier([parent] { platform::endWithParent(parent, SIGKILL); });
-    qmp_ = new QmpChannel(&process_, this);
-    connect(qmp_, &QmpChannel::ready, this, [this] {
+    request.environment = {"TMPDIR=" + folder_->path().toStdString(), "LC_ALL=C.UTF-8"};
+    try {
+        // Killed, not asked to quit, when the program goes: a killed program cannot tidy up.
+        process_ = std::make_unique<ServingChild>(request, Serving{.talks = true, .endSignal = SIGKILL});
+    } catch (const Failure& failure) {
+        emit failed(QStringLiteral("QEMU (%1) could not be started: %2")
+                        .arg(program, QString::fromStdString(failure.description())));
+        return;
+    }
+    endNotice_ = std::make_unique<QSocketNotifier>(process_->endNotice(), QSocketNotifier::Read);
+    connect(endNotice_.get(), &QSocketNotifier::activated, this, &EmulatedMachine::processEnded);
+    qmp_ = std::make_unique<QmpChannel>(process_->talk(), nullptr);
+    connect(qmp_.get(), &QmpChannel::ready, this, [this] {
         if (ending_) return;
         emit running();
         askRunState();  // a machine that stopped before QMP answered said so to no one
     });
-    connect(qmp_, &QmpChannel::eventReceived, this, [this](const QString& name) {
+    connect(qmp_.get(), &QmpChannel::eventReceived, this, [this](const QString& name) {
         if (name == u"STOP") askRunState();
     });
-    process_.start(QIODevice::ReadWrite);
 }
 
 bool EmulatedMachine::requestFrame() {
@@ -140,37 +147,39 @@ void EmulatedMachine::askRunState() {
 }
 
 void EmulatedMachine::end() {
-    if (process_.state() == QProcess::NotRunning) return;
-    ending_ = true;
-    if (qmp_ && qmp_->isReady())
+    if (!process_ || std::exchange(ending_, true)) return;
+    endNotice_->setEnabled(false);  // its end is ours to report: none
+    if (process_->ended()) return;
+    if (qmp_->isReady())
         qmp_->execute(QStringLiteral("quit"), {}, [](const QJsonObject&, const QString&) {});
     else
-        process_.terminate();
-    if (process_.waitForFinished(kQuitWaitMs)) return;
-    process_.kill();
-    process_.waitForFinished(kKillWaitMs);
+        process_->signal(SIGTERM);
+    if (process_->endsWithin(std::chrono::milliseconds(kQuitWaitMs))) return;
+    process_->signal(SIGKILL);
+    process_->endsWithin(std::chrono::milliseconds(kKillWaitMs));
 }
 
-void EmulatedMachine::processErrorOccurred(QProcess::ProcessError error) {
-    if (error != QProcess::FailedToStart || ending_) return;
-    emit failed(QStringLiteral("QEMU (%1) could not be started: %2")
-                    .arg(process_.program(), process_.errorString()));
+void EmulatedMachine::processEnded() {
+    if (!process_->ended()) return;
+    endNotice_->setEnabled(false);
+    qmp_->readWaiting();                       // what it said before it ended comes first
+    if (std::exchange(ending_, true)) return;  // nothing more to ask of it
+    reportEnd();
 }
 
-void EmulatedMachine::processFinished(int exitCode, QProcess::ExitStatus status) {
-    if (ending_) return;
-    ending_ = true;  // nothing more to ask of it
-    const QString message = QString::fromLocal8Bit(process_.readAllStandardError()).trimmed();
+void EmulatedMachine::reportEnd() {
+    const QString message = QString::fromStdString(process_->messages()).trimmed();
+    const int exitStatus = process_->exitStatus();
     // QEMU ends well only when asked to (that end is ours) or when the guest switches it off;
     // whatever it warned of on the way is no reason.
-    if (status == QProcess::NormalExit && exitCode == 0)
+    if (exitStatus == 0)
         emit failed(QStringLiteral("The machine switched itself off."));
     else if (!message.isEmpty())
         emit failed(message);
-    else if (status == QProcess::CrashExit)
+    else if (exitStatus < 0)
         emit failed(QStringLiteral("QEMU ended on a signal."));
     else
-        emit failed(QStringLiteral("QEMU ended with exit status %1.").arg(exitCode));
+        emit failed(QStringLiteral("QEMU ended with exit status %1.").arg(exitStatus));
 }
 
 }  // namespace platform::emulator

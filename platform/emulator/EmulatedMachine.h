@@ -6,15 +6,20 @@
 
 #include <QImage>
 #include <QObject>
-#include <QProcess>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 
 #include <memory>
 
+namespace platform {
+class ServingChild;
+}
+
 // A QEMU (qemu-system-i386) that boots a disk image in a throwaway snapshot and hands out its
-// screen on request (QMP screendump into a private folder). It ends with its owner: the object's
-// end or destruction quits it (a kill after a short wait), and a killed program takes it along
-// (the parent-death signal).
+// screen on request (QMP screendump into a private folder). It is a serving child of the layer's
+// runner that speaks QMP on its standard input and output, read and written in the event loop.
+// It ends with its owner: the object's end or destruction quits it (a kill after a short wait,
+// neither turning the event loop), and a killed program takes it along (the parent-death signal).
 namespace platform::emulator {
 
 class QmpChannel;
@@ -36,9 +41,9 @@ public:
     // Quits QEMU and waits for it; no failure is reported for its end.
     void end();
 
-    bool isRunning() const { return process_.state() != QProcess::NotRunning; }
+    bool isRunning() const;
     bool usesKvm() const { return accelerator_ == Accelerator::Kvm; }
-    qint64 processId() const { return process_.processId(); }
+    qint64 processId() const;  // 0 when nothing runs
 
 signals:
     // QMP answers: frames may be asked for.
@@ -52,15 +57,16 @@ signals:
     void failed(const QString& message);
 
 private:
-    void startProcess(const QStringList& arguments);
-    void processErrorOccurred(QProcess::ProcessError error);
-    void processFinished(int exitCode, QProcess::ExitStatus status);
+    void startProcess(const QString& program, const QStringList& arguments);
+    void processEnded();
+    void reportEnd();
     void frameWritten(const QString& error);
     void askRunState();
     QString framePath() const;
 
-    QProcess process_;
-    QmpChannel* qmp_ = nullptr;
+    std::unique_ptr<ServingChild> process_;
+    std::unique_ptr<QSocketNotifier> endNotice_;
+    std::unique_ptr<QmpChannel> qmp_;  // goes before the process whose socket it reads
     std::unique_ptr<QTemporaryDir> folder_;
     Accelerator accelerator_ = Accelerator::Tcg;
     bool ending_ = false;

@@ -5,10 +5,10 @@
 #include "platform/forms/MessageBoxWindow.h"
 #include "platform/forms/EventLoopWaiting.h"
 #include "platform/forms/Services.h"
+#include "platform/process/DetachedChild.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTimer>
 
 namespace platform {
@@ -37,8 +37,9 @@ class DesktopLauncher final : public Launcher {
 public:
     void startProgram(const QString& program, const QStringList& arguments,
                       WindowStyle /*style: every X11 program maps its own window*/) override {
-        if (!QProcess::startDetached(program, arguments))
-            throw Failure(FailureCode::FileNotFound, program.toStdString());
+        std::vector<std::string> argumentList{program.toStdString()};
+        for (const QString& argument : arguments) argumentList.push_back(argument.toStdString());
+        startDetached(argumentList);
     }
 
     // xdg-open may wait for the program it opens, so it is started detached too.
