@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The main program's settings in the per-user store.
+// The main program's names in the per-user store: its application, under which every window of
+// it keeps a section, and the main window's section and keys.
 namespace vantrel::state::settings {
 
 inline constexpr const char* kApplication = "Zephalon Software";
