@@ -3,7 +3,6 @@
 
 #include "platform/base/Failure.h"
 #include "platform/files/Files.h"
-#include "platform/settings/SettingsStore.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
 #include "platform/forms/Services.h"
@@ -22,13 +21,6 @@
 namespace vantrel::animation {
 
 namespace {
-
-constexpr const char* kApplication = "Qyv Computer Applications";
-constexpr const char* kSection = "Animated Logo Utility";
-constexpr const char* kSourceKey = "Source";
-constexpr const char* kTargetKey = "Target";
-constexpr const char* kStartingEntryKey = "Starting Entry";
-constexpr const char* kReversePaletteKey = "Reverse Palette";
 
 const QString kSourcePrompt = QStringLiteral("Source File");
 const QString kWarning =
@@ -49,16 +41,6 @@ QPushButton* pickerButton(QWidget* parent, const platform::TwipsGeometry& geomet
     QPushButton* button = platform::makeButton(parent, QStringLiteral("..."), geometry);
     button->setFont(platform::systemFont(9.75, true));
     return button;
-}
-
-platform::SettingsStore store() { return platform::SettingsStore::forUser(); }
-
-// A stored number that is not one keeps the control's current value; one out of range is
-// moved to the nearest value the control can hold.
-int storedValue(const platform::SettingsSection& stored, const char* key, int current, int minimum,
-                int maximum) {
-    return storedWholeNumber(stored.read(key, std::to_string(current)), minimum, maximum)
-        .value_or(current);
 }
 
 // FileLen, for the source picker: nothing when the name is no readable file.
@@ -150,13 +132,20 @@ void AniForm1::Form_Load() {
     }
 }
 
+MakerSettings AniForm1::settings() const {
+    return {
+        .source = Src->text(),
+        .target = Targ->text(),
+        .startingEntry = Spin->value(),
+        .reversePalette = platform::checkValue(Check1),
+    };
+}
+
 void AniForm1::readSettings() {
-    const platform::SettingsSection stored = store().readSection(kApplication, kSection);
-    Targ->setText(QString::fromStdString(stored.read(kTargetKey, Targ->text().toStdString())));
-    Spin->setValue(
-        storedValue(stored, kStartingEntryKey, Spin->value(), firstStartingEntry, lastStartingEntry));
-    platform::setCheckValue(Check1,
-                            storedValue(stored, kReversePaletteKey, platform::checkValue(Check1), 0, 2));
+    const MakerSettings stored = readMakerSettings(settings());
+    Targ->setText(stored.target);
+    Spin->setValue(stored.startingEntry);
+    platform::setCheckValue(Check1, stored.reversePalette);
 }
 
 void AniForm1::Flip(std::span<std::uint8_t> block) const { logo::flip(block, startingEntry()); }
@@ -227,14 +216,6 @@ void AniForm1::Command4_Click() {
 
 void AniForm1::Close_Click() { unload(); }
 
-void AniForm1::writeSettings() {
-    store().write(kApplication, kSection,
-                  {
-                      {kSourceKey, Src->text().toStdString()},
-                      {kTargetKey, Targ->text().toStdString()},
-                      {kStartingEntryKey, std::to_string(Spin->value())},
-                      {kReversePaletteKey, std::to_string(platform::checkValue(Check1))},
-                  });
-}
+void AniForm1::writeSettings() { writeMakerSettings(settings()); }
 
 }  // namespace vantrel::animation

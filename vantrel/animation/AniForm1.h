@@ -4,6 +4,7 @@
 #include "platform/comdlg/CommonDialog.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
+#include "vantrel/animation/MakerSettings.h"
 #include "vantrel/animation/PaletteRotation.h"
 #include "vantrel/names/FormNames.h"
 
@@ -64,6 +65,7 @@ private:
     void Command4_Click();
     void Close_Click();
 
+    MakerSettings settings() const;
     void readSettings();
     void writeSettings();
 };
