@@ -93,12 +93,11 @@ QRgb logoPixelAt(const QImage& logo, double x, double y) {
 }
 
 // A plain average of sRGB values would give the checkerboard 128 and the lines 64; rows or
-// columns skipped would give black, white or stripes.
+// columns skipped would give black, white or stripes. The colours' two bytes differ, so that
+// samples read in the wrong byte order give other colours.
 TEST_F(ReducedPngReadingTest, A16BitPictureBeyondTheBudgetConvertsAsTheSamePictureMadeSmall) {
-    const std::vector<Pixel> pixels{{200 * 257, 40 * 257, 40 * 257},
-                                    {30 * 257, 90 * 257, 220 * 257},
-                                    {0, 0, 0},
-                                    {65535, 65535, 65535}};
+    const std::vector<Pixel> pixels{
+        {0xC812, 0x2834, 0x2856}, {0x1E9A, 0x5A21, 0xDC07}, {0, 0, 0}, {65535, 65535, 65535}};
     const QString file =
         written(pngByRows(largest, {PNG_COLOR_TYPE_RGB, 16}, pixels, quadrants), "large.png");
     const QImage logo = toImage(convertedWithinSmallLimits(file, undithered()));
