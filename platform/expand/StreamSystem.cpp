@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StreamSystem.h"
 
+#include "platform/base/Posix.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -66,10 +68,8 @@ int SourceStream::read(std::uint8_t* into, int bytes) {
 bool SourceStream::refill() {
     bufferStart_ += static_cast<off_t>(end_);
     position_ = end_ = 0;
-    ssize_t got;
-    do {
-        got = ::read(fd_, buffer_.data(), buffer_.size());
-    } while (got < 0 && errno == EINTR);
+    const ssize_t got =
+        platform::retryInterrupted([&] { return ::read(fd_, buffer_.data(), buffer_.size()); });
     if (got < 0) error_ = errno;
     if (got <= 0) return false;
     end_ = static_cast<std::size_t>(got);
@@ -137,8 +137,8 @@ bool SinkStream::flush() { return error_ == 0 && drain(); }
 bool SinkStream::drain() {
     std::size_t written = 0;
     while (written < filled_) {
-        ssize_t put = ::write(fd_, buffer_.data() + written, filled_ - written);
-        if (put < 0 && errno == EINTR) continue;
+        const ssize_t put = platform::retryInterrupted(
+            [&] { return ::write(fd_, buffer_.data() + written, filled_ - written); });
         if (put < 0) {
             error_ = errno;
             return false;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/AtomicFile.h"
 
+#include "platform/base/Posix.h"
+
 #include "platform/files/DosPath.h"
 #include "platform/files/FileFailures.h"
 #include "platform/files/PartialFiles.h"
@@ -83,11 +85,9 @@ void AtomicFile::refuseProtectedTarget() const {
 
 void AtomicFile::write(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(staging_->fd(), bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw Failure::fromErrno(errno, userPath_);
-        }
+        const ssize_t written =
+            retryInterrupted([&] { return ::write(staging_->fd(), bytes.data(), bytes.size()); });
+        if (written < 0) throw Failure::fromErrno(errno, userPath_);
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
 }

@@ -2,6 +2,7 @@
 #include "platform/files/Files.h"
 
 #include "platform/files/DosPath.h"
+#include "platform/base/Posix.h"
 #include "platform/base/Failure.h"
 #include "platform/files/FileFailures.h"
 #include "platform/image/ExportRegistry.h"
@@ -61,8 +62,7 @@ std::vector<std::uint8_t> readToEnd(int fifo, const std::string& userPath) {
     std::vector<std::uint8_t> content;
     std::uint8_t buffer[1 << 16];
     for (;;) {
-        const ssize_t count = ::read(fifo, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
+        const ssize_t count = retryInterrupted([&] { return ::read(fifo, buffer, sizeof buffer); });
         if (count <= 0) {
             const int error = errno;
             ::close(fifo);
@@ -223,12 +223,11 @@ void RawFile::readAt(std::uint64_t offset, std::span<std::uint8_t> bytes) {
 std::size_t RawFile::readSomeAt(std::uint64_t offset, std::span<std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t count =
-            ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            throw Failure::fromErrno(errno, userPath_);
-        }
+        const ssize_t count = retryInterrupted([&] {
+            return ::pread(fd_, bytes.data() + done, bytes.size() - done,
+                           static_cast<off_t>(offset + done));
+        });
+        if (count < 0) throw Failure::fromErrno(errno, userPath_);
         if (count == 0) break;
         done += static_cast<std::size_t>(count);
     }
@@ -237,11 +236,9 @@ std::size_t RawFile::readSomeAt(std::uint64_t offset, std::span<std::uint8_t> by
 
 void RawFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw Failure::fromErrno(errno, userPath_);
-        }
+        const ssize_t written = retryInterrupted(
+            [&] { return ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset)); });
+        if (written < 0) throw Failure::fromErrno(errno, userPath_);
         bytes = bytes.subspan(static_cast<std::size_t>(written));
         offset += static_cast<std::uint64_t>(written);
     }

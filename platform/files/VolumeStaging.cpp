@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/WriterStaging.h"
 
+#include "platform/base/Posix.h"
 #include "platform/base/Failure.h"
 #include "platform/image/ImageVolume.h"
 
@@ -18,9 +19,9 @@ std::vector<std::uint8_t> contentOf(int fd, const std::string& userPath) {
     if (::fstat(fd, &staged) != 0) throw Failure::fromErrno(errno, userPath);
     std::vector<std::uint8_t> content(static_cast<std::size_t>(staged.st_size));
     for (std::size_t done = 0; done < content.size();) {
-        const ssize_t count =
-            ::pread(fd, content.data() + done, content.size() - done, static_cast<off_t>(done));
-        if (count < 0 && errno == EINTR) continue;
+        const ssize_t count = retryInterrupted([&] {
+            return ::pread(fd, content.data() + done, content.size() - done, static_cast<off_t>(done));
+        });
         if (count <= 0) throw Failure::fromErrno(count < 0 ? errno : EIO, userPath);
         done += static_cast<std::size_t>(count);
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/WriterStaging.h"
 
+#include "platform/base/Posix.h"
+
 #include "platform/files/FileFailures.h"
 #include "platform/files/PartialFiles.h"
 #include "platform/files/SpecialFiles.h"
@@ -118,13 +120,13 @@ off_t copyContent(int from, int to, const std::string& userPath) {
     std::vector<std::uint8_t> buffer(std::size_t{1} << 16);
     off_t offset = 0;
     for (;;) {
-        const ssize_t count = ::pread(from, buffer.data(), buffer.size(), offset);
-        if (count < 0 && errno == EINTR) continue;
+        const ssize_t count =
+            retryInterrupted([&] { return ::pread(from, buffer.data(), buffer.size(), offset); });
         if (count < 0) throw Failure::fromErrno(errno, userPath);
         if (count == 0) return offset;
         for (ssize_t done = 0; done < count;) {
-            const ssize_t put = ::write(to, buffer.data() + done, static_cast<std::size_t>(count - done));
-            if (put < 0 && errno == EINTR) continue;
+            const ssize_t put = retryInterrupted(
+                [&] { return ::write(to, buffer.data() + done, static_cast<std::size_t>(count - done)); });
             if (put < 0) throw Failure::fromErrno(errno, userPath);
             done += put;
         }

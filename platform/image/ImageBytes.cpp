@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/image/ImageBytes.h"
 
+#include "platform/base/Posix.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -43,9 +45,10 @@ ImageBytes::~ImageBytes() { ::close(fd_); }
 void ImageBytes::read(std::uint64_t offset, std::span<std::uint8_t> into) const {
     std::size_t done = 0;
     while (done < into.size()) {
-        const ssize_t got = ::pread(fd_, into.data() + done, into.size() - done,
-                                    static_cast<off_t>(offset_ + offset + done));
-        if (got < 0 && errno == EINTR) continue;
+        const ssize_t got = retryInterrupted([&] {
+            return ::pread(fd_, into.data() + done, into.size() - done,
+                           static_cast<off_t>(offset_ + offset + done));
+        });
         if (got < 0) throw fail(std::strerror(errno));
         if (got == 0) throw fail("ended while it was read");
         done += static_cast<std::size_t>(got);

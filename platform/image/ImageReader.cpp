@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/image/ImageReader.h"
 
+#include "platform/base/Posix.h"
 #include "platform/image/ImageMessages.h"
 
 #include <algorithm>
@@ -37,9 +38,9 @@ Sector ImageReader::sectorAt(std::uint64_t offset) const {
     Sector sector{};
     std::size_t done = 0;
     while (done < kSector && offset + done < size_) {
-        const ssize_t got =
-            ::pread(fd_, sector.data() + done, kSector - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
+        const ssize_t got = retryInterrupted([&] {
+            return ::pread(fd_, sector.data() + done, kSector - done, static_cast<off_t>(offset + done));
+        });
         if (got < 0) throw fail(std::strerror(errno));
         if (got == 0) break;
         done += static_cast<std::size_t>(got);

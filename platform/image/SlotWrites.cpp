@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/image/SlotWrites.h"
 
+#include "platform/base/Posix.h"
 #include "platform/base/Failure.h"
 
 #include <cerrno>
@@ -19,9 +20,10 @@ void writeVolumeBytes(const std::filesystem::path& rawFile, const VolumeLocation
     const int fd = ::open(rawFile.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) throw fail(errno);
     for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t written = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                         static_cast<off_t>(location.offset + at + done));
-        if (written < 0 && errno == EINTR) continue;
+        const ssize_t written = retryInterrupted([&] {
+            return ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                            static_cast<off_t>(location.offset + at + done));
+        });
         if (written <= 0) {
             const int error = written < 0 ? errno : EIO;
             ::close(fd);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/settings/SettingsStore.h"
 
+#include "platform/base/Posix.h"
 #include "platform/base/AsciiCase.h"
 #include "platform/base/XdgFolders.h"
 #include "platform/base/Failure.h"
@@ -94,8 +95,7 @@ public:
     ExclusiveLock(const fs::path& lockFile, const fs::path& store)
         : fd_(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
         if (fd_ < 0) throw Failure::fromErrno(errno, store.string());
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno == EINTR) continue;
+        if (retryInterrupted([&] { return ::flock(fd_, LOCK_EX); }) != 0) {
             const int error = errno;
             ::close(fd_);
             throw Failure::fromErrno(error, store.string());

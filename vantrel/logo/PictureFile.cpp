@@ -5,6 +5,7 @@
 
 #include "platform/files/DosPath.h"
 #include "platform/base/Failure.h"
+#include "platform/base/Posix.h"
 #include "platform/files/FileFailures.h"
 #include "platform/files/Files.h"
 #include "platform/image/ExportRegistry.h"
@@ -22,6 +23,7 @@ namespace vantrel::logo {
 namespace fs = std::filesystem;
 using platform::Failure;
 using platform::FailureCode;
+using platform::retryInterrupted;
 
 struct PictureFile::Mapping {
     Mapping(void* start, std::size_t size) : at(start), length(size) {}
@@ -58,8 +60,8 @@ QByteArray readWhole(int fd, std::size_t length, const std::string& name) {
     QByteArray bytes(qsizetype(length), Qt::Uninitialized);
     std::size_t done = 0;
     while (done < length) {
-        const ssize_t got = ::read(fd, bytes.data() + done, length - done);
-        if (got < 0 && errno == EINTR) continue;
+        const ssize_t got =
+            retryInterrupted([&] { return ::read(fd, bytes.data() + done, length - done); });
         if (got < 0) throw Failure::fromErrno(errno, name);
         if (got == 0) break;
         done += std::size_t(got);

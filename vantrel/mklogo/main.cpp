@@ -2,6 +2,7 @@
 // mklogo: makes a Windows 95 logo bitmap from any picture, from a terminal.
 #include "platform/base/Failure.h"
 #include "platform/base/LineEscapes.h"
+#include "platform/base/Posix.h"
 #include "platform/image/ExportRegistry.h"
 #include "vantrel/logo/LogoSource.h"
 #include "vantrel/logo/PictureReading.h"
@@ -52,8 +53,8 @@ QByteArray standardInput() {
     QByteArray bytes;
     char piece[1 << 16];
     for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, piece, sizeof piece);
-        if (got < 0 && errno == EINTR) continue;
+        const ssize_t got =
+            platform::retryInterrupted([&] { return ::read(STDIN_FILENO, piece, sizeof piece); });
         if (got < 0) throw platform::Failure::fromErrno(errno, "standard input");
         if (got == 0) return bytes;
         if (bytes.size() + got > logo::readingBudgetBytes)
