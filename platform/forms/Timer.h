@@ -10,7 +10,8 @@ namespace platform {
 class ClockTimer;
 
 // The Timer control: ticks every Interval milliseconds while Enabled, through the clock
-// service, so tests fire it in virtual time.
+// service, so tests fire it in virtual time. A tick that falls due while a handler waits for a
+// child comes once the wait is over, one for all that fell due meanwhile (EventLoopWaiting.h).
 class Timer : public QObject {
     Q_OBJECT
 
@@ -26,9 +27,12 @@ signals:
     void tick();
 
 private:
+    void fallDue();
+
     std::unique_ptr<ClockTimer> clock_;
     int interval_;
     bool enabled_ = false;
+    bool tickOwed_ = false;
 };
 
 }  // namespace platform

@@ -12,7 +12,9 @@ namespace platform {
 inline constexpr std::chrono::milliseconds kChildTimeLimit{60000};
 
 // The default only sleeps; a program with windows installs one that turns its event loop and runs
-// the limits on its own clock.
+// the limits on its own clock. That turn happens inside the handler that started the child, which
+// is paused mid-way: whatever the turn runs must leave that handler's state as it was (the rule
+// for windows, and what it holds back, is in platform/forms/EventLoopWaiting.h).
 class ChildWaiting {
 public:
     virtual ~ChildWaiting() = default;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgramFixture.h"
 
+#include "platform/process/ChildProgram.h"
 #include "platform/process/ChildWaiting.h"
 #include "platform/base/Failure.h"
 #include "platform/forms/Controls.h"
@@ -11,9 +12,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QToolTip>
 
 #include <algorithm>
@@ -265,6 +268,57 @@ TEST_F(FormsTest, AChildsTimeLimitRunsOutOnAWorkerThreadToo) {
     }).join();
     EXPECT_TRUE(passed);
     EXPECT_FALSE(platform::childWaiting().startLimit(1ms)()) << "the windows' thread waits for the clock";
+}
+
+// A handler that waits for a child turns the event loop; a tick that falls due meanwhile would
+// run another handler in the middle of it, so it comes once the wait is over: one for all.
+TEST_F(FormsTest, ATimerThatFallsDueDuringAChildWaitTicksOnceAfterIt) {
+    platform::Timer timer(nullptr, 70);
+    int ticks = 0;
+    bool waitOver = false;
+    QObject::connect(&timer, &platform::Timer::tick, [&] {
+        ++ticks;
+        EXPECT_TRUE(waitOver) << "a tick ran in the middle of the waiting handler";
+    });
+    QMetaObject::invokeMethod(
+        qApp, [&] { advance(210); }, Qt::QueuedConnection);
+    platform::runHandler([&] {
+        EXPECT_TRUE(platform::runChild({{"true"}, {}, {}}).succeeded());
+        waitOver = true;
+    });
+    EXPECT_EQ(ticks, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ticks, 1);
+    advance(70);
+    EXPECT_EQ(ticks, 2);
+}
+
+struct DropSite : QWidget {
+    int entered = 0;
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        ++entered;
+        event->acceptProposedAction();
+    }
+};
+
+// The window system's drops reach no window while a handler waits: the drop is refused.
+TEST_F(FormsTest, ADropDuringAChildWaitIsRefused) {
+    DropSite site;
+    site.setAcceptDrops(true);
+    QMimeData data;
+    data.setText(QStringLiteral("x"));
+    bool refused = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&site, &enter);
+            refused = !enter.isAccepted();
+        },
+        Qt::QueuedConnection);
+    platform::runHandler([&] { EXPECT_TRUE(platform::runChild({{"true"}, {}, {}}).succeeded()); });
+    EXPECT_EQ(site.entered, 0);
+    EXPECT_TRUE(refused);
 }
 
 }  // namespace
