@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/convert/ConversionWorker.h"
 
+#include "platform/forms/EventLoopWaiting.h"
+
 #include <QCoreApplication>
 
 #include <condition_variable>
@@ -132,8 +134,12 @@ std::optional<ConversionWorker::Answer> ConversionWorker::runJob(Shared& shared,
     }
 }
 
-// Only the newest request is answered: an older answer comes too late to be shown.
 void ConversionWorker::takeAnswer() {
+    platform::afterChildWait(this, [this] { showAnswer(); });
+}
+
+// Only the newest request is answered: an older answer comes too late to be shown.
+void ConversionWorker::showAnswer() {
     std::optional<Answer> answer;
     {
         const std::lock_guard lock(shared_->mutex);

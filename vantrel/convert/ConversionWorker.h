@@ -48,10 +48,13 @@ signals:
     void failed(const std::exception_ptr& failure);
 
 private slots:
-    // Called on the window's thread after the worker's thread left an answer.
+    // Called on the window's thread after the worker's thread left an answer; it is shown once
+    // no handler waits for a child (EventLoopWaiting.h).
     void takeAnswer();
 
 private:
+    void showAnswer();
+
     struct Job {
         std::uint64_t serial = 0;
         ConversionRequest request;
