@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/fat/FatDirectory.h"
 
+#include "platform/base/ByteOrder.h"
 #include "platform/fat/FatNames.h"
 
 #include <algorithm>
@@ -24,13 +25,6 @@ constexpr std::uint8_t kDeleted = 0xE5;
 constexpr unsigned kMostLongNameParts = 20;
 
 using RawEntry = std::span<const std::uint8_t, kEntryBytes>;
-
-std::uint16_t le16(std::span<const std::uint8_t> s, std::size_t at) {
-    return static_cast<std::uint16_t>(s[at] | s[at + 1] << 8);
-}
-std::uint32_t le32(std::span<const std::uint8_t> s, std::size_t at) {
-    return static_cast<std::uint32_t>(le16(s, at)) | static_cast<std::uint32_t>(le16(s, at + 2)) << 16;
-}
 
 RawShortName rawName(RawEntry entry) { return entry.first<11>(); }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/fat/FatGeometry.h"
 
+#include "platform/base/ByteOrder.h"
+
 #include <string>
 
 namespace platform::disk {
@@ -9,12 +11,6 @@ namespace {
 
 using BootSector = std::span<const std::uint8_t, kBootSectorBytes>;
 
-std::uint16_t le16(BootSector s, std::size_t at) {
-    return static_cast<std::uint16_t>(s[at] | s[at + 1] << 8);
-}
-std::uint32_t le32(BootSector s, std::size_t at) {
-    return static_cast<std::uint32_t>(le16(s, at)) | static_cast<std::uint32_t>(le16(s, at + 2)) << 16;
-}
 bool isPowerOfTwo(std::uint64_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
 // Windows 95 reads clusters of up to 32 KiB.

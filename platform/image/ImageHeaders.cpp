@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/image/ImageHeaders.h"
 
+#include "platform/base/ByteOrder.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -9,20 +11,6 @@ namespace platform::disk {
 
 namespace {
 
-std::uint32_t le32(HeaderSector s, std::size_t at) {
-    return static_cast<std::uint32_t>(s[at] | s[at + 1] << 8 | s[at + 2] << 16) |
-           static_cast<std::uint32_t>(s[at + 3]) << 24;
-}
-std::uint64_t le64(HeaderSector s, std::size_t at) {
-    return static_cast<std::uint64_t>(le32(s, at)) | static_cast<std::uint64_t>(le32(s, at + 4)) << 32;
-}
-std::uint32_t be32(HeaderSector s, std::size_t at) {
-    return static_cast<std::uint32_t>(s[at]) << 24 | static_cast<std::uint32_t>(s[at + 1]) << 16 |
-           static_cast<std::uint32_t>(s[at + 2]) << 8 | s[at + 3];
-}
-std::uint64_t be64(HeaderSector s, std::size_t at) {
-    return static_cast<std::uint64_t>(be32(s, at)) << 32 | be32(s, at + 4);
-}
 bool startsWith(HeaderSector s, std::string_view magic) {
     return std::memcmp(s.data(), magic.data(), magic.size()) == 0;
 }

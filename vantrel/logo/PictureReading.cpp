@@ -9,6 +9,7 @@
 #include "vantrel/logo/WebpDecoding.h"
 
 #include "platform/bitmap/Bitmap.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/base/Failure.h"
 
 #include <QBuffer>
@@ -86,22 +87,20 @@ QByteArray formatBySignature(const QByteArray& bytes) {
     return {};
 }
 
-std::uint32_t littleEndian(const QByteArray& bytes, qsizetype at, int length) {
-    std::uint32_t value = 0;
-    for (int i = length - 1; i >= 0; --i) value = value << 8 | std::uint8_t(bytes[at + i]);
-    return value;
+std::span<const std::uint8_t> bytesOf(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
 }
 
 // Qt's BMP and GIF readers do not say the size they will decode at: their headers do (a GIF at
 // the size of its logical screen).
 QSize sizeInHeader(const QByteArray& bytes, const QByteArray& format) {
     if (format == "bmp" && bytes.size() >= 26) {
-        const auto height = std::int32_t(littleEndian(bytes, 22, 4));
-        return QSize(std::int32_t(littleEndian(bytes, 18, 4)),
+        const auto height = std::int32_t(platform::le32(bytesOf(bytes), 22));
+        return QSize(std::int32_t(platform::le32(bytesOf(bytes), 18)),
                      height == INT32_MIN ? -1 : std::abs(height));
     }
     if (format == "gif" && bytes.size() >= 10)
-        return QSize(int(littleEndian(bytes, 6, 2)), int(littleEndian(bytes, 8, 2)));
+        return QSize(platform::le16(bytesOf(bytes), 6), platform::le16(bytesOf(bytes), 8));
     return {};
 }
 
@@ -179,8 +178,7 @@ QImage inSrgb(QImage image) {
 bool pngChunksEndWithinTheFile(const QByteArray& bytes) {
     constexpr qsizetype signatureLength = 8, framingLength = 12;
     for (qsizetype at = signatureLength; at + framingLength <= bytes.size();) {
-        const auto byte = [&](qsizetype i) { return std::uint32_t(std::uint8_t(bytes[at + i])); };
-        const std::uint32_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        const std::uint32_t length = platform::be32(bytesOf(bytes), std::size_t(at));
         if (length > std::uint64_t(bytes.size() - at - framingLength)) return false;
         if (bytes.mid(at + 4, 4) == "IEND") return true;
         at += framingLength + qsizetype(length);

@@ -3,6 +3,7 @@
 
 #include "vantrel/logo/PngRowInflation.h"
 
+#include "platform/base/ByteOrder.h"
 #include "platform/bitmap/Bitmap.h"
 
 #include <cstdlib>
@@ -19,11 +20,6 @@ constexpr std::size_t signatureLength = 8;
 // is not given the memory it claims.
 constexpr std::int64_t deflateExpansionLimit = 1100;
 
-std::uint32_t bigEndian32(const unsigned char* bytes) {
-    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 |
-           std::uint32_t(bytes[3]);
-}
-
 struct Header {
     int width = 0, height = 0;
     int bitDepth = 0;
@@ -35,8 +31,8 @@ struct Header {
 std::optional<Header> headerOf(const unsigned char* data, std::uint32_t length) {
     if (length != 13) return std::nullopt;
     Header header;
-    const std::uint32_t width = bigEndian32(data);
-    const std::uint32_t height = bigEndian32(data + 4);
+    const std::uint32_t width = platform::be32({data, length}, 0);
+    const std::uint32_t height = platform::be32({data, length}, 4);
     const unsigned char colourType = data[9];
     if (width == 0 || height == 0 || width > platform::bitmap::longestSide ||
         height > platform::bitmap::longestSide)
@@ -67,14 +63,14 @@ bool nearly(std::uint32_t value, std::uint32_t expected) {
 }
 
 bool isSrgbGamma(const unsigned char* data, std::uint32_t length) {
-    return length == 4 && nearly(bigEndian32(data), 45455);
+    return length == 4 && nearly(platform::be32({data, length}, 0), 45455);
 }
 
 bool isSrgbChromaticity(const unsigned char* data, std::uint32_t length) {
     static constexpr std::uint32_t srgb[] = {31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000};
     if (length != std::size(srgb) * 4) return false;
     for (std::size_t i = 0; i < std::size(srgb); ++i)
-        if (!nearly(bigEndian32(data + 4 * i), srgb[i])) return false;
+        if (!nearly(platform::be32({data, length}, 4 * i), srgb[i])) return false;
     return true;
 }
 
@@ -88,7 +84,7 @@ std::optional<Chunks> chunksOf(QByteArrayView file) {
     std::size_t compressedLength = 0;
     bool inIdat = false, idatEnded = false;  // the image data chunks must follow one another
     for (std::size_t at = signatureLength; size - at >= 12;) {
-        const std::uint32_t length = bigEndian32(bytes + at);
+        const std::uint32_t length = platform::be32({bytes, size}, at);
         if (length > size - at - 12) return std::nullopt;
         const unsigned char* type = bytes + at + 4;
         const unsigned char* data = type + 4;
@@ -109,8 +105,8 @@ std::optional<Chunks> chunksOf(QByteArrayView file) {
                    is("iCCP") || !(type[0] & 0x20)) {
             return std::nullopt;
         }
-        all.push_back(
-            {QByteArrayView(type, qsizetype(length) + 4), bigEndian32(data + length), is("IDAT")});
+        all.push_back({QByteArrayView(type, qsizetype(length) + 4),
+                       platform::be32({data, length + 4}, length), is("IDAT")});
         if (!is("IDAT") && inIdat) idatEnded = true;
         at += std::size_t(length) + 12;
     }
@@ -181,7 +177,7 @@ void storeRow(const Header& header, const unsigned char* row, uchar* line) {
         return;
     }
     auto* out = reinterpret_cast<QRgba64*>(line);
-    const auto word = [](const unsigned char* p) { return std::uint16_t(p[0] << 8 | p[1]); };
+    const auto word = [](const unsigned char* p) { return platform::be16({p, 2}, 0); };
     for (std::size_t x = 0; x < width; ++x) {
         const unsigned char* p = row + x * std::size_t(header.bytesPerPixel());
         out[x] =
