@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Change Startup and View Startup pressed in the main window, with drive C: on a folder, on a
-// 64 MiB raw disk image with one FAT16 partition (the way 86Box makes them) and on a qcow2 overlay
-// of that disk (the way QEMU users keep it), in one run. The steps of the image drive are measured
-// alone too: finding the volume, one listing, the /proc scan of the write lock, and a whole
-// replace of LOGO.SYS; for the overlay, the daemon's start, its export mounted, the replace on
-// the raw view and the unmount. The Qt platform is the environment's (offscreen unless set). A
+// 64 MiB raw disk image with one FAT16 partition (the way 86Box makes them), on a qcow2 overlay
+// of that disk (the way QEMU users keep it) and on the top of a chain of three, in one run. The steps of
+// the image drive are measured alone too: finding the volume, one listing, the /proc scan of the write
+// lock, and a whole replace of LOGO.SYS; for the overlay, the daemon's start, its export mounted, the
+// replace on the raw view and the unmount. The Qt platform is the environment's (offscreen unless set). A
 // full-size volume (2 GiB of FAT32 holding 20000 files in 1000 folders) times the check of the
 // chains that a write frees, alone and within a replace.
 #include "platform/fat/ChainCheck.h"
@@ -23,6 +23,8 @@
 #include "vantrel/Windows.h"
 #include "vantrel/shell/Form1.h"
 
+#include <QCoreApplication>
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -31,6 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -75,7 +78,8 @@ void writeFile(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
 }
 
-// A fresh user with both drives made; C: is linked to one of them by each benchmark.
+// A fresh user with the drives made; C: is linked to one of them by each benchmark. The window's
+// timers and message boxes are the recording fakes', which live as long as the window.
 class DriveSession {
 public:
     DriveSession() : root_(fs::temp_directory_path() / ("drive_bench." + std::to_string(::getpid()))) {
@@ -102,6 +106,7 @@ public:
     fs::path folder() const { return root_ / "win95"; }
     fs::path image() const { return root_ / "win95.img"; }
     fs::path overlay() const { return root_ / "win95.qcow2"; }
+    fs::path chainTop() const { return root_ / "top.qcow2"; }  // three overlays over the base
     fs::path selection() const { return root_ / "my logo.bmp"; }
 
     void pressChangeStartup() {
@@ -109,6 +114,15 @@ public:
         main->chstart->click();
     }
 
+    // What the window said, then forgotten: empty when it said nothing.
+    std::string takeMessage() {
+        std::string said;
+        if (!fakes.messageBoxes.texts.empty()) said = fakes.messageBoxes.texts.front().toStdString();
+        fakes.messageBoxes.texts.clear();
+        return said;
+    }
+
+    platform::testing::FakeServices fakes;
     vantrel::shell::Form1* main = nullptr;
 
 private:
@@ -132,41 +146,56 @@ private:
         run({"qemu-img", "convert", "-O", "qcow2", image().string(), base.string()});
         run({"qemu-img", "create", "-q", "-f", "qcow2", "-F", "qcow2", "-b", base.string(),
              overlay().string()});
+        fs::path below = base;
+        for (const char* level : {"middle1.qcow2", "middle2.qcow2", "top.qcow2"}) {
+            run({"qemu-img", "create", "-q", "-f", "qcow2", "-F", "qcow2", "-b", below.string(),
+                 (root_ / level).string()});
+            below = root_ / level;
+        }
     }
 
     fs::path root_;
 };
 
+// Made by the first benchmark that needs it, and ended with the application, whose window it holds.
 DriveSession& session() {
-    static DriveSession instance;
-    return instance;
+    static std::unique_ptr<DriveSession> instance;
+    if (!instance) {
+        instance = std::make_unique<DriveSession>();
+        qAddPostRoutine([] { instance.reset(); });
+    }
+    return *instance;
 }
 
-// 0: the folder, 1: the raw image, 2: the qcow2 overlay.
+// 0: the folder, 1: the raw image, 2: the qcow2 overlay, 3: the top of three qcow2 overlays.
 void onDrive(std::int64_t drive) {
-    platform::linkDrive('c', drive == 0   ? session().folder()
-                             : drive == 1 ? session().image()
-                                          : session().overlay());
+    const fs::path drives[] = {session().folder(), session().image(), session().overlay(),
+                               session().chainTop()};
+    platform::linkDrive('c', drives[drive]);
 }
 
 void BM_ChangeStartup(benchmark::State& state) {
-    platform::testing::FakeServices fakes;
     onDrive(state.range(0));
     for (auto _ : state) session().pressChangeStartup();
-    if (!fakes.messageBoxes.texts.empty())
-        state.SkipWithError(fakes.messageBoxes.texts.front().toStdString().c_str());
+    if (const std::string said = session().takeMessage(); !said.empty()) state.SkipWithError(said.c_str());
 }
-BENCHMARK(BM_ChangeStartup)->ArgName("drive")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeStartup)
+    ->ArgName("drive")
+    ->DenseRange(0, 3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ViewStartup(benchmark::State& state) {
-    platform::testing::FakeServices fakes;
     onDrive(state.range(0));
     session().pressChangeStartup();
     for (auto _ : state) session().main->vstart->trigger();
-    if (!fakes.messageBoxes.texts.empty())
-        state.SkipWithError(fakes.messageBoxes.texts.front().toStdString().c_str());
+    if (const std::string said = session().takeMessage(); !said.empty()) state.SkipWithError(said.c_str());
 }
-BENCHMARK(BM_ViewStartup)->ArgName("drive")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewStartup)
+    ->ArgName("drive")
+    ->DenseRange(0, 3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Where the image drive's time goes.
 void BM_LocateVolume(benchmark::State& state) {
@@ -191,14 +220,16 @@ void BM_ReplaceLogo(benchmark::State& state) {
     const std::vector<std::uint8_t> content(logo.begin(), logo.end());
     for (auto _ : state) platform::disk::ImageVolume(volume, "c:\\").replace({"LOGO.SYS"}, content);
 }
-BENCHMARK(BM_ReplaceLogo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceLogo)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The overlay's own steps: the daemon's start alone (it starts and quits), the export opened and
-// mounted, LOGO.SYS replaced on the raw view, and the export closed and unmounted.
+// mounted, LOGO.SYS replaced on the raw view, and the export closed and unmounted. What the
+// children do is no time of this process's: the benchmarks that start them count real time, and
+// those that pause for half of each round run a fixed number of rounds.
 void BM_QemuDaemonStart(benchmark::State& state) {
     for (auto _ : state) run({"qemu-storage-daemon", "--version"});
 }
-BENCHMARK(BM_QemuDaemonStart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QemuDaemonStart)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ExportMounted(benchmark::State& state) {
     using platform::disk::RawExport;
@@ -210,7 +241,7 @@ void BM_ExportMounted(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ExportMounted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportMounted)->Iterations(30)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReplaceLogoOnTheView(benchmark::State& state) {
     const platform::disk::VolumeLocation volume =
@@ -221,7 +252,7 @@ void BM_ReplaceLogoOnTheView(benchmark::State& state) {
     const platform::disk::ImageWriteLock lock(volume, "c:\\");  // the writable export, held
     for (auto _ : state) platform::disk::ImageVolume(volume, "c:\\").replace({"LOGO.SYS"}, content);
 }
-BENCHMARK(BM_ReplaceLogoOnTheView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceLogoOnTheView)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ExportUnmounted(benchmark::State& state) {
     using platform::disk::RawExport;
@@ -233,7 +264,7 @@ void BM_ExportUnmounted(benchmark::State& state) {
         view.close();
     }
 }
-BENCHMARK(BM_ExportUnmounted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportUnmounted)->Iterations(30)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A bare FAT32 volume of 2 GiB, 4 KiB clusters, as full of folders and files as a Windows 95
 // installation, with C:\LOGO.SYS.
@@ -293,6 +324,6 @@ void BM_ReplaceLogoOnAFullVolume(benchmark::State& state) {
     const std::vector<std::uint8_t> content(logo.begin(), logo.end());
     for (auto _ : state) platform::disk::ImageVolume(volume, "c:\\").replace({"LOGO.SYS"}, content);
 }
-BENCHMARK(BM_ReplaceLogoOnAFullVolume)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceLogoOnAFullVolume)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

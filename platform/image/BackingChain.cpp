@@ -38,7 +38,7 @@ void readFormatSpecific(const QJsonObject& info, Level& level) {
     const QJsonObject data =
         info.value(QLatin1String("format-specific")).toObject().value(QLatin1String("data")).toObject();
     level.streamOptimized = textAt(data, "create-type") == "streamOptimized";
-    for (const QJsonValue& entry : data.value(QLatin1String("extents")).toArray()) {
+    for (const auto& entry : data.value(QLatin1String("extents")).toArray()) {
         if (!entry.isObject()) continue;
         const QJsonObject extent = entry.toObject();
         level.diskFiles.emplace_back(textAt(extent, "filename"));

@@ -13,7 +13,7 @@ namespace {
 fs::path onPath(const std::string& program, const std::string& path) {
     std::stringstream folders(path);
     for (std::string folder; std::getline(folders, folder, ':');) {
-        const fs::path candidate = fs::path(folder) / program;
+        fs::path candidate = fs::path(folder) / program;
         std::error_code error;
         if (!folder.empty() && fs::is_regular_file(candidate, error)) return candidate;
     }
