@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the first windows load while they are drawn; an executable of its own, so that
+// no other test has loaded a plugin first. Each costs start-up time and memory (bench/startup).
+#include "ProgramFixture.h"
+
+#include "vantrel/Windows.h"
+#include "vantrel/shell/Form3.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <link.h>
+
+using ::testing::ElementsAre;
+using vantrel::shell::Form3;
+
+namespace {
+
+// The file names of Qt's image plugins in the process.
+std::vector<std::string> loadedImagePlugins() {
+    std::vector<std::string> plugins;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t /*size*/, void* found) {
+            const std::filesystem::path path(info->dlpi_name);
+            if (path.parent_path().filename() == "imageformats")
+                static_cast<std::vector<std::string>*>(found)->push_back(path.filename().string());
+            return 0;
+        },
+        &plugins);
+    return plugins;
+}
+
+class StartupTest : public ProgramFixture {
+protected:
+    StartupTest() { vantrel::registerWindows(platform::forms()); }
+};
+
+// The icon is an ICO, which Qt reads through its plugin; the splash picture is a BMP, which Qt
+// reads itself.
+TEST_F(StartupTest, TheSplashLoadsTheIconsPluginAlone) {
+    platform::forms().show<Form3>()->grab();
+    EXPECT_THAT(loadedImagePlugins(), ElementsAre("libqico.so"));
+}
+
+}  // namespace
