@@ -8,12 +8,33 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 
 #include <utility>
 
 namespace platform {
+
+// Draws the picture as one copy: as a tiled background brush, Qt's raster engine would split a
+// fill this large across its thread pool and start the pool's threads to draw it.
+class ClientArea : public QWidget {
+public:
+    explicit ClientArea(QWidget* form) : QWidget(form) {}
+
+    void setPicture(const QPixmap& picture) {
+        picture_ = picture;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        if (!picture_.isNull()) QPainter(this).drawPixmap(0, 0, picture_);
+    }
+
+private:
+    QPixmap picture_;
+};
 
 namespace {
 
@@ -65,12 +86,16 @@ bool isUsable(const QPushButton* button) { return button && button->isEnabled() 
 Form::Form(const FormDesign& design) : QWidget(nullptr, flagsFor(design)), design_(design) {
     setWindowTitle(design.caption);
     if (design.menuBar) menuBar_ = new QMenuBar(this);
-    client_ = new QWidget(this);
+    client_ = new ClientArea(this);
     client_->setObjectName("client");
     arrange(0);
 }
 
+QWidget* Form::client() const { return client_; }
+
 void Form::fitMenuBar() { arrange(menuBar_->sizeHint().height()); }
+
+void Form::setPicture(const QPixmap& picture) { client_->setPicture(picture); }
 
 void Form::arrange(int menuHeight) {
     const QSize client = twipsSize(design_.clientTwips.width(), design_.clientTwips.height());

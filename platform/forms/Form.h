@@ -7,9 +7,12 @@
 #include <QWidget>
 
 class QMenuBar;
+class QPixmap;
 #include <QPushButton>
 
 namespace platform {
+
+class ClientArea;
 
 // The name of a window as in its design ("Form1", "AniForm1"), declared once per program as a
 // constant, so that a misspelt name does not compile. Each window class holds its own as
@@ -44,8 +47,10 @@ public:
     ~Form() override;
 
     // The parent of the window's controls: the client area, below the menu bar.
-    QWidget* client() const { return client_; }
+    QWidget* client() const;
     QMenuBar* menuBar() const { return menuBar_; }
+    // The window's picture, drawn from the client area's top-left corner under the controls.
+    void setPicture(const QPixmap& picture);
     // Gives the menu bar its height once its menus exist; the client area moves below it.
     void fitMenuBar();
 
@@ -80,7 +85,7 @@ private:
 
     FormDesign design_;
     QMenuBar* menuBar_ = nullptr;
-    QWidget* client_ = nullptr;
+    ClientArea* client_ = nullptr;
     QPointer<QPushButton> defaultButton_;
     QPointer<QPushButton> cancelButton_;
     bool centreWhenShown_ = false;

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the first windows load while they are drawn; an executable of its own, so that
+// What the first windows load and start while they are drawn; an executable of its own, so that
 // no other test has loaded a plugin first. Each costs start-up time and memory (bench/startup).
 #include "ProgramFixture.h"
 
 #include "vantrel/Windows.h"
 #include "vantrel/shell/Form3.h"
 
+#include <QThreadPool>
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,16 +35,31 @@ std::vector<std::string> loadedImagePlugins() {
     return plugins;
 }
 
+int pooledThreads() {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name == "Thread (pooled)") ++count;
+    }
+    return count;
+}
+
 class StartupTest : public ProgramFixture {
 protected:
-    StartupTest() { vantrel::registerWindows(platform::forms()); }
+    StartupTest() {
+        vantrel::registerWindows(platform::forms());
+        // Threads that an earlier test's painting started end here.
+        QThreadPool::globalInstance()->waitForDone();
+    }
 };
 
 // The icon is an ICO, which Qt reads through its plugin; the splash picture is a BMP, which Qt
-// reads itself.
-TEST_F(StartupTest, TheSplashLoadsTheIconsPluginAlone) {
+// reads itself. Its picture is copied, not tiled across Qt's thread pool.
+TEST_F(StartupTest, TheSplashLoadsTheIconsPluginAloneAndIsDrawnOnTheGuiThread) {
     platform::forms().show<Form3>()->grab();
     EXPECT_THAT(loadedImagePlugins(), ElementsAre("libqico.so"));
+    EXPECT_EQ(pooledThreads(), 0);
 }
 
 }  // namespace

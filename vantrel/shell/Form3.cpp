@@ -33,10 +33,7 @@ platform::FormDesign design() {
 }  // namespace
 
 Form3::Form3() : Form(design()) {
-    QPalette background = client()->palette();
-    background.setBrush(QPalette::Window, QBrush(resources::splashPicture().scaled(client()->size())));
-    client()->setPalette(background);
-    client()->setAutoFillBackground(true);
+    setPicture(resources::splashPicture().scaled(client()->size()));
 
     Label2 =
         new platform::Label(client(), QString::fromLatin1(identity::kVersionText), {240, 360, 1575, 255});
