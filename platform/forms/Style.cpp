@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/forms/Style.h"
 
+#include "platform/forms/ClassicStyle.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
-#include <QStyleFactory>
 
 namespace platform {
 
@@ -46,7 +47,7 @@ QFont family(const char* name, double pointSize, bool bold) {
 }  // namespace
 
 void applyClassicLook(QApplication& app) {
-    if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) app.setStyle(classic);
+    app.setStyle(new ClassicStyle);
     app.setPalette(windows95Palette());
     // Liberation Sans is wider than MS Sans Serif; at 7.5 pt its captions fit the designs'
     // boxes as MS Sans Serif 8.25 pt did.

@@ -15,14 +15,19 @@
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <thread>
@@ -115,6 +120,18 @@ TEST_F(FormsTest, CloseBoxUnloadsButEndSkipsCloseHandling) {
 }
 
 // The type follows the border; only a fixed dialog off the taskbar becomes a dialog.
+// The classic style makes the menu bar's overflow icon only when it is needed; it is still the
+// "Windows" style's own.
+TEST_F(FormsTest, AMenuBarsOverflowButtonShowsTheWindowsStylesIcon) {
+    QMenuBar bar;
+    const auto* overflow = bar.findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    ASSERT_NE(overflow, nullptr);
+    const std::unique_ptr<QStyle> windows(QStyleFactory::create(QStringLiteral("Windows")));
+    const QIcon expected = windows->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    EXPECT_EQ(overflow->icon().availableSizes(), expected.availableSizes());
+    EXPECT_EQ(overflow->icon().pixmap(16, 10).toImage(), expected.pixmap(16, 10).toImage());
+}
+
 TEST_F(FormsTest, WindowTypeFollowsTheBorder) {
     using platform::Border;
     struct Case {

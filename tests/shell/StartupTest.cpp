@@ -4,6 +4,7 @@
 #include "ProgramFixture.h"
 
 #include "vantrel/Windows.h"
+#include "vantrel/shell/Form1.h"
 #include "vantrel/shell/Form3.h"
 
 #include <QThreadPool>
@@ -17,6 +18,7 @@
 #include <link.h>
 
 using ::testing::ElementsAre;
+using vantrel::shell::Form1;
 using vantrel::shell::Form3;
 
 namespace {
@@ -58,6 +60,16 @@ protected:
 // reads itself. Its picture is copied, not tiled across Qt's thread pool.
 TEST_F(StartupTest, TheSplashLoadsTheIconsPluginAloneAndIsDrawnOnTheGuiThread) {
     platform::forms().show<Form3>()->grab();
+    EXPECT_THAT(loadedImagePlugins(), ElementsAre("libqico.so"));
+    EXPECT_EQ(pooledThreads(), 0);
+}
+
+// Its menu bar's overflow button would have every image plugin loaded for its icon.
+TEST_F(StartupTest, TheMainWindowLoadsNoFurtherImagePlugin) {
+    platform::forms().show<Form3>();
+    advance(4000);
+    ASSERT_TRUE(platform::forms().isOpen<Form1>());
+    platform::forms().find<Form1>()->grab();
     EXPECT_THAT(loadedImagePlugins(), ElementsAre("libqico.so"));
     EXPECT_EQ(pooledThreads(), 0);
 }
