@@ -126,9 +126,16 @@ void Form::unload() {
     if (wasActive) forms().activateMostRecent();
 }
 
+// A borderless window has no frame to ask the window manager about: the X server's round trips
+// would only delay the splash.
+std::optional<QMargins> Form::reportedFrame() {
+    if (design_.border == Border::None) return QMargins();
+    return frameExtents(*this);
+}
+
 // The window manager's own frame where it tells it; otherwise Windows 95's.
 QSize Form::frameSizePixels() {
-    if (const std::optional<QMargins> frame = frameExtents(*this))
+    if (const std::optional<QMargins> frame = reportedFrame())
         return {frame->left() + frame->right(), frame->top() + frame->bottom()};
     const FrameMetrics metrics = metricsFor(design_.border);
     return {2 * metrics.border, 2 * metrics.border + metrics.caption};
@@ -146,7 +153,7 @@ void Form::centre() {
                              toPixels(centredOffset(screen.height(), outer.height())));
     // move() places the frame once Qt knows it; before that it places the client area, and the
     // window manager's frame goes around it.
-    if (const std::optional<QMargins> frame = frameExtents(*this); frame && frameGeometry() == geometry())
+    if (const std::optional<QMargins> frame = reportedFrame(); frame && frameGeometry() == geometry())
         move(frameCorner + QPoint(frame->left(), frame->top()));
     else
         move(frameCorner);

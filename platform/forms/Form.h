@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QMargins>
 #include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QMenuBar;
 class QPixmap;
@@ -80,6 +83,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    std::optional<QMargins> reportedFrame();
     QSize frameSizePixels();
     void arrange(int menuHeight);
 

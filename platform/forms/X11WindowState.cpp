@@ -12,6 +12,7 @@
 #include <memory>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -24,10 +25,47 @@ struct FreeReply {
 template <typename T>
 using Reply = std::unique_ptr<T, FreeReply>;
 
-xcb_atom_t internAtom(xcb_connection_t* connection, std::string_view name) {
-    const auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data());
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+// The atoms of this file, interned once for the connection: every request is sent before the
+// first answer is awaited, so that they cost one round trip to the X server together.
+struct Atoms {
+    xcb_atom_t frameExtents = XCB_ATOM_NONE;         // _NET_FRAME_EXTENTS
+    xcb_atom_t requestFrameExtents = XCB_ATOM_NONE;  // _NET_REQUEST_FRAME_EXTENTS
+    xcb_atom_t supported = XCB_ATOM_NONE;            // _NET_SUPPORTED
+    xcb_atom_t wmState = XCB_ATOM_NONE;              // _NET_WM_STATE
+    xcb_atom_t skipTaskbar = XCB_ATOM_NONE;          // _NET_WM_STATE_SKIP_TASKBAR
+    xcb_atom_t skipPager = XCB_ATOM_NONE;            // _NET_WM_STATE_SKIP_PAGER
+};
+
+Atoms internAtoms(xcb_connection_t* connection) {
+    Atoms atoms;
+    const std::pair<xcb_atom_t*, std::string_view> names[] = {
+        {&atoms.frameExtents, "_NET_FRAME_EXTENTS"},
+        {&atoms.requestFrameExtents, "_NET_REQUEST_FRAME_EXTENTS"},
+        {&atoms.supported, "_NET_SUPPORTED"},
+        {&atoms.wmState, "_NET_WM_STATE"},
+        {&atoms.skipTaskbar, "_NET_WM_STATE_SKIP_TASKBAR"},
+        {&atoms.skipPager, "_NET_WM_STATE_SKIP_PAGER"},
+    };
+    std::vector<xcb_intern_atom_cookie_t> cookies;
+    for (const auto& entry : names)
+        cookies.push_back(xcb_intern_atom(connection, 0, static_cast<uint16_t>(entry.second.size()),
+                                          entry.second.data()));
+    for (std::size_t index = 0; index < cookies.size(); ++index) {
+        const Reply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(connection, cookies[index], nullptr));
+        if (reply) *names[index].first = reply->atom;
+    }
+    return atoms;
+}
+
+const Atoms& atomsOf(xcb_connection_t* connection) {
+    static xcb_connection_t* internedFor = nullptr;
+    static Atoms atoms;
+    if (internedFor != connection) {
+        atoms = internAtoms(connection);
+        internedFor = connection;
+    }
+    return atoms;
 }
 
 std::vector<xcb_atom_t> atomList(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
@@ -52,8 +90,7 @@ xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window) {
 }
 
 bool offers(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t feature) {
-    const std::vector<xcb_atom_t> supported =
-        atomList(connection, root, internAtom(connection, "_NET_SUPPORTED"));
+    const std::vector<xcb_atom_t> supported = atomList(connection, root, atomsOf(connection).supported);
     return std::find(supported.begin(), supported.end(), feature) != supported.end();
 }
 
@@ -87,10 +124,10 @@ std::optional<QMargins> frameExtents(QWidget& window) {
     xcb_connection_t* connection = xcbConnection();
     if (!connection) return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window.winId());
-    const xcb_atom_t extents = internAtom(connection, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t extents = atomsOf(connection).frameExtents;
     if (const std::optional<QMargins> known = readExtents(connection, id, extents)) return known;
     const xcb_window_t root = rootOf(connection, id);
-    const xcb_atom_t request = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t request = atomsOf(connection).requestFrameExtents;
     if (root == XCB_WINDOW_NONE || !offers(connection, root, request)) return std::nullopt;
     askForExtents(connection, root, id, request);
     // Qt's event thread takes the property's notification; the property itself is polled. It is
@@ -110,14 +147,12 @@ void keepOffTaskbar(QWidget& window) {
     xcb_connection_t* connection = xcbConnection();
     if (!connection) return;
     const auto id = static_cast<xcb_window_t>(window.winId());
-    const xcb_atom_t netWmState = internAtom(connection, "_NET_WM_STATE");
+    const Atoms& atoms = atomsOf(connection);
     // States already on the window stay.
-    std::vector<xcb_atom_t> states = atomList(connection, id, netWmState);
-    for (const std::string_view name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-        const xcb_atom_t state = internAtom(connection, name);
+    std::vector<xcb_atom_t> states = atomList(connection, id, atoms.wmState);
+    for (const xcb_atom_t state : {atoms.skipTaskbar, atoms.skipPager})
         if (std::find(states.begin(), states.end(), state) == states.end()) states.push_back(state);
-    }
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, netWmState, XCB_ATOM_ATOM, 32,
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms.wmState, XCB_ATOM_ATOM, 32,
                         static_cast<uint32_t>(states.size()), states.data());
     xcb_flush(connection);
 }

@@ -70,6 +70,15 @@ TEST(X11WindowState, UnlistedWindowsSkipTaskbarAndPagerBesideQtsOwnStates) {
     }
 }
 
+// A borderless window has no frame to ask the window manager about; the splash would wait for
+// the round trips.
+TEST(X11WindowState, CentringABorderlessWindowSendsTheServerNothing) {
+    platform::Form borderless(design(platform::Border::None, false));
+    const unsigned int before = xcb_no_operation(connection()).sequence;
+    borderless.centre();
+    EXPECT_EQ(xcb_no_operation(connection()).sequence, before + 1);
+}
+
 TEST(X11WindowState, ListedWindowsKeepTheirPlace) {
     platform::Form listed(design(platform::Border::FixedSingle, true));
     listed.show();
