@@ -2,6 +2,7 @@
 #include "platform/files/AtomicFile.h"
 
 #include "platform/base/Posix.h"
+#include "platform/base/ReadOnly.h"
 
 #include "platform/files/DosPath.h"
 #include "platform/files/FileFailures.h"
@@ -29,15 +30,6 @@ fs::path linkedFile(fs::path path, const std::string& userPath) {
         path = next.is_absolute() ? next : path.parent_path() / next;
     }
     throw Failure::fromErrno(ELOOP, userPath);
-}
-
-// Why the file may not be written; empty when it may.
-std::string readOnlyReason(const fs::path& file, const struct stat& info) {
-    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
-        if (errno == EROFS) return "the file system is read-only";
-        return errno == EACCES ? "the file is read-only" : "";
-    }
-    return ::geteuid() == 0 && (info.st_mode & 0222) == 0 ? "the file is read-only" : "";
 }
 
 bool isRegularFileOrMissing(const fs::path& file) {
@@ -79,7 +71,7 @@ void AtomicFile::refuseProtectedTarget() const {
         throw failureFor(errno, target_, userPath_);
     }
     if (S_ISDIR(info.st_mode)) throw Failure::fromErrno(EISDIR, userPath_);
-    if (const std::string reason = readOnlyReason(target_, info); !reason.empty())
+    if (const std::string reason = readOnlyReason(target_); !reason.empty())
         throw Failure(FailureCode::PermissionDenied, userPath_, reason);
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/files/DosPath.h"
 #include "platform/base/Posix.h"
+#include "platform/base/ReadOnly.h"
 #include "platform/base/Failure.h"
 #include "platform/files/FileFailures.h"
 #include "platform/image/ExportRegistry.h"
@@ -53,8 +54,7 @@ void copyWhole(RawFile& source, AtomicFile& target, AtomicFile::Kind kind) {
 
 // The read-only attribute protects a file from deletion too.
 void refuseReadOnly(const fs::path& host, const std::string& userPath) {
-    if (isReadOnlyFile(host))
-        throw Failure(FailureCode::PermissionDenied, userPath, "the file is read-only");
+    if (isReadOnlyFile(host)) throw Failure(FailureCode::PermissionDenied, userPath, kReadOnlyFile);
 }
 
 // What a FIFO's writer sends, to its end: a FIFO has no positions to read at.
@@ -93,12 +93,10 @@ std::optional<std::vector<std::string>> shortNamesOf(const DosLocation& location
 
 }  // namespace
 
-// Root is not stopped by the permission bits, so for root the bits alone say it.
 bool isReadOnlyFile(const fs::path& host) {
     struct stat info {};
     if (::lstat(host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    if (::geteuid() == 0) return (info.st_mode & 0222) == 0;
-    return ::faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+    return readOnlyReason(host) == kReadOnlyFile;
 }
 
 bool exists(std::string_view dosPath) {

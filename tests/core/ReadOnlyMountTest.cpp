@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,27 @@ TEST_F(ReadOnlyMountTest, FilesOnAReadOnlyFileSystemAreRefusedWithThatCause) {
     }
     EXPECT_EQ(readFile(folder / "logo.sys"), "old startup");
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"logo.sys"});
+}
+
+// The file system's cause comes first for every user, root too, whom the file's bits do not stop:
+// the writer and the question "is it read-only" give the one answer.
+TEST_F(ReadOnlyMountTest, AReadOnlyFileThereIsRefusedForTheFileSystemAlike) {
+    const ReadOnlyMount mount(sandbox.root() / "mounted");
+    if (!mount.mounted()) GTEST_SKIP() << "mounting a file system needs root: " << mount.reason();
+    const fs::path logo = sandbox.root() / "mounted" / "logo.sys";
+    writeFile(logo, "old startup");
+    fs::permissions(logo, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    writeFile(sandbox.work() / "new.bmp", "new startup");
+    ASSERT_TRUE(mount.makeReadOnly());
+
+    EXPECT_FALSE(platform::files::isReadOnlyFile(logo));
+    for (const auto& operation :
+         std::vector<std::function<void()>>{[&] { platform::files::copy("new.bmp", logo.string()); },
+                                            [&] { platform::files::remove(logo.string()); }}) {
+        const std::string said = failureOf(operation).description();
+        EXPECT_NE(said.find("(the file system is read-only)"), std::string::npos) << said;
+    }
+    EXPECT_EQ(readFile(logo), "old startup");
 }
 
 }  // namespace
