@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/base/Processes.h"
 
+#include <cerrno>
+#include <csignal>
 #include <string>
 #include <unistd.h>
 
@@ -18,8 +20,9 @@ std::optional<pid_t> processOfFolder(const fs::path& folder, std::string_view pr
     return pid_t(std::stol(name.substr(prefix.size(), end - prefix.size())));
 }
 
+// A process that another user runs cannot be signalled, but it runs.
 bool processRuns(pid_t process) {
-    return process == ::getpid() || fs::exists("/proc/" + std::to_string(process));
+    return process == ::getpid() || ::kill(process, 0) == 0 || errno == EPERM;
 }
 
 }  // namespace platform

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/emulator/QemuArguments.h"
 
+#include "platform/base/QemuOptions.h"
+
 namespace platform::emulator {
 
 QString optionValue(const QString& value) {
-    QString escaped = value;
-    return escaped.replace(u',', QStringLiteral(",,"));
+    return QString::fromStdString(qemuOptionValue(value.toStdString()));
 }
 
 namespace {

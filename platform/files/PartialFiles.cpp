@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/PartialFiles.h"
 
+#include "platform/base/Processes.h"
+
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -91,8 +93,6 @@ std::optional<pid_t> ownerOf(std::string_view name) {
     return pid;
 }
 
-bool isRunning(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
-
 }  // namespace
 
 fs::path partialFileName(const fs::path& target) {
@@ -117,7 +117,7 @@ void removeStalePartialFiles(const fs::path& folder) {
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::optional<pid_t> owner = ownerOf(it->path().filename().string());
         std::error_code ignored;
-        if (owner && !isRunning(*owner) && it->is_regular_file(ignored)) fs::remove(it->path(), ignored);
+        if (owner && !processRuns(*owner) && it->is_regular_file(ignored)) fs::remove(it->path(), ignored);
     }
 }
 

@@ -8,6 +8,8 @@
 #include "platform/image/ImageMessages.h"
 #include "platform/image/ImageRepair.h"
 #include "platform/base/Processes.h"
+#include "platform/base/ProgramSearch.h"
+#include "platform/base/QemuOptions.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -32,26 +34,6 @@ namespace {
 const std::vector<std::string> kHelperEnvironment = {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
 constexpr std::chrono::milliseconds kExportTimeLimit{30000};
 constexpr const char* kViewName = "disk.raw";
-
-// QEMU's option syntax doubles a comma inside a value.
-std::string optionValue(const std::string& text) {
-    std::string escaped;
-    for (char c : text) escaped += c == ',' ? std::string(",,") : std::string(1, c);
-    return escaped;
-}
-
-bool onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    const std::string folders = path ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0; start < folders.size();) {
-        const std::size_t end = std::min(folders.find(':', start), folders.size());
-        if (end > start &&
-            ::access((fs::path(folders.substr(start, end - start)) / program).c_str(), X_OK) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 // A FUSE file system is mounted on the view: another device, or one whose daemon is gone.
 bool isMounted(const fs::path& view) {
@@ -107,12 +89,12 @@ std::vector<std::string> daemonArguments(const fs::path& image, const std::strin
     const std::string mode = writable ? ",read-only=off" : ",read-only=on,force-share=on";
     return {"qemu-storage-daemon",
             "--blockdev",
-            "driver=file,node-name=file,locking=on,filename=" + optionValue(image.string()) + mode,
+            "driver=file,node-name=file,locking=on,filename=" + qemuOptionValue(image.string()) + mode,
             "--blockdev",
             "driver=" + driver + ",node-name=disk,file=file" + mode,
             "--export",
-            "type=fuse,id=view,node-name=disk,allow-other=off,mountpoint=" + optionValue(view.string()) +
-                (writable ? ",writable=on" : ",writable=off")};
+            "type=fuse,id=view,node-name=disk,allow-other=off,mountpoint=" +
+                qemuOptionValue(view.string()) + (writable ? ",writable=on" : ",writable=off")};
 }
 
 // "qemu-storage-daemon: --blockdev driver=...: Could not open ...": the reason after our own
@@ -178,9 +160,9 @@ struct RawExport::Daemon {
 };
 
 std::optional<std::string> missingExportHelper() {
-    if (!onPath("qemu-storage-daemon")) return "qemu-storage-daemon (the package qemu-system-common)";
+    if (!findOnPath("qemu-storage-daemon")) return "qemu-storage-daemon (the package qemu-system-common)";
     // Root mounts without it.
-    if (::geteuid() != 0 && !onPath("fusermount3")) return "fusermount3 (the package fuse3)";
+    if (::geteuid() != 0 && !findOnPath("fusermount3")) return "fusermount3 (the package fuse3)";
     if (::access("/dev/fuse", R_OK | W_OK) != 0) return "FUSE (/dev/fuse)";
     return std::nullopt;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/process/ChildPlumbing.h"
 
+#include "platform/base/ProgramSearch.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -31,16 +33,7 @@ std::vector<char*> pointersTo(const std::vector<std::string>& texts) {
 
 std::string programPath(const std::string& program) {
     if (program.find('/') != std::string::npos) return program;
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= folders.size();) {
-        const std::size_t end = std::min(folders.find(':', start), folders.size());
-        const std::filesystem::path candidate =
-            std::filesystem::path(folders.substr(start, end - start)) / program;
-        if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return program;
+    return findOnPath(program).value_or(program);
 }
 
 Failure cannotStart(const std::string& program, int error) {
