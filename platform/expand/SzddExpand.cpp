@@ -3,6 +3,7 @@
 
 #include "StreamSystem.h"
 #include "platform/base/Failure.h"
+#include "platform/base/Posix.h"
 #include "platform/files/Files.h"
 
 #include <cerrno>
@@ -22,20 +23,17 @@ using platform::ExpandProblem;
 class InputFile {
 public:
     explicit InputFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (fd_ < 0) {
+        if (!fd_.valid()) {
             const int error = errno;
             throw ExpandFailure(
                 error == ENOENT ? ExpandProblem::CompressedFileMissing : ExpandProblem::Failed,
                 platform::Failure::fromErrno(error, path).what());
         }
     }
-    ~InputFile() { ::close(fd_); }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    int fd() const noexcept { return fd_; }
+    int fd() const noexcept { return fd_.get(); }
 
 private:
-    int fd_;
+    platform::FileDescriptor fd_;
 };
 
 struct DestroyDecompressor {

@@ -56,20 +56,6 @@ void syncFolder(const fs::path& folder) {
     ::close(fd);
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const noexcept { return fd_; }
-
-private:
-    int fd_;
-};
-
 // A partial file's name that `make` (0 or the errno) could take, registered before it exists so
 // that no signal finds it unregistered. Fresh names are tried while one is taken.
 template <typename Make>
@@ -240,7 +226,7 @@ InPlaceStaging::InPlaceStaging(HostTarget target)
     : WriterStaging(memoryFile(target.userPath)), target_(std::move(target)) {}
 
 void InPlaceStaging::commit(FileKind kind) {
-    const Descriptor target(openWithoutBlocking(target_.file, O_WRONLY | O_CLOEXEC, target_.userPath));
+    const FileDescriptor target(openWithoutBlocking(target_.file, O_WRONLY | O_CLOEXEC, target_.userPath));
     struct stat info {};
     if (::fstat(target.get(), &info) != 0) throw Failure::fromErrno(errno, target_.userPath);
     const off_t length = copyContent(fd_, target.get(), target_.userPath);
