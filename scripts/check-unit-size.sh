@@ -9,14 +9,6 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 limit=400
 folders=("$@")
 [ ${#folders[@]} -gt 0 ] || folders=(platform vantrel install tools tests bench fuzz)
-# Units over the limit whose split is under way with other work on them (the disk-image tests
-# with their layer); each goes from this list with its split.
-waiting=(
-  tests/core/HostileImageTest
-  tests/core/ImageVolumeTest
-  tests/core/QemuImageTest
-  tests/support/DiskImages
-)
 
 files=$(find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' \))
 [ -n "$files" ] || { echo "check-unit-size.sh: no sources in ${folders[*]}"; exit 1; }
@@ -30,7 +22,6 @@ done < <(tr '\n' '\0' <<< "$files" | xargs -0 wc -l)
 over=()
 for unit in "${!lines[@]}"; do
   [ "${lines[$unit]}" -gt $limit ] || continue
-  [[ " ${waiting[*]} " == *" $unit "* ]] && continue
   over+=("$unit (${lines[$unit]} lines)")
 done
 if [ ${#over[@]} -gt 0 ]; then
@@ -38,4 +29,4 @@ if [ ${#over[@]} -gt 0 ]; then
   printf '  %s\n' "${over[@]}" | sort
   exit 1
 fi
-echo "Every unit of ${folders[*]} is within $limit lines, but for ${#waiting[@]} waiting for their split."
+echo "Every unit of ${folders[*]} is within $limit lines."
