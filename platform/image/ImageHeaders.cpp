@@ -32,9 +32,22 @@ constexpr std::uint32_t kQcow3HeaderBytes = 104;
 constexpr std::uint64_t kQcow2ExternalData = 1u << 2;
 
 // The MBR's four primary entries from 446, 16 bytes each: the boot flag, the type at 4, the
-// first sector at 8 and the count of sectors at 12.
+// first sector at 8 and the count of sectors at 12 (the CHS fields between are not read).
 constexpr std::size_t kPartitionTable = 446;
-constexpr std::size_t kPartitionEntry = 16;
+constexpr std::size_t kPartitionEntries = 4;
+
+struct MbrEntry {
+    static constexpr std::size_t kBytes = 16;
+    std::uint8_t bootFlag = 0;
+    std::uint8_t type = 0;
+    std::uint32_t firstSector = 0;
+    std::uint32_t sectorCount = 0;
+
+    static MbrEntry decode(std::span<const std::uint8_t, kBytes> raw) {
+        return {raw[0], raw[4], le32(raw, 8), le32(raw, 12)};
+    }
+};
+static_assert(kPartitionTable + kPartitionEntries * MbrEntry::kBytes == 510);
 
 bool isFatPartitionType(std::uint8_t type) {
     switch (type) {
@@ -176,11 +189,12 @@ bool hasBootSignature(HeaderSector sector) { return sector[510] == 0x55 && secto
 
 std::optional<PrimaryPartition> dosDriveC(HeaderSector mbr) {
     std::optional<PrimaryPartition> chosen;
-    for (int number = 1; number <= 4; ++number) {
-        const std::size_t entry = kPartitionTable + kPartitionEntry * static_cast<std::size_t>(number - 1);
-        const PrimaryPartition partition{number, mbr[entry + 4], mbr[entry] == 0x80,
-                                         std::uint64_t{le32(mbr, entry + 8)} * kHeaderSector};
-        if (!isFatPartitionType(partition.type) || le32(mbr, entry + 12) == 0) continue;
+    for (std::size_t index = 0; index < kPartitionEntries; ++index) {
+        const MbrEntry entry = MbrEntry::decode(
+            mbr.subspan(kPartitionTable + index * MbrEntry::kBytes).first<MbrEntry::kBytes>());
+        const PrimaryPartition partition{static_cast<int>(index) + 1, entry.type, entry.bootFlag == 0x80,
+                                         std::uint64_t{entry.firstSector} * kHeaderSector};
+        if (!isFatPartitionType(partition.type) || entry.sectorCount == 0) continue;
         if (partition.active) return partition;
         if (!chosen) chosen = partition;
     }
