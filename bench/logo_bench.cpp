@@ -2,7 +2,7 @@
 // Flip against memcpy of the same 32000-byte blocks, and the logo transform end to end against
 // a plain copy of the same file that is also flushed to disk, and against the layer's atomic
 // copy. Files go to $TMPDIR (else /tmp).
-#include "vantrel/logo/LogoBitmap.h"
+#include "vantrel/logo/bitmap/LogoBitmap.h"
 
 #include "platform/files/Files.h"
 

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "platform/base/Failure.h"
-#include "vantrel/logo/LogoBitmap.h"
+#include "vantrel/logo/bitmap/LogoBitmap.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include "platform/forms/Forms.h"
 #include "vantrel/convert/LogoForm.h"
-#include "vantrel/logo/LogoBitmap.h"
+#include "vantrel/logo/bitmap/LogoBitmap.h"
 #include "vantrel/resources/Version.h"
 #include "vantrel/shell/Form1.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "vantrel/logo/LogoEncoding.h"
+#include "vantrel/logo/bitmap/LogoEncoding.h"
 
 #include <gtest/gtest.h>
 

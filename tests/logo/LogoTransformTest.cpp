@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "vantrel/logo/LogoBitmap.h"
+#include "vantrel/logo/bitmap/LogoBitmap.h"
 
 #include "platform/base/Failure.h"
 #include "DiskImages.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "vantrel/logo/Palette.h"
+#include "vantrel/logo/palette/Palette.h"
 
 #include "vantrel/logo/LogoConversion.h"
 

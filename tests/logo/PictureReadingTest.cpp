@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/logo/LogoConversion.h"
-#include "vantrel/logo/SvgRendering.h"
+#include "vantrel/logo/reading/SvgRendering.h"
 
 #include "Sandbox.h"
 #include "platform/base/Failure.h"

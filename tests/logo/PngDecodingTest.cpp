@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "vantrel/logo/PngDecoding.h"
+#include "vantrel/logo/reading/PngDecoding.h"
 
 #include "PngChunk.h"
 

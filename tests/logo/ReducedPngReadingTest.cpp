@@ -3,8 +3,8 @@
 
 #include "PngChunk.h"
 #include "PngWriting.h"
-#include "vantrel/logo/PictureReading.h"
-#include "vantrel/logo/ReducedPngReading.h"
+#include "vantrel/logo/reading/PictureReading.h"
+#include "vantrel/logo/reading/ReducedPngReading.h"
 
 #include "Sandbox.h"
 #include "platform/base/Failure.h"

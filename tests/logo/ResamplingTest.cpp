@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "vantrel/logo/Resampling.h"
+#include "vantrel/logo/scaling/Resampling.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "vantrel/logo/WebpDecoding.h"
+#include "vantrel/logo/reading/WebpDecoding.h"
 
 #include "vantrel/logo/LogoSource.h"
 

@@ -3,7 +3,7 @@
 #include "Sandbox.h"
 
 #include "platform/settings/SettingsStore.h"
-#include "vantrel/logo/LogoBitmap.h"
+#include "vantrel/logo/bitmap/LogoBitmap.h"
 
 #include <chrono>
 #include <csignal>

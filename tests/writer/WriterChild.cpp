@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/settings/SettingsStore.h"
 #include "platform/files/WriterStaging.h"
-#include "vantrel/logo/LogoBitmap.h"
+#include "vantrel/logo/bitmap/LogoBitmap.h"
 
 #include <cstring>
 #include <filesystem>

@@ -10,7 +10,7 @@
 #include "vantrel/animation/ClassicNumbers.h"
 #include "vantrel/animation/StartingEntry.h"
 #include "vantrel/animation/aniForm2.h"
-#include "vantrel/logo/LogoBitmap.h"
+#include "vantrel/logo/bitmap/LogoBitmap.h"
 #include "vantrel/state/MainWindowState.h"
 
 #include <QFocusEvent>

@@ -5,7 +5,7 @@
 #include "platform/forms/Form.h"
 #include "vantrel/names/FormNames.h"
 #include "vantrel/animation/PaletteRotation.h"
-#include "vantrel/logo/LogoBitmap.h"
+#include "vantrel/logo/bitmap/LogoBitmap.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "vantrel/convert/SourceConversion.h"
-#include "vantrel/logo/LogoEncoding.h"
+#include "vantrel/logo/bitmap/LogoEncoding.h"
 
 #include <QObject>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/forms/Controls.h"
-#include "vantrel/logo/LogoEncoding.h"
+#include "vantrel/logo/bitmap/LogoEncoding.h"
 
 #include <QImage>
 

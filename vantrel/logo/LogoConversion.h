@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "vantrel/logo/LogoEncoding.h"
-#include "vantrel/logo/Palette.h"
-#include "vantrel/logo/Resampling.h"
+#include "vantrel/logo/bitmap/LogoEncoding.h"
+#include "vantrel/logo/palette/Palette.h"
+#include "vantrel/logo/scaling/Resampling.h"
 
 #include <QImage>
 #include <QRgb>

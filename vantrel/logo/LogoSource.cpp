@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/logo/LogoSource.h"
 
-#include "vantrel/logo/PictureFile.h"
-#include "vantrel/logo/PictureReading.h"
+#include "vantrel/logo/reading/PictureFile.h"
+#include "vantrel/logo/reading/PictureReading.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -5,7 +5,7 @@
 #include "platform/base/Posix.h"
 #include "platform/image/ExportRegistry.h"
 #include "vantrel/logo/LogoSource.h"
-#include "vantrel/logo/PictureReading.h"
+#include "vantrel/logo/reading/PictureReading.h"
 #include "vantrel/mklogo/CommandLine.h"
 #include "vantrel/mklogo/FileArguments.h"
 #include "vantrel/resources/Version.h"

@@ -5,7 +5,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/PictureLoader.h"
 #include "platform/forms/Services.h"
-#include "vantrel/logo/LogoBitmap.h"
+#include "vantrel/logo/bitmap/LogoBitmap.h"
 #include "vantrel/shell/OpenDlg.h"
 
 #include <optional>

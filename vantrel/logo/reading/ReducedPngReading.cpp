@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "vantrel/logo/ReducedPngReading.h"
+#include "vantrel/logo/reading/ReducedPngReading.h"
 
-#include "vantrel/logo/BlockAveraging.h"
+#include "vantrel/logo/scaling/BlockAveraging.h"
 
 #include "platform/bitmap/Bitmap.h"
 

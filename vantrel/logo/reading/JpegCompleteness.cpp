@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "vantrel/logo/JpegCompleteness.h"
+#include "vantrel/logo/reading/JpegCompleteness.h"
 
 #include <cstdint>
 

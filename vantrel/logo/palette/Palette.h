@@ -2,8 +2,8 @@
 #pragma once
 
 #include "vantrel/logo/Cancellation.h"
-#include "vantrel/logo/LogoEncoding.h"
-#include "vantrel/logo/Resampling.h"
+#include "vantrel/logo/bitmap/LogoEncoding.h"
+#include "vantrel/logo/scaling/Resampling.h"
 
 #include <QRgb>
 

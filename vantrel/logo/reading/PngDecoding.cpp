@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "vantrel/logo/PngDecoding.h"
+#include "vantrel/logo/reading/PngDecoding.h"
 
-#include "vantrel/logo/PngRowInflation.h"
+#include "vantrel/logo/reading/PngRowInflation.h"
 
 #include "platform/base/ByteOrder.h"
 #include "platform/bitmap/Bitmap.h"

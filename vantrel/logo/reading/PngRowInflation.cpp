@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "vantrel/logo/PngRowInflation.h"
+#include "vantrel/logo/reading/PngRowInflation.h"
 
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/bitmap/Bitmap.h"
-#include "vantrel/logo/LogoBitmap.h"
+#include "vantrel/logo/bitmap/LogoBitmap.h"
 
 #include <array>
 #include <cstdint>

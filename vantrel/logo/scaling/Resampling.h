@@ -2,8 +2,8 @@
 #pragma once
 
 #include "vantrel/logo/Cancellation.h"
-#include "vantrel/logo/LinearLight.h"
-#include "vantrel/logo/LogoEncoding.h"
+#include "vantrel/logo/colour/LinearLight.h"
+#include "vantrel/logo/bitmap/LogoEncoding.h"
 
 #include <QImage>
 #include <QRgb>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "vantrel/logo/PictureReading.h"
+#include "vantrel/logo/reading/PictureReading.h"
 
 #include <QByteArrayView>
 #include <QImage>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "vantrel/logo/Resampling.h"
+#include "vantrel/logo/scaling/Resampling.h"
 
-#include "vantrel/logo/ResamplingFilter.h"
+#include "vantrel/logo/scaling/ResamplingFilter.h"
 
 #include "platform/base/Failure.h"
 

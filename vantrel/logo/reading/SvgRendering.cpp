@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "vantrel/logo/SvgRendering.h"
+#include "vantrel/logo/reading/SvgRendering.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "vantrel/logo/PictureReading.h"
+#include "vantrel/logo/reading/PictureReading.h"
 
-#include "vantrel/logo/JpegCompleteness.h"
-#include "vantrel/logo/PictureFile.h"
-#include "vantrel/logo/PngDecoding.h"
-#include "vantrel/logo/ReducedPngReading.h"
-#include "vantrel/logo/SvgRendering.h"
-#include "vantrel/logo/WebpDecoding.h"
+#include "vantrel/logo/reading/JpegCompleteness.h"
+#include "vantrel/logo/reading/PictureFile.h"
+#include "vantrel/logo/reading/PngDecoding.h"
+#include "vantrel/logo/reading/ReducedPngReading.h"
+#include "vantrel/logo/reading/SvgRendering.h"
+#include "vantrel/logo/reading/WebpDecoding.h"
 
 #include "platform/bitmap/Bitmap.h"
 #include "platform/base/ByteOrder.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "vantrel/logo/PictureFile.h"
+#include "vantrel/logo/reading/PictureFile.h"
 
-#include "vantrel/logo/PictureReading.h"
+#include "vantrel/logo/reading/PictureReading.h"
 
 #include "platform/files/DosPath.h"
 #include "platform/base/Failure.h"

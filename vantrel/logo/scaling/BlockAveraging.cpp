@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "vantrel/logo/BlockAveraging.h"
+#include "vantrel/logo/scaling/BlockAveraging.h"
 
-#include "vantrel/logo/LinearLight.h"
+#include "vantrel/logo/colour/LinearLight.h"
 
 #include "platform/base/Failure.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "vantrel/logo/LinearLight.h"
-#include "vantrel/logo/Resampling.h"
+#include "vantrel/logo/colour/LinearLight.h"
+#include "vantrel/logo/scaling/Resampling.h"
 
 #include <QImage>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "vantrel/logo/ResamplingFilter.h"
+#include "vantrel/logo/scaling/ResamplingFilter.h"
 
 #include <QRgba64>
 

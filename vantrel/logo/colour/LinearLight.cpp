@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "vantrel/logo/LinearLight.h"
+#include "vantrel/logo/colour/LinearLight.h"
 
 #include <algorithm>
 #include <cmath>
