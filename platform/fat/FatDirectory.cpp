@@ -2,6 +2,7 @@
 #include "platform/fat/FatDirectory.h"
 
 #include "platform/base/ByteOrder.h"
+#include "platform/fat/FatLayouts.h"
 #include "platform/fat/FatNames.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ namespace platform::disk {
 
 namespace {
 
-constexpr std::size_t kEntryBytes = 32;
+constexpr std::size_t kEntryBytes = DirectoryEntryFields::kBytes;
 // DOS numbers a folder's entries with 16 bits.
 constexpr std::uint64_t kLargestFolder = 65536 * kEntryBytes;
 constexpr std::uint8_t kLongNameAttributes = 0x0F;
@@ -26,11 +27,9 @@ constexpr unsigned kMostLongNameParts = 20;
 
 using RawEntry = std::span<const std::uint8_t, kEntryBytes>;
 
-RawShortName rawName(RawEntry entry) { return entry.first<11>(); }
-
-bool isDotEntry(RawEntry entry) {
+bool isDotEntry(const DirectoryEntryFields& entry) {
     static constexpr std::string_view dot = ".          ", dotDot = "..         ";
-    const std::string_view name(reinterpret_cast<const char*>(entry.data()), 11);
+    const std::string_view name(reinterpret_cast<const char*>(entry.name.data()), entry.name.size());
     return name == dot || name == dotDot;
 }
 
@@ -39,33 +38,31 @@ bool isDotEntry(RawEntry entry) {
 // sequence that breaks off belongs to no entry, as on DOS.
 class LongNameParts {
 public:
-    void add(RawEntry entry) {
-        const unsigned number = entry[0] & 0x1F;
-        if (entry[0] & 0x40) {
+    void add(const LongNameSlotFields& slot) {
+        const unsigned number = slot.sequence & 0x1F;
+        if (slot.sequence & 0x40) {
             if (number == 0 || number > kMostLongNameParts) {
                 clear();
                 return;
             }
             parts_.assign(number, std::u16string());
-            checksum_ = entry[13];
+            checksum_ = slot.checksum;
             expected_ = number;
         }
-        if (number == 0 || number != expected_ || entry[13] != checksum_ || number > parts_.size()) {
+        if (number == 0 || number != expected_ || slot.checksum != checksum_ || number > parts_.size()) {
             clear();
             return;
         }
-        std::u16string& part = parts_[number - 1];
-        for (const std::size_t at : {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30})
-            part += static_cast<char16_t>(le16(entry, at));
+        parts_[number - 1].assign(slot.units.begin(), slot.units.end());
         --expected_;
     }
 
     // The long name that belongs to this 8.3 entry; empty when none does, nullopt when one
     // does but is no valid UTF-16.
-    std::optional<std::string> takeFor(RawEntry entry) {
+    std::optional<std::string> takeFor(const DirectoryEntryFields& entry) {
         std::u16string name;
         const bool belongs =
-            !parts_.empty() && expected_ == 0 && checksum_ == shortNameChecksum(rawName(entry));
+            !parts_.empty() && expected_ == 0 && checksum_ == shortNameChecksum(entry.name);
         if (belongs)
             for (const std::u16string& part : parts_) name += part;
         clear();
@@ -86,22 +83,22 @@ private:
 
 // Windows 95 finds a file by its 8.3 name whatever its long name holds, so a long name that is no
 // valid name only goes unused.
-DirectoryEntry entryOf(RawEntry raw, const std::optional<std::string>& longName, FatType type) {
+DirectoryEntry entryOf(const DirectoryEntryFields& raw, const std::optional<std::string>& longName,
+                       FatType type) {
     DirectoryEntry entry;
-    entry.shortName = shortNameOf(rawName(raw));
+    entry.shortName = shortNameOf(raw.name);
     if (longName && isValidLongName(*longName)) entry.longName = *longName;
-    entry.attributes = raw[11];
+    entry.attributes = raw.attributes;
     entry.firstCluster =
-        le16(raw, 26) | (type == FatType::Fat32 ? std::uint32_t{le16(raw, 20)} << 16 : 0u);
-    entry.size = le32(raw, 28);
-    entry.trusted = isValidShortName(rawName(raw));
+        raw.firstClusterLow | (type == FatType::Fat32 ? std::uint32_t{raw.firstClusterHigh} << 16 : 0u);
+    entry.size = raw.size;
+    entry.trusted = isValidShortName(raw.name);
     return entry;
 }
 
 // An entry marked deleted, its name's first character gone ("?VT12345.TMP", as DOS shows it).
-DirectoryEntry deletedEntryOf(RawEntry raw, FatType type) {
-    std::array<std::uint8_t, 11> name{};
-    std::copy(raw.begin(), raw.begin() + 11, name.begin());
+DirectoryEntry deletedEntryOf(const DirectoryEntryFields& raw, FatType type) {
+    std::array<std::uint8_t, 11> name = raw.name;
     name[0] = '?';
     DirectoryEntry entry = entryOf(raw, std::string(), type);
     entry.shortName = shortNameOf(name);
@@ -115,19 +112,20 @@ FolderListing parseFolder(std::span<const std::uint8_t> bytes, FatType type, boo
     FolderListing listing;
     LongNameParts longName;
     for (std::size_t at = 0; at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
-        const RawEntry raw = bytes.subspan(at).first<kEntryBytes>();
-        if (raw[0] == 0x00) break;
+        const RawEntry slot = bytes.subspan(at).first<kEntryBytes>();
+        const DirectoryEntryFields raw = DirectoryEntryFields::decode(slot);
+        if (raw.name[0] == 0x00) break;
         // The order of the tests decides what an entry is, so alike branches stay apart.
-        if (raw[0] == kDeleted) {
-            if ((raw[11] & 0x3F) != kLongNameAttributes && !(raw[11] & kLabelAttribute)) {
+        if (raw.name[0] == kDeleted) {
+            if ((raw.attributes & 0x3F) != kLongNameAttributes && !(raw.attributes & kLabelAttribute)) {
                 listing.deleted.push_back(deletedEntryOf(raw, type));
                 listing.deleted.back().slot = slotAt(at);
             }
             longName.clear();
-        } else if ((raw[11] & 0x3F) == kLongNameAttributes) {
-            longName.add(raw);
-        } else if (raw[11] & kLabelAttribute) {
-            if (isRoot && listing.label.empty()) listing.label = labelOf(rawName(raw));
+        } else if ((raw.attributes & 0x3F) == kLongNameAttributes) {
+            longName.add(LongNameSlotFields::decode(slot));
+        } else if (raw.attributes & kLabelAttribute) {
+            if (isRoot && listing.label.empty()) listing.label = labelOf(raw.name);
             longName.clear();
         } else if (isDotEntry(raw)) {
             longName.clear();

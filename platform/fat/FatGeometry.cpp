@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/fat/FatGeometry.h"
 
-#include "platform/base/ByteOrder.h"
+#include "platform/fat/FatLayouts.h"
 
 #include <string>
 
@@ -10,6 +10,7 @@ namespace platform::disk {
 namespace {
 
 using BootSector = std::span<const std::uint8_t, kBootSectorBytes>;
+static_assert(kBootSectorBytes == BootSectorFields::kBytes);
 
 bool isPowerOfTwo(std::uint64_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
@@ -21,12 +22,10 @@ constexpr std::uint64_t kMostClusters = 0x0FFFFFF5 - 2;
 
 // A jump, a sector size, one or two FATs and a media byte: what tells a boot sector from the
 // code of a partition table.
-bool looksLikeBootSector(BootSector s) {
-    const unsigned bytesPerSector = le16(s, 11);
-    const unsigned media = s[21];
-    return (s[0] == 0xEB || s[0] == 0xE9) && bytesPerSector >= 512 && bytesPerSector <= 4096 &&
-           isPowerOfTwo(bytesPerSector) && le16(s, 14) != 0 && s[16] >= 1 && s[16] <= 2 &&
-           (media == 0xF0 || media >= 0xF8);
+bool looksLikeBootSector(const BootSectorFields& f) {
+    return (f.jump == 0xEB || f.jump == 0xE9) && f.bytesPerSector >= 512 && f.bytesPerSector <= 4096 &&
+           isPowerOfTwo(f.bytesPerSector) && f.reservedSectors != 0 && f.fatCount >= 1 &&
+           f.fatCount <= 2 && (f.media == 0xF0 || f.media >= 0xF8);
 }
 
 // The classic count of clusters decides the type.
@@ -72,15 +71,16 @@ void checkFatSize(const FatGeometry& g) {
 }  // namespace
 
 std::optional<FatGeometry> readBootSector(BootSector s, std::uint64_t bytesAvailable) {
-    if (!looksLikeBootSector(s)) return std::nullopt;
+    const BootSectorFields f = BootSectorFields::decode(s);
+    if (!looksLikeBootSector(f)) return std::nullopt;
     FatGeometry g;
-    g.bytesPerSector = le16(s, 11);
-    g.sectorsPerCluster = s[13];
-    g.reservedSectors = le16(s, 14);
-    g.fatCount = s[16];
-    g.rootEntries = le16(s, 17);
-    g.totalSectors = le16(s, 19) ? le16(s, 19) : le32(s, 32);
-    g.fatSectors = le16(s, 22) ? le16(s, 22) : le32(s, 36);
+    g.bytesPerSector = f.bytesPerSector;
+    g.sectorsPerCluster = f.sectorsPerCluster;
+    g.reservedSectors = f.reservedSectors;
+    g.fatCount = f.fatCount;
+    g.rootEntries = f.rootEntries;
+    g.totalSectors = f.totalSectors16 ? f.totalSectors16 : f.totalSectors32;
+    g.fatSectors = f.fatSectors16 ? f.fatSectors16 : f.fatSectors32;
     checkClusters(g);
     if (g.fatSectors == 0) throw VolumeFault("its boot sector gives its FAT no sectors");
     const std::uint64_t overhead = g.reservedSectors + g.fatCount * g.fatSectors + g.rootSectors();
@@ -93,9 +93,8 @@ std::optional<FatGeometry> readBootSector(BootSector s, std::uint64_t bytesAvail
     g.clusters = static_cast<std::uint32_t>(clusters);
     g.type = typeForClusters(g.clusters);
     if (g.type == FatType::Fat32) {
-        g.rootCluster = le32(s, 44);
-        const unsigned flags = le16(s, 40);
-        if (flags & 0x80) g.activeFat = flags & 0x0F;
+        g.rootCluster = f.fat32RootCluster;
+        if (f.fat32Flags & 0x80) g.activeFat = f.fat32Flags & 0x0F;
     }
     checkTypeFields(g);
     checkFatSize(g);
