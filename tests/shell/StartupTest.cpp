@@ -7,9 +7,11 @@
 #include "vantrel/shell/Form1.h"
 #include "vantrel/shell/Form3.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,6 +39,18 @@ std::vector<std::string> loadedImagePlugins() {
     return plugins;
 }
 
+// Font files and fontconfig's caches, which Qt maps once it draws text.
+bool fontsMapped() {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const std::filesystem::path path = line.substr(std::min(line.find('/'), line.size()));
+        if (line.find("/fontconfig/") != std::string::npos || path.extension() == ".ttf" ||
+            path.extension() == ".otf")
+            return true;
+    }
+    return false;
+}
+
 int pooledThreads() {
     int count = 0;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
@@ -55,6 +69,17 @@ protected:
         QThreadPool::globalInstance()->waitForDone();
     }
 };
+
+// The version label follows the first frame: its text would have Qt start its font system before
+// the picture could show.
+TEST_F(StartupTest, TheSplashsFirstFrameDrawsNoTextAndTheVersionFollows) {
+    Form3* splash = platform::forms().show<Form3>();
+    splash->grab();
+    EXPECT_FALSE(fontsMapped());
+    EXPECT_FALSE(splash->Label2->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(splash->Label2->isVisible());
+}
 
 // The icon is an ICO, which Qt reads through its plugin; the splash picture is a BMP, which Qt
 // reads itself. Its picture is copied, not tiled across Qt's thread pool.

@@ -8,6 +8,7 @@
 #include "vantrel/resources/Pictures.h"
 #include "vantrel/shell/Form1.h"
 
+#include <QEvent>
 #include <QPalette>
 
 #include <utility>
@@ -41,6 +42,10 @@ Form3::Form3() : Form(design()) {
     QPalette text = Label2->palette();
     text.setColor(QPalette::WindowText, Qt::black);
     Label2->setPalette(text);
+    // The version text waits for the first frame: the first text that the program draws starts
+    // Qt's font system (fontconfig reads its whole configuration), which would hold the picture
+    // back by a fifth of the time it takes to show. It follows in the next frame.
+    Label2->hide();
 
     Image1 = new platform::Image(client(), {240, 600, 480, 480});
     Image1->setPicture(resources::programIcon());
@@ -50,6 +55,12 @@ Form3::Form3() : Form(design()) {
 }
 
 void Form3::Form_Load() { centre(); }
+
+bool Form3::event(QEvent* event) {
+    if (event->type() == QEvent::Paint && !std::exchange(firstFramePainted_, true))
+        QMetaObject::invokeMethod(Label2, &QWidget::show, Qt::QueuedConnection);
+    return Form::event(event);
+}
 
 void Form3::afterSplash(std::function<void()> step) { stepAfterSplash = std::move(step); }
 

@@ -29,9 +29,12 @@ public:
 protected:
     // Alt+F4 from the window manager: only the timer closes the splash.
     void closeBoxPressed() override {}
+    bool event(QEvent* event) override;
 
 private:
     void Timer1_Timer();
+
+    bool firstFramePainted_ = false;
 };
 
 }  // namespace vantrel::shell
