@@ -28,22 +28,34 @@ struct Header {
     std::size_t rowBytes() const { return std::size_t(width) * std::size_t(bytesPerPixel()); }
 };
 
+// The IHDR chunk's data as it lies in the file, big-endian.
+struct ImageHeaderFields {
+    static constexpr std::size_t kBytes = 13;
+    std::uint32_t width = 0, height = 0;
+    std::uint8_t bitDepth = 0, colourType = 0;
+    std::uint8_t compression = 0, filter = 0, interlace = 0;
+
+    static ImageHeaderFields decode(std::span<const std::uint8_t, kBytes> raw) {
+        return {platform::be32(raw, 0), platform::be32(raw, 4), raw[8], raw[9], raw[10], raw[11], raw[12]};
+    }
+};
+
 std::optional<Header> headerOf(const unsigned char* data, std::uint32_t length) {
-    if (length != 13) return std::nullopt;
-    Header header;
-    const std::uint32_t width = platform::be32({data, length}, 0);
-    const std::uint32_t height = platform::be32({data, length}, 4);
-    const unsigned char colourType = data[9];
-    if (width == 0 || height == 0 || width > platform::bitmap::longestSide ||
-        height > platform::bitmap::longestSide)
+    if (length != ImageHeaderFields::kBytes) return std::nullopt;
+    const auto f =
+        ImageHeaderFields::decode(std::span<const std::uint8_t, ImageHeaderFields::kBytes>(data, length));
+    if (f.width == 0 || f.height == 0 || f.width > platform::bitmap::longestSide ||
+        f.height > platform::bitmap::longestSide)
         return std::nullopt;
-    if ((data[8] != 8 && data[8] != 16) || (colourType != 2 && colourType != 6)) return std::nullopt;
-    if (data[10] != 0 || data[11] != 0 || data[12] != 0)
+    if ((f.bitDepth != 8 && f.bitDepth != 16) || (f.colourType != 2 && f.colourType != 6))
+        return std::nullopt;
+    if (f.compression != 0 || f.filter != 0 || f.interlace != 0)
         return std::nullopt;  // deflate, filters, no interlace
-    header.width = int(width);
-    header.height = int(height);
-    header.bitDepth = data[8];
-    header.alpha = colourType == 6;
+    Header header;
+    header.width = int(f.width);
+    header.height = int(f.height);
+    header.bitDepth = f.bitDepth;
+    header.alpha = f.colourType == 6;
     return header;
 }
 
