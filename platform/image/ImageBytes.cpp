@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/image/ImageBytes.h"
 
-#include "platform/base/Posix.h"
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -23,30 +21,26 @@ constexpr std::uint64_t kVhdFooterBytes = 512;
 ImageBytes::ImageBytes(const std::filesystem::path& rawFile, const VolumeLocation& location,
                        std::string userPath)
     : image_(location.image), userPath_(std::move(userPath)), offset_(location.offset) {
-    fd_ = ::open(rawFile.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw fail(std::strerror(errno));
+    fd_.reset(::open(rawFile.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd_.valid()) throw fail(std::strerror(errno));
     struct stat info {};
     std::uint64_t diskSize = 0;
     const bool sized =
-        ::fstat(fd_, &info) == 0 &&
-        (S_ISBLK(info.st_mode) ? ::ioctl(fd_, BLKGETSIZE64, &diskSize) == 0
+        ::fstat(fd_.get(), &info) == 0 &&
+        (S_ISBLK(info.st_mode) ? ::ioctl(fd_.get(), BLKGETSIZE64, &diskSize) == 0
                                : (diskSize = static_cast<std::uint64_t>(info.st_size), true));
     if (!sized) {
-        const int error = errno;
-        ::close(fd_);
-        throw fail(std::strerror(error));
+        throw fail(std::strerror(errno));
     }
     const std::uint64_t footer = location.kind == ImageKind::FixedVhd ? kVhdFooterBytes : 0;
     size_ = diskSize > offset_ + footer ? diskSize - offset_ - footer : 0;
 }
 
-ImageBytes::~ImageBytes() { ::close(fd_); }
-
 void ImageBytes::read(std::uint64_t offset, std::span<std::uint8_t> into) const {
     std::size_t done = 0;
     while (done < into.size()) {
         const ssize_t got = retryInterrupted([&] {
-            return ::pread(fd_, into.data() + done, into.size() - done,
+            return ::pread(fd_.get(), into.data() + done, into.size() - done,
                            static_cast<off_t>(offset_ + offset + done));
         });
         if (got < 0) throw fail(std::strerror(errno));

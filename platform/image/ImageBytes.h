@@ -3,6 +3,7 @@
 
 #include "platform/image/DiskImage.h"
 #include "platform/base/Failure.h"
+#include "platform/base/Posix.h"
 #include "platform/fat/FatDirectory.h"
 
 #include <filesystem>
@@ -16,7 +17,6 @@ namespace platform::disk {
 class ImageBytes : public VolumeBytes {
 public:
     ImageBytes(const std::filesystem::path& rawFile, const VolumeLocation& location, std::string userPath);
-    ~ImageBytes() override;
     ImageBytes(const ImageBytes&) = delete;
     ImageBytes& operator=(const ImageBytes&) = delete;
 
@@ -29,7 +29,7 @@ private:
     std::filesystem::path image_;
     std::string userPath_;
     std::uint64_t offset_;
-    int fd_ = -1;
+    FileDescriptor fd_;
     std::uint64_t size_ = 0;
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/base/Failure.h"
+#include "platform/base/Posix.h"
 
 #include <array>
 #include <cstddef>
@@ -22,9 +23,6 @@ public:
     // `shown` is the image that messages name, when `image` is a view of it.
     ImageReader(const std::filesystem::path& image, std::string userPath,
                 const std::filesystem::path& shown = {});
-    ~ImageReader();
-    ImageReader(const ImageReader&) = delete;
-    ImageReader& operator=(const ImageReader&) = delete;
 
     std::uint64_t size() const noexcept { return size_; }
     bool device() const noexcept { return device_; }
@@ -41,7 +39,7 @@ public:
 private:
     std::filesystem::path shown_;
     std::string userPath_;
-    int fd_ = -1;
+    FileDescriptor fd_;
     std::uint64_t size_ = 0;
     bool device_ = false;
 };

@@ -94,19 +94,15 @@ class ExclusiveLock {
 public:
     ExclusiveLock(const fs::path& lockFile, const fs::path& store)
         : fd_(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-        if (fd_ < 0) throw Failure::fromErrno(errno, store.string());
-        if (retryInterrupted([&] { return ::flock(fd_, LOCK_EX); }) != 0) {
-            const int error = errno;
-            ::close(fd_);
-            throw Failure::fromErrno(error, store.string());
-        }
+        if (!fd_.valid()) throw Failure::fromErrno(errno, store.string());
+        if (retryInterrupted([&] { return ::flock(fd_.get(), LOCK_EX); }) != 0)
+            throw Failure::fromErrno(errno, store.string());
     }
-    ~ExclusiveLock() { ::close(fd_); }
     ExclusiveLock(const ExclusiveLock&) = delete;
     ExclusiveLock& operator=(const ExclusiveLock&) = delete;
 
 private:
-    int fd_;
+    FileDescriptor fd_;
 };
 
 }  // namespace
