@@ -12,12 +12,6 @@
 
 namespace platform::disk {
 
-namespace {
-
-constexpr std::uint64_t kVhdFooterBytes = 512;
-
-}  // namespace
-
 ImageBytes::ImageBytes(const std::filesystem::path& rawFile, const VolumeLocation& location,
                        std::string userPath)
     : image_(location.image), userPath_(std::move(userPath)), offset_(location.offset) {

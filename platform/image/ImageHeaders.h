@@ -25,6 +25,7 @@ ImageKind kindBySignature(HeaderSector first, HeaderSector last);
 
 // A VHD footer (or its copy at the start of a dynamic VHD): "conectix" and a checksum that holds,
 // as QEMU requires of the footer it reads.
+constexpr std::size_t kVhdFooterBytes = kHeaderSector;  // the last sector of a fixed VHD
 struct VhdFooter {
     std::uint32_t diskType = 0;  // 2 fixed, 3 dynamic, 4 differencing
 };

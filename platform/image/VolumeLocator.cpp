@@ -89,7 +89,7 @@ VolumeLocation locateVolume(const std::filesystem::path& image, const std::strin
         return location;
     }
     const std::uint64_t end =
-        location.kind == ImageKind::FixedVhd ? reader.size() - kSector : reader.size();
+        location.kind == ImageKind::FixedVhd ? reader.size() - kVhdFooterBytes : reader.size();
     locateInRawData(reader, end, location);
     return location;
 }
