@@ -23,6 +23,7 @@ namespace vantrel::logo {
 namespace fs = std::filesystem;
 using platform::Failure;
 using platform::FailureCode;
+using platform::FileDescriptor;
 using platform::retryInterrupted;
 
 struct PictureFile::Mapping {
@@ -35,20 +36,6 @@ struct PictureFile::Mapping {
 };
 
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const noexcept { return fd_; }
-
-private:
-    int fd_;
-};
 
 [[noreturn]] void refuseLarger(const std::string& name) {
     throw Failure(FailureCode::PathFileAccess, name,
@@ -95,7 +82,7 @@ PictureFile PictureFile::atHostPath(const fs::path& hostPath) {
 
 // Opened without waiting, so that a FIFO is refused as what it is rather than waited on.
 PictureFile::PictureFile(const fs::path& host, const std::string& name) {
-    const Descriptor file(::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const FileDescriptor file(::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) throw platform::files::failureFor(errno, host, name);
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) throw Failure::fromErrno(errno, name);
