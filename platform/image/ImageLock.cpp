@@ -144,26 +144,19 @@ int ImageWriteLock::openForWriting(const fs::path& image, bool device, const std
 }
 
 void ImageWriteLock::lockDirectly(const fs::path& image, bool device, const std::string& userPath) {
-    fd_ = openForWriting(image, device, userPath);
+    fd_.reset(openForWriting(image, device, userPath));
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    if (::fcntl(fd_, F_OFD_SETLK, &whole) != 0) {
+    if (::fcntl(fd_.get(), F_OFD_SETLK, &whole) != 0) {
         const int error = errno;
-        ::close(fd_);
         if (error == EAGAIN || error == EACCES)
             throw Failure(FailureCode::PermissionDenied, userPath, inUseMessage(image));
         throw Failure::fromErrno(error, userPath);
     }
     // Checked with the lock held, so that a machine starting now finds our lock.
-    if (openForWritingElsewhere(image)) {
-        ::close(fd_);
+    if (openForWritingElsewhere(image))
         throw Failure(FailureCode::PermissionDenied, userPath, inUseMessage(image));
-    }
-}
-
-ImageWriteLock::~ImageWriteLock() {
-    if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace platform::disk

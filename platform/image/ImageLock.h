@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/base/Posix.h"
 #include "platform/image/DiskImage.h"
 
 #include <filesystem>
@@ -25,7 +26,6 @@ public:
     // not be written (for root: when it has no write bit), or the reason it cannot be written.
     ImageWriteLock(const std::filesystem::path& image, const std::string& userPath);
     ImageWriteLock(const VolumeLocation& volume, const std::string& userPath);
-    ~ImageWriteLock();
     ImageWriteLock(const ImageWriteLock&) = delete;
     ImageWriteLock& operator=(const ImageWriteLock&) = delete;
 
@@ -40,7 +40,7 @@ private:
     static int openForWriting(const std::filesystem::path& image, bool device,
                               const std::string& userPath);
     void lockDirectly(const std::filesystem::path& image, bool device, const std::string& userPath);
-    int fd_ = -1;
+    FileDescriptor fd_;
     std::shared_ptr<RawExport> export_;
 };
 
