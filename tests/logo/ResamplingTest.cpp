@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/logo/scaling/Resampling.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vantrel::logo {
 namespace {
@@ -124,6 +128,35 @@ TEST(Scaling, RowByRowGivesExactlyWhatTheWholePictureGives) {
             const Linear& b = whole.pixels[i];
             ASSERT_TRUE(a.red == b.red && a.green == b.green && a.blue == b.blue) << "pixel " << i;
         }
+    }
+}
+
+// An icon blown up to the screen: a filter that rings would draw halos lighter than the ground
+// and darker than the shape along every edge. Neither is at an end of the range, where a halo
+// would be clipped away unseen.
+TEST(Scaling, AnIconEnlargedManyTimesKeepsWithinTheColoursOfItsPixels) {
+    constexpr int shape = 40, ground = 215;
+    for (const QSize size : {QSize(16, 16), QSize(36, 36), QSize(32, 20)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        QImage icon(size, QImage::Format_RGB32);
+        icon.fill(qRgb(ground, ground, ground));
+        QPainter painter(&icon);
+        painter.setPen(QColor(shape, shape, shape));
+        painter.setBrush(QColor(shape, shape, shape));
+        painter.drawEllipse(QRect(2, 2, size.width() / 2, size.height() / 2));
+        painter.drawLine(0, size.height() - 1, size.width() - 1, 0);
+        painter.drawPoint(size.width() - 3, size.height() - 3);
+        painter.end();
+        const ScaledPicture result =
+            scaled(icon, place(size, Fit::Contain, Gravity::Center, logoHeight), qRgb(0, 0, 0));
+        int lightest = 0, darkest = 255;
+        for (const Linear& pixel : result.pixels) {
+            const platform::bitmap::Rgb rgb = rgbOf(pixel);
+            lightest = std::max({lightest, int(rgb.red), int(rgb.green), int(rgb.blue)});
+            darkest = std::min({darkest, int(rgb.red), int(rgb.green), int(rgb.blue)});
+        }
+        EXPECT_EQ(lightest, ground);
+        EXPECT_EQ(darkest, shape);
     }
 }
 

@@ -12,6 +12,9 @@ namespace vantrel::logo {
 namespace {
 
 constexpr int lanczosLobes = 3;
+// Beyond this enlargement Lanczos's rings grow as wide as the source's pixels and show as halos
+// around every edge; a filter without negative lobes never leaves the range of its pixels.
+constexpr double largestLanczosEnlargement = 3;
 // A large reduction first averages whole blocks of source pixels, which is exact and cheap, and
 // leaves the filter at least this many pixels for each stored one: its support, and so its cost,
 // then stays small however large the picture.
@@ -26,10 +29,24 @@ double lanczos(double x) {
     return lanczosLobes * std::sin(px) * std::sin(px / lanczosLobes) / (px * px);
 }
 
+// Linear interpolation between the nearest two pixels.
+double triangle(double x) { return std::max(0.0, 1 - std::abs(x)); }
+
+struct Kernel {
+    double (*weight)(double);
+    double radius;  // in source pixels before widening
+};
+
+Kernel kernelFor(double scale) {
+    if (scale * largestLanczosEnlargement < 1) return {triangle, 1};
+    return {lanczos, lanczosLobes};
+}
+
 Taps tapsFor(int sourceLength, double sourceStart, double sourceSpan, int targetLength) {
     const double scale = sourceSpan / targetLength;
     const double widening = std::max(scale, 1.0);
-    const double support = lanczosLobes * widening;
+    const Kernel kernel = kernelFor(scale);
+    const double support = kernel.radius * widening;
     Taps taps;
     taps.maxCount = static_cast<int>(std::ceil(2 * support)) + 2;
     taps.first.resize(std::size_t(targetLength));
@@ -44,7 +61,7 @@ Taps tapsFor(int sourceLength, double sourceStart, double sourceSpan, int target
         float* weights = &taps.weights[std::size_t(i) * std::size_t(taps.maxCount)];
         double total = 0;
         for (int j = low; j <= high; ++j) {
-            const double weight = lanczos((j + 0.5 - centre) / widening);
+            const double weight = kernel.weight((j + 0.5 - centre) / widening);
             weights[std::clamp(j, 0, sourceLength - 1) - first] += static_cast<float>(weight);
             total += weight;
         }
