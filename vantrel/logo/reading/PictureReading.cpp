@@ -3,6 +3,7 @@
 
 #include "vantrel/logo/reading/JpegCompleteness.h"
 #include "vantrel/logo/reading/PictureFile.h"
+#include "vantrel/logo/reading/PngChunks.h"
 #include "vantrel/logo/reading/PngDecoding.h"
 #include "vantrel/logo/reading/ReducedPngReading.h"
 #include "vantrel/logo/reading/SvgRendering.h"
@@ -158,32 +159,10 @@ QImage readByQt(const QByteArray& bytes, const QByteArray& format, const std::st
     return image;
 }
 
-// sRGB's primaries with the plain 2.2 gamma that image tools write for sRGB pixels.
-bool nearlySrgb(const QColorSpace& space) {
-    return space == QColorSpace(QColorSpace::SRgb) ||
-           (space.primaries() == QColorSpace::Primaries::SRgb &&
-            space.transferFunction() == QColorSpace::TransferFunction::Gamma &&
-            std::abs(space.gamma() - 2.2f) < 0.01f);
-}
-
 // As Qt's image viewer shows it: a picture with a colour profile is converted to sRGB.
 QImage inSrgb(QImage image) {
-    const QColorSpace space = image.colorSpace();
-    if (space.isValid() && !nearlySrgb(space)) image.convertToColorSpace(QColorSpace::SRgb);
+    if (!shownAsSrgb(image.colorSpace())) image.convertToColorSpace(QColorSpace::SRgb);
     return image;
-}
-
-// libpng takes a chunk's length as it stands and then allocates for it: a 300-byte file that
-// claims a 1.6 GB text chunk cost Qt's reader 1.6 GB. Every chunk must end within the file.
-bool pngChunksEndWithinTheFile(const QByteArray& bytes) {
-    constexpr qsizetype signatureLength = 8, framingLength = 12;
-    for (qsizetype at = signatureLength; at + framingLength <= bytes.size();) {
-        const std::uint32_t length = platform::be32(bytesOf(bytes), std::size_t(at));
-        if (length > std::uint64_t(bytes.size() - at - framingLength)) return false;
-        if (bytes.mid(at + 4, 4) == "IEND") return true;
-        at += framingLength + qsizetype(length);
-    }
-    return false;
 }
 
 std::optional<QImage> reducedPngOrRefuse(const QByteArray& bytes, const std::string& typed,
@@ -195,20 +174,33 @@ std::optional<QImage> reducedPngOrRefuse(const QByteArray& bytes, const std::str
     }
 }
 
+// Every decoder takes the PNG's colours as its chunks say, whatever the decoder itself would.
+QImage decodedPng(const QByteArray& bytes, const std::string& typed, const SpareReduction& spare,
+                  RowWatcher* watcher, const ReadingLimits& limits) {
+    // libpng takes a chunk's length as it stands and then allocates for it: a 300-byte file that
+    // claims a 1.6 GB text chunk cost Qt's reader 1.6 GB.
+    const std::optional<PngChunks> chunks = walkPngChunks(bytes);
+    if (!chunks) refuse(typed, QStringLiteral("the file ends before its chunks do"));
+    const QColorSpace colours = colourSpaceOf(*chunks);
+    QImage picture;
+    if (std::optional<QImage> reduced = reducedPngOrRefuse(bytes, typed, spare, limits)) {
+        picture = std::move(*reduced);
+    } else if (std::optional<QImage> fast = decodedTruecolourPng(bytes, limits.budgetBytes, watcher)) {
+        if (watcher) watcher->wholePictureRead();  // in sRGB as it stands: inSrgb keeps it
+        picture = std::move(*fast);
+    } else {
+        picture = readByQt(bytes, "png", typed, spare, limits);
+    }
+    picture.setColorSpace(colours);
+    return picture;
+}
+
 QImage decoded(const QByteArray& bytes, const std::string& typed, const SpareReduction& spare,
                RowWatcher* watcher, const ReadingLimits& limits) {
     if (bytes.isEmpty()) refuse(typed, QStringLiteral("the file is empty"));
     const QByteArray format = formatBySignature(bytes);
-    if (format == "png") {
-        if (!pngChunksEndWithinTheFile(bytes))
-            refuse(typed, QStringLiteral("the file ends before its chunks do"));
-        if (std::optional<QImage> reduced = reducedPngOrRefuse(bytes, typed, spare, limits))
-            return *reduced;
-        if (std::optional<QImage> fast = decodedTruecolourPng(bytes, limits.budgetBytes, watcher)) {
-            if (watcher) watcher->wholePictureRead();  // sRGB as it stands: inSrgb keeps it
-            return *fast;
-        }
-    } else if (format == "jpeg" && !jpegReachesItsEnd(bytes)) {
+    if (format == "png") return decodedPng(bytes, typed, spare, watcher, limits);
+    if (format == "jpeg" && !jpegReachesItsEnd(bytes)) {
         refuse(typed, QStringLiteral("the file ends before its picture does"));
     } else if (format.isEmpty() && looksLikeWebp(bytes)) {
         if (std::optional<QImage> reduced = decodedReducedWebp(bytes, spare, limits.budgetBytes))
@@ -221,6 +213,15 @@ QImage decoded(const QByteArray& bytes, const std::string& typed, const SpareRed
 }
 
 }  // namespace
+
+// Qt names the primaries of a chromaticities chunk or a profile "custom" even when they are sRGB's,
+// which only its comparison finds.
+bool shownAsSrgb(const QColorSpace& space) {
+    if (!space.isValid() || space == QColorSpace(QColorSpace::SRgb)) return true;
+    return space.transferFunction() == QColorSpace::TransferFunction::Gamma &&
+           std::abs(space.gamma() - 2.2f) < 0.01f &&
+           space == QColorSpace(QColorSpace::Primaries::SRgb, space.gamma());
+}
 
 QImage readPicture(const QByteArray& bytes, const std::string& name, const SpareReduction& spare,
                    RowWatcher* watcher, const ReadingLimits& limits) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColorSpace>
 #include <QImage>
 #include <QSize>
 
@@ -40,6 +41,11 @@ public:
     // The rows told since row 0 make the picture that is read, as it is returned.
     virtual void wholePictureRead() = 0;
 };
+
+// Whether pixels in `space` are shown as they stand: sRGB, sRGB's primaries with the plain gamma
+// of 2.2 that image tools write beside sRGB pixels, or no colour space at all. Every other picture
+// is converted to sRGB as it is read.
+bool shownAsSrgb(const QColorSpace& space);
 
 // The picture at a DOS or host path, in one of Qt's 32- or 64-bit formats or any other that
 // QImage converts. A missing, unreadable, damaged, cut or oversized file, or one in a format not

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/logo/reading/PngDecoding.h"
 
+#include "vantrel/logo/reading/PngChunks.h"
 #include "vantrel/logo/reading/PngRowInflation.h"
 
 #include "platform/base/ByteOrder.h"
@@ -59,70 +60,25 @@ std::optional<Header> headerOf(const unsigned char* data, std::uint32_t length) 
     return header;
 }
 
-// The header and the chunks of a whole file, in order. A colour key, an orientation, a colour
-// profile or a gamma and primaries other than sRGB's (Qt converts them), image data chunks apart,
-// any other critical chunk or a broken checksum leaves the file to Qt.
+// The header and the chunks of a whole file, in order. A colour key, an orientation, colours
+// other than sRGB's (Qt converts them), image data chunks apart, any other critical chunk or a
+// broken checksum leaves the file to Qt.
 struct Chunks {
     Header header;
     std::vector<PngChunk> all;
     std::size_t compressedLength = 0;
 };
 
-// The gamma and primaries that image tools write beside sRGB pixels (ImageMagick always does),
-// within a thousandth: such a file is shown as sRGB.
-bool nearly(std::uint32_t value, std::uint32_t expected) {
-    return value + 100 >= expected && value <= expected + 100;
-}
-
-bool isSrgbGamma(const unsigned char* data, std::uint32_t length) {
-    return length == 4 && nearly(platform::be32({data, length}, 0), 45455);
-}
-
-bool isSrgbChromaticity(const unsigned char* data, std::uint32_t length) {
-    static constexpr std::uint32_t srgb[] = {31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000};
-    if (length != std::size(srgb) * 4) return false;
-    for (std::size_t i = 0; i < std::size(srgb); ++i)
-        if (!nearly(platform::be32({data, length}, 4 * i), srgb[i])) return false;
-    return true;
-}
-
 std::optional<Chunks> chunksOf(QByteArrayView file) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
-    const std::size_t size = std::size_t(file.size());
-    if (size < signatureLength || std::memcmp(bytes, "\x89PNG\r\n\x1a\n", signatureLength) != 0)
+    std::optional<PngChunks> walked = walkPngChunks(file);
+    if (!walked || walked->headerCount != 1 || walked->header.isNull()) return std::nullopt;
+    const std::optional<Header> header =
+        headerOf(reinterpret_cast<const unsigned char*>(walked->header.data()),
+                 std::uint32_t(walked->header.size()));
+    if (!header || walked->compressedLength == 0 || walked->imageDataApart || walked->transparencyKey ||
+        walked->orientation || walked->otherCriticalChunk || !shownAsSrgb(colourSpaceOf(*walked)))
         return std::nullopt;
-    std::optional<Header> header;
-    std::vector<PngChunk> all;
-    std::size_t compressedLength = 0;
-    bool inIdat = false, idatEnded = false;  // the image data chunks must follow one another
-    for (std::size_t at = signatureLength; size - at >= 12;) {
-        const std::uint32_t length = platform::be32({bytes, size}, at);
-        if (length > size - at - 12) return std::nullopt;
-        const unsigned char* type = bytes + at + 4;
-        const unsigned char* data = type + 4;
-        const auto is = [&](const char* name) { return std::memcmp(type, name, 4) == 0; };
-        if (is("IHDR")) {
-            if (header) return std::nullopt;
-            header = headerOf(data, length);
-            if (!header) return std::nullopt;
-        } else if (is("IDAT")) {
-            if (!header || idatEnded) return std::nullopt;
-            compressedLength += length;
-            inIdat = true;
-        } else if (is("IEND")) {
-            if (!header || compressedLength == 0) return std::nullopt;
-            return Chunks{*header, std::move(all), compressedLength};
-        } else if ((is("gAMA") && !isSrgbGamma(data, length)) ||
-                   (is("cHRM") && !isSrgbChromaticity(data, length)) || is("tRNS") || is("eXIf") ||
-                   is("iCCP") || !(type[0] & 0x20)) {
-            return std::nullopt;
-        }
-        all.push_back({QByteArrayView(type, qsizetype(length) + 4),
-                       platform::be32({data, length + 4}, length), is("IDAT")});
-        if (!is("IDAT") && inIdat) idatEnded = true;
-        at += std::size_t(length) + 12;
-    }
-    return std::nullopt;
+    return Chunks{*header, std::move(walked->all), walked->compressedLength};
 }
 
 unsigned char paeth(int left, int up, int upLeft) {

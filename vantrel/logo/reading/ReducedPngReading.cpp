@@ -5,9 +5,6 @@
 
 #include "platform/bitmap/Bitmap.h"
 
-#include <QColorSpace>
-#include <QPointF>
-
 #include <png.h>
 
 #include <algorithm>
@@ -118,27 +115,6 @@ bool readRows(png_structp png, png_infop info, unsigned char* row, BlockAverager
     return true;
 }
 
-// As Qt's PNG reader takes them: sRGB, else the ICC profile, else the gamma and primaries.
-QColorSpace colourSpaceOf(png_structp png, png_infop info) {
-    if (png_get_valid(png, info, PNG_INFO_sRGB)) return QColorSpace(QColorSpace::SRgb);
-    png_charp name = nullptr;
-    int compression = 0;
-    png_bytep profile = nullptr;
-    png_uint_32 length = 0;
-    if (png_get_iCCP(png, info, &name, &compression, &profile, &length))
-        return QColorSpace::fromIccProfile(
-            QByteArray(reinterpret_cast<const char*>(profile), qsizetype(length)));
-    double gamma = 0;
-    if (!png_get_gAMA(png, info, &gamma) || gamma <= 0) return {};
-    double white[2], red[2], green[2], blue[2];
-    if (png_get_cHRM(png, info, &white[0], &white[1], &red[0], &red[1], &green[0], &green[1], &blue[0],
-                     &blue[1]))
-        return QColorSpace(QPointF(white[0], white[1]), QPointF(red[0], red[1]),
-                           QPointF(green[0], green[1]), QPointF(blue[0], blue[1]),
-                           QColorSpace::TransferFunction::Gamma, float(1 / gamma));
-    return QColorSpace(QColorSpace::Primaries::SRgb, float(1 / gamma));
-}
-
 }  // namespace
 
 std::optional<QImage> reducedPng(QByteArrayView file, const SpareReduction& spare,
@@ -175,9 +151,7 @@ std::optional<QImage> reducedPng(QByteArrayView file, const SpareReduction& spar
     BlockAverager averager(size, k, deep, opaque, order);
     std::vector<unsigned char> row(static_cast<std::size_t>(rowBytes));
     if (!readRows(png, info, row.data(), averager)) throw DamagedPng(input.error);
-    QImage reduced = std::move(averager).picture();
-    reduced.setColorSpace(colourSpaceOf(png, info));
-    return reduced;
+    return std::move(averager).picture();
 }
 
 }  // namespace vantrel::logo

@@ -21,8 +21,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The PNG reduced by k = floor(spare(size)) on each side, in RGBA64 (RGBX64 when opaque) sRGB
-// values with straight alpha, tagged with the colour space of the file's profile or gamma; an
+// The PNG reduced by k = floor(spare(size)) on each side, in RGBA64 (RGBX64 when opaque) values
+// of the file's own colours (PngChunks.h says which) with straight alpha, untagged; an
 // interlaced file gives the same picture as the plain file of its pixels. Left to the other readers
 // (std::nullopt): a file that takes no more than the limits' reducedBeyondBytes to decode whole,
 // one not worth reducing (k < 2), or one whose reduced reading would need more than their
