@@ -2,6 +2,8 @@
 #include "vantrel/logo/reading/WebpDecoding.h"
 
 #include "vantrel/logo/LogoSource.h"
+#include "vantrel/logo/reading/PictureReading.h"
+#include "vantrel/logo/scaling/BlockAveraging.h"
 
 #include "platform/base/Failure.h"
 
@@ -16,6 +18,7 @@
 #include <webp/encode.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace vantrel::logo {
@@ -42,14 +45,14 @@ QImage detailedPicture(QSize size, bool transparent) {
     return picture;
 }
 
-// Lossless, as Qt's writer makes a WebP at quality 100, but with libwebp's least effort, which
-// makes a large picture in a fraction of the time; without a colour profile.
-QByteArray losslessWebp(const QImage& picture) {
+// Lossless, as Qt's writer makes a WebP at quality 100, or lossy at `quality`, but with libwebp's
+// least effort, which makes a large picture in a fraction of the time; without a colour profile.
+QByteArray webpOf(const QImage& picture, int quality = 100) {
     const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
     WebPConfig config;
     EXPECT_TRUE(WebPConfigInit(&config));
-    config.lossless = 1;
-    config.quality = 0;
+    config.lossless = quality == 100 ? 1 : 0;
+    config.quality = quality == 100 ? 0 : float(quality);
     config.method = 0;
     WebPPicture webp;
     EXPECT_TRUE(WebPPictureInit(&webp));
@@ -112,18 +115,18 @@ TEST(WebpDecoding, ASmallOrUnreducedPictureHasQtsOwnPixelsAndFormat) {
     }
 }
 
-TEST(WebpDecoding, ALargePictureIsDecodedAtItsReducedSizeEachSideRoundedUp) {
+TEST(WebpDecoding, ALargePictureIsReducedByWholeBlocksEachSideRoundedUp) {
     struct Case {
         QSize file;
         double factor;
         QSize decoded;
     };
-    for (const Case& c : {Case{{2000, 1500}, 2.5, {800, 600}}, Case{{2000, 1499}, 3, {667, 500}},
+    for (const Case& c : {Case{{2000, 1500}, 2.5, {1000, 750}}, Case{{2000, 1499}, 3, {667, 500}},
                           Case{{3000, 2}, 4, {750, 1}}}) {
         SCOPED_TRACE(testing::Message()
                      << c.file.width() << " x " << c.file.height() << " / " << c.factor);
         const QImage picture = detailedPicture(c.file, false);
-        const QByteArray webp = losslessWebp(picture);
+        const QByteArray webp = webpOf(picture);
         const std::optional<QImage> decoded =
             decodedReducedWebp(webp, constantly(c.factor), plentyOfBytes);
         ASSERT_TRUE(decoded);
@@ -134,11 +137,13 @@ TEST(WebpDecoding, ALargePictureIsDecodedAtItsReducedSizeEachSideRoundedUp) {
     }
 }
 
-TEST(WebpDecoding, APictureBeyondTheByteLimitAtItsReducedSizeIsLeftToQt) {
-    const QByteArray webp = losslessWebp(detailedPicture({2000, 1500}, false));
-    const std::int64_t reducedBytes = 800 * 600 * 4;
-    EXPECT_FALSE(decodedReducedWebp(webp, constantly(2.5), reducedBytes - 1));
-    EXPECT_TRUE(decodedReducedWebp(webp, constantly(2.5), reducedBytes));
+// Decoded whole, then reduced.
+TEST(WebpDecoding, APictureBeyondTheByteLimitToDecodeAndReduceIsLeftToQt) {
+    const QByteArray webp = webpOf(detailedPicture({2000, 1500}, false));
+    const std::int64_t bytes =
+        2000 * 1500 * 4 + BlockAverager::bytesHeld({2000, 1500}, 2, BlockAverager::RowOrder::TopToBottom);
+    EXPECT_FALSE(decodedReducedWebp(webp, constantly(2.5), bytes - 1));
+    EXPECT_TRUE(decodedReducedWebp(webp, constantly(2.5), bytes));
 }
 
 // Logos made from the WebP and from the PNG of one picture, each read as mklogo reads it.
@@ -156,10 +161,75 @@ TEST(WebpReading, ALargeWebpConvertsAsThePngOfThePictureDoes) {
         ConversionOptions options;
         options.fit = c.fit;
         options.background = qRgb(250, 240, 20);
-        LogoSource webp = LogoSource::fromBytes(losslessWebp(picture), "picture.webp", nullptr, options);
+        LogoSource webp = LogoSource::fromBytes(webpOf(picture), "picture.webp", nullptr, options);
         LogoSource png = LogoSource::fromBytes(encoded(picture, "png"), "picture.png", nullptr, options);
-        EXPECT_EQ(webp.decodedSize(), QSize(800, 600));
+        EXPECT_EQ(webp.decodedSize(), QSize(1000, 750));
         EXPECT_LT(meanDifference(toImage(webp.convert(options)), toImage(png.convert(options))), 2);
+    }
+}
+
+// A wallpaper's grain: a gradient under fine light and dark detail a pixel or two across,
+// which a reduction must average as light does.
+QImage grainedPicture(QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const unsigned hash = (unsigned(x) * 2654435761u) ^ (unsigned(y) * 40503u);
+            const int grain = ((x + y) % 2 == 0 ? 50 : -50) + int((hash >> 13) % 31) - 15;
+            const auto level = [&](int base) { return std::clamp(base + grain, 0, 255); };
+            line[x] =
+                qRgb(level(60 + 140 * x / size.width()), level(120), level(200 - 120 * y / size.height()));
+        }
+    }
+    return picture;
+}
+
+struct LevelDifference {
+    double mean;  // of the first picture's levels less the second's
+    double psnr;  // in dB
+};
+
+LevelDifference difference(const ScaledPicture& first, const ScaledPicture& second) {
+    EXPECT_EQ(first.pixels.size(), second.pixels.size());
+    double sum = 0, squares = 0;
+    for (std::size_t i = 0; i < first.pixels.size(); ++i) {
+        const platform::bitmap::Rgb a = rgbOf(first.pixels[i]), b = rgbOf(second.pixels[i]);
+        for (const int d : {a.red - b.red, a.green - b.green, a.blue - b.blue}) {
+            sum += d;
+            squares += d * d;
+        }
+    }
+    const double samples = 3.0 * double(first.pixels.size());
+    return {sum / samples, squares == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * samples / squares)};
+}
+
+// Read reduced, and decoded whole as Qt's reader decodes it: scaled for the screen, each gives
+// the same picture.
+TEST(WebpReading, AReducedReadingHasTheColoursOfTheWholeDecoding) {
+    struct Case {
+        const char* name;
+        QSize size;
+        int quality;
+    };
+    for (const Case& c :
+         {Case{"lossless, halved", {2000, 1500}, 100}, Case{"lossy, a third", {2400, 1800}, 90}}) {
+        SCOPED_TRACE(c.name);
+        const QImage picture = grainedPicture(c.size);
+        const QByteArray webp = webpOf(picture, c.quality);
+        const SpareReduction spare = [](QSize size) {
+            return spareReduction(size, Fit::Contain, logoHeight);
+        };
+        const QImage reduced = readPicture(webp, "grain.webp", spare);
+        ASSERT_LT(reduced.width(), c.size.width() / 2 + 1);
+        const QImage whole = QImage::fromData(webp, "webp");
+        const auto screen = [](const QImage& image) {
+            return scaled(image, place(image.size(), Fit::Contain, Gravity::Center, logoHeight),
+                          qRgb(0, 0, 0));
+        };
+        const LevelDifference apart = difference(screen(reduced), screen(whole));
+        EXPECT_LT(std::abs(apart.mean), 0.1);
+        EXPECT_GT(apart.psnr, 45);
     }
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/logo/reading/WebpDecoding.h"
 
+#include "vantrel/logo/scaling/BlockAveraging.h"
+
 #include <QSysInfo>
 
 #include <webp/decode.h>
@@ -18,16 +20,38 @@ bool hasColourProfile(QByteArrayView file) {
     return file.size() > 20 && file.sliced(12, 4) == "VP8X" && (file[20] & iccFlag) != 0;
 }
 
-// Each side rounded up, so that the decoded picture keeps the file's proportions.
-QSize reducedSize(QSize full, double factor) {
-    if (!(factor > 1)) return full;
-    const auto reduced = [factor](int side) { return std::clamp(int(std::ceil(side / factor)), 1, side); };
-    return {reduced(full.width()), reduced(full.height())};
+// The side of the blocks that are averaged into one pixel; 1 when not worth reducing.
+int reductionOf(QSize full, double spare) {
+    if (!(spare >= 2)) return 1;
+    return int(std::min(std::floor(spare), double(std::max(full.width(), full.height()))));
 }
 
 // In memory as Qt's 32-bit formats hold their pixels, so that libwebp writes into the picture.
 constexpr WEBP_CSP_MODE qtByteOrder =
     QSysInfo::ByteOrder == QSysInfo::LittleEndian ? MODE_BGRA : MODE_ARGB;
+
+// Whole, into `picture`, whose size is the file's.
+bool decodeInto(QImage& picture, WEBP_CSP_MODE mode, const std::uint8_t* data, std::size_t length,
+                WebPDecoderConfig& config) {
+    config.options.use_threads = 1;
+    config.output.colorspace = mode;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = picture.bits();
+    config.output.u.RGBA.stride = int(picture.bytesPerLine());
+    config.output.u.RGBA.size = std::size_t(picture.sizeInBytes());
+    const VP8StatusCode status = WebPDecode(data, length, &config);
+    WebPFreeDecBuffer(&config.output);
+    return status == VP8_STATUS_OK;
+}
+
+// libwebp's own scaled decoding averages sRGB values, which darkens every fine bright detail:
+// the file is decoded whole and each block of k x k pixels averaged in linear light.
+QImage averagedInBlocks(const QImage& whole, int k, bool opaque) {
+    BlockAverager averager(whole.size(), k, false, opaque, BlockAverager::RowOrder::TopToBottom);
+    for (int y = 0; y < whole.height(); ++y)
+        averager.add(whole.constScanLine(y), {y, 0, 1, whole.width()});
+    return std::move(averager).picture();
+}
 
 }  // namespace
 
@@ -45,25 +69,21 @@ std::optional<QImage> decodedReducedWebp(QByteArrayView file, const SpareReducti
     if (WebPGetFeatures(data, length, &config.input) != VP8_STATUS_OK || config.input.has_animation)
         return std::nullopt;
     const QSize full(config.input.width, config.input.height);
-    const QSize size = reducedSize(full, spare(full));
-    if (std::int64_t{size.width()} * size.height() * 4 > byteLimit) return std::nullopt;
-    QImage picture(size, config.input.has_alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (picture.isNull()) return std::nullopt;
-    if (size != full) {
-        config.options.use_scaling = 1;
-        config.options.scaled_width = size.width();
-        config.options.scaled_height = size.height();
+    const bool opaque = !config.input.has_alpha;
+    const int k = reductionOf(full, spare(full));
+    const std::int64_t wholeBytes = std::int64_t{full.width()} * full.height() * 4;
+    const std::int64_t held =
+        k == 1 ? 0 : BlockAverager::bytesHeld(full, k, BlockAverager::RowOrder::TopToBottom);
+    if (wholeBytes + held > byteLimit) return std::nullopt;
+    if (k == 1) {
+        QImage picture(full, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+        if (picture.isNull() || !decodeInto(picture, qtByteOrder, data, length, config))
+            return std::nullopt;
+        return picture;
     }
-    config.options.use_threads = 1;
-    config.output.colorspace = qtByteOrder;
-    config.output.is_external_memory = 1;
-    config.output.u.RGBA.rgba = picture.bits();
-    config.output.u.RGBA.stride = int(picture.bytesPerLine());
-    config.output.u.RGBA.size = std::size_t(picture.sizeInBytes());
-    const VP8StatusCode status = WebPDecode(data, length, &config);
-    WebPFreeDecBuffer(&config.output);
-    if (status != VP8_STATUS_OK) return std::nullopt;
-    return picture;
+    QImage whole(full, QImage::Format_RGBA8888);
+    if (whole.isNull() || !decodeInto(whole, MODE_RGBA, data, length, config)) return std::nullopt;
+    return averagedInBlocks(whole, k, opaque);
 }
 
 }  // namespace vantrel::logo
