@@ -171,10 +171,9 @@ TEST(SvgRendering, DrawsAtTheSizeTheScreenNeedsWhateverItsOwnSize) {
         return spareReduction(claimed, Fit::Contain, 400);
     };
     for (const int side : {16, 1000, 100000}) {
-        const std::optional<QImage> drawn = renderedSvg(drawingOf(side), contained);
-        ASSERT_TRUE(drawn) << side;
-        EXPECT_GE(drawn->height(), 2 * 400) << side;
-        EXPECT_LE(drawn->height(), 4096) << side;
+        const QSize size = SvgDrawing(drawingOf(side)).renderingSize(contained);
+        EXPECT_GE(size.height(), 2 * 400) << side;
+        EXPECT_LE(size.height(), 4096) << side;
     }
 }
 

@@ -195,6 +195,19 @@ QImage decodedPng(const QByteArray& bytes, const std::string& typed, const Spare
     return picture;
 }
 
+QImage renderedSvgOrRefuse(const QByteArray& bytes, const std::string& typed, const SpareReduction& spare,
+                           const ReadingLimits& limits) {
+    try {
+        const SvgDrawing drawing(bytes);
+        const QSize size = drawing.renderingSize(spare);
+        refuseBeyondBudget(typed, size, QImage::Format_ARGB32, limits);
+        return drawing.rendered(size);
+    } catch (const DamagedSvg& damage) {
+        refuse(typed,
+               QStringLiteral("the SVG drawing is damaged (%1)").arg(QString::fromUtf8(damage.what())));
+    }
+}
+
 QImage decoded(const QByteArray& bytes, const std::string& typed, const SpareReduction& spare,
                RowWatcher* watcher, const ReadingLimits& limits) {
     if (bytes.isEmpty()) refuse(typed, QStringLiteral("the file is empty"));
@@ -206,8 +219,7 @@ QImage decoded(const QByteArray& bytes, const std::string& typed, const SpareRed
         if (std::optional<QImage> reduced = decodedReducedWebp(bytes, spare, limits.budgetBytes))
             return *reduced;
     } else if (format.isEmpty() && looksLikeSvg(bytes)) {
-        if (std::optional<QImage> drawing = renderedSvg(bytes, spare)) return *drawing;
-        refuse(typed, QStringLiteral("the SVG drawing is damaged"));
+        return renderedSvgOrRefuse(bytes, typed, spare, limits);
     }
     return readByQt(bytes, format, typed, spare, limits);
 }
