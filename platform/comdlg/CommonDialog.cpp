@@ -49,8 +49,7 @@ bool fileChosen(CommonDialog& dialog, void (CommonDialog::*show)()) {
 }
 
 QString dosFileName(const CommonDialog& dialog) {
-    if (!dialog.FileName.startsWith(u'/')) return dialog.FileName;
-    return QString::fromStdString(dosPathOf(dialog.FileName.toStdString()));
+    return QString::fromStdString(shownPath(dialog.FileName.toStdString()));
 }
 
 // Every action of the control cancels by the same failure.

@@ -114,6 +114,20 @@ DosLocation locateOnDrive(char letter, std::string_view rest, const std::string&
     return {appendMatched(std::move(folder), components(rest, true)), std::nullopt, {}};
 }
 
+// The names below a drive's folder as a DOS path on that drive; nothing when one of them holds a
+// backslash, which would read back as two names.
+std::optional<std::string> onDriveAs(char letter, fs::path::iterator name, fs::path::iterator end) {
+    std::string dosPath{letter, ':', '\\'};
+    for (; name != end; ++name) {
+        const std::string part = name->string();
+        if (part.empty()) continue;
+        if (part.find('\\') != std::string::npos) return std::nullopt;
+        if (dosPath.back() != '\\') dosPath += '\\';
+        dosPath += part;
+    }
+    return dosPath;
+}
+
 Failure noHostPath(const std::string& typed, const fs::path& image) {
     return Failure(FailureCode::PathFileAccess, typed,
                    "the drive is the disk image " + image.string() + ", not a folder");
@@ -191,15 +205,17 @@ std::string dosPathOf(const fs::path& hostPath) {
             std::mismatch(folder.begin(), folder.end(), host.begin(), host.end());
         const std::ptrdiff_t depth = std::distance(folder.begin(), folder.end());
         if (inFolder != folder.end() || depth <= bestDepth) continue;
-        bestDepth = depth;
-        best = std::string{letter, ':', '\\'};
-        for (auto part = below; part != host.end(); ++part) {
-            if (part->empty()) continue;
-            if (best.back() != '\\') best += '\\';
-            best += part->string();
+        if (std::optional<std::string> onDrive = onDriveAs(letter, below, host.end())) {
+            bestDepth = depth;
+            best = std::move(*onDrive);
         }
     }
     return best;
+}
+
+std::string shownPath(std::string_view path) {
+    if (path.empty() || path.front() != '/') return std::string(path);
+    return dosPathOf(fs::path(path));
 }
 
 std::string withDosPath(const Failure& failure) {

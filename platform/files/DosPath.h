@@ -52,8 +52,12 @@ std::filesystem::path resolveDosPath(std::string_view dosPath);
 class Failure;
 
 // The DOS path that shows a host path to the user: on the drive whose folder holds it (the
-// deepest such folder; z: is the host's root). The host path itself when no drive holds it.
+// deepest such folder; z: is the host's root). The host path itself when no drive holds it, or
+// when a name in it holds a backslash.
 std::string dosPathOf(const std::filesystem::path& hostPath);
+// A path as the user is shown it: a host path ("/...") as dosPathOf shows it; a DOS path, a bare
+// name or any other text as it is.
+std::string shownPath(std::string_view path);
 // The failure's description, naming its path as a DOS path when that is a host path.
 std::string withDosPath(const Failure& failure);
 

@@ -82,6 +82,13 @@ TEST_F(DosPathTest, HostPathsAreShownOnTheDriveThatHoldsThem) {
             c.expected.front() == '/' ? fs::path(c.expected) : sandbox.root() / c.expected;
         EXPECT_EQ(platform::dosPathOf(host), c.dosPath) << host;
     }
+    // "z:\...\a\b.bmp" would name b.bmp in the folder a: such a name keeps its host path.
+    const fs::path slashed = sandbox.work() / "a\\b.bmp";
+    EXPECT_EQ(platform::dosPathOf(slashed), slashed.string());
+    EXPECT_EQ(platform::shownPath(slashed.string()), slashed.string());
+    EXPECT_EQ(platform::shownPath((sandbox.driveC() / "x.bmp").string()), "c:\\x.bmp");
+    for (const char* asItIs : {"c:\\x.bmp", "picture.bmp", ""})
+        EXPECT_EQ(platform::shownPath(asItIs), asItIs);
     const Failure notFound(FailureCode::PathNotFound, (sandbox.driveC() / "Windows").string());
     EXPECT_EQ(platform::withDosPath(notFound), "Path not found: c:\\Windows");
     const Failure typed(FailureCode::PathNotFound, "q:\\x", "no such drive");
