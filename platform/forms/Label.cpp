@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/forms/Label.h"
 
+#include "platform/forms/PathElision.h"
+
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QTextDocument>
@@ -91,16 +93,18 @@ void Label::render() {
 }
 
 void Label::showElided(const QString& shown) {
-    const QString elided = fontMetrics().elidedText(shown, Qt::ElideMiddle, contentsRect().width());
+    const QString elided = elidePath(shown, fontMetrics(), contentsRect().width());
     setText(elided);
     setToolTip(elided == shown ? QString() : shown);
 }
 
-// Qt shows a tip that looks like markup as rich text; a caption is shown as its characters.
+// Qt shows a tip that looks like markup as rich text; a caption is shown as its characters, and a
+// path with blanks on one line (Qt would wrap a rich tip at them).
 bool Label::event(QEvent* event) {
     if (event->type() != QEvent::ToolTip || toolTip().isEmpty()) return QLabel::event(event);
     QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
-                       Qt::convertFromPlainText(toolTip(), Qt::WhiteSpaceNoWrap), this);
+                       QStringLiteral("<p style='white-space:pre'>%1</p>").arg(toolTip().toHtmlEscaped()),
+                       this);
     return true;
 }
 

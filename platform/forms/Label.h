@@ -31,8 +31,9 @@ public:
     void showWholeLines();
     // The height at which such a label shows every line of a caption at its width.
     int heightForAllLines(const QString& caption) const;
-    // For paths on a line of their own: a caption too wide for the label keeps its start and its
-    // end around "…", and its tooltip shows it whole.
+    // For paths on a line of their own: a caption too wide for the label keeps its file's name
+    // whole and shortens the folders before it in the middle (elidePath), and its tooltip shows it
+    // whole.
     void elideInTheMiddle();
 
 signals:

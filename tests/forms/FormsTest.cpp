@@ -214,6 +214,13 @@ TEST_F(FormsTest, TextThatLooksLikeMarkupIsShownAsItsCharacters) {
     QApplication::sendEvent(&path, &hovered);
     EXPECT_EQ(readOf(shownTip()).toStdString(), markup.toStdString());
     QToolTip::hideText();
+
+    // A path's blanks do not wrap it.
+    path.setCaption(QStringLiteral("c:\\My Pictures\\Holidays 2026\\Summer at the lake\\sunset.bmp"));
+    QApplication::sendEvent(&path, &hovered);
+    ASSERT_NE(shownTip(), nullptr);
+    EXPECT_LT(shownTip()->sizeHint().height(), 2 * shownTip()->fontMetrics().height());
+    QToolTip::hideText();
 }
 
 TEST_F(FormsTest, UncaughtFailureIsReportedWithNumberAndTheProgramGoesOn) {

@@ -72,24 +72,37 @@ TEST_F(SelectionTest, TheDialogAsksForBitmapsAndALogoIsSelectedWithoutAWord) {
 }
 
 // The prompt's "&" marks its access key; a path's is part of a name. A path too long for the label
-// wraps, and the label shows only lines that fit whole.
-TEST_F(SelectionTest, ThePathLabelShowsAPathAsItIsInWholeLines) {
+// keeps its file's name whole and gives up the middle of its folders; the tip shows it whole.
+TEST_F(SelectionTest, ThePathLabelKeepsTheFilesNameInSightAndTipsTheWholePath) {
     EXPECT_EQ(main->Label1->text(), "Select A Bitmap Or Drag It To The Space Above.");
+    EXPECT_TRUE(main->Label1->toolTip().isEmpty());
     writeFile(driveC() / "R&D.bmp", logoBitmap(kSelectedColour));
     chooseInDialog("c:\\R&D.bmp");
     EXPECT_EQ(main->Label1->text(), "c:\\R&D.bmp");
+    EXPECT_TRUE(main->Label1->toolTip().isEmpty()) << "a path shown whole needs no tip";
 
-    const QString longPath =
-        QStringLiteral("c:\\") + QStringLiteral("pictures\\").repeated(12) + "R&D.bmp";
-    main->Label1->setCaption(longPath);
-    const QStringList lines = main->Label1->text().split(u'\n');
+    struct Case {
+        const char* what;
+        QString path;
+        QString shownEnd;  // what the label shows at its end
+    };
+    const Case cases[] = {
+        {"long folders", "c:\\" + QStringLiteral("pictures\\").repeated(12) + "R&D.bmp", "\\R&D.bmp"},
+        {"a long folder", "z:\\home\\" + QString(120, u'f') + "\\holiday photo.bmp",
+         "\\holiday photo.bmp"},
+        {"a name too long for the label", "c:\\pics\\" + QString(120, u'n') + ".bmp", "nnn.bmp"},
+    };
     const QFontMetrics metrics(main->Label1->font());
-    const QRect area = main->Label1->contentsRect();
-    EXPECT_LE(lines.size() * metrics.height(), std::max(area.height(), metrics.height()));
-    for (const QString& line : lines)
-        EXPECT_LE(metrics.horizontalAdvance(line), area.width()) << line.toStdString();
-    EXPECT_TRUE(longPath.startsWith(lines.join(QString())));
-    EXPECT_LT(lines.join(QString()).size(), longPath.size()) << "the rest is hidden, not cut through";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        main->Label1->setCaption(c.path);
+        const QString shown = main->Label1->text();
+        EXPECT_LE(metrics.horizontalAdvance(shown), main->Label1->contentsRect().width());
+        EXPECT_TRUE(shown.startsWith(c.path.left(3))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(c.shownEnd)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(u'\u2026')) << shown.toStdString();
+        EXPECT_EQ(main->Label1->toolTip(), c.path);
+    }
 }
 
 TEST_F(SelectionTest, OnlyTheLengthIsCompared) {

@@ -62,7 +62,7 @@ void Form1::createControls() {
     Frame2 = platform::makeFrame(area, QStringLiteral("File Path"), {120, 3600, 4335, 615});
     Label1 =
         new platform::Label(Frame2, state::selectionPrompt(), {120, 240, 3855, 255}, Qt::AlignHCenter);
-    Label1->showWholeLines();
+    Label1->elideInTheMiddle();  // a long path keeps its file's name in sight
     Get_File_Path = platform::makeButton(Frame2, QStringLiteral("..."), {3960, 240, 255, 255});
     Label3 = new platform::Label(area, QStringLiteral("Vantrel Version 3.1.32 11-4-97"),
                                  {4800, 0, 1815, 495}, Qt::AlignHCenter);
