@@ -10,6 +10,9 @@
 
 #include <QUrl>
 
+#include <functional>
+#include <utility>
+
 namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -151,6 +154,43 @@ TEST_F(SelectionTest, AChosenFileIsShownAsADosPathOnItsDrive) {
     EXPECT_TRUE(holds(startupScreen(), logoBitmap(kSelectedColour)));
 }
 
+// The dialog, a drop, and what the logo maker's Save and the command line hand over: each is shown
+// as a DOS path on its drive. A name with a backslash has no DOS path (it would read back as two
+// names): its host path is shown, and it is the file that Change copies.
+TEST_F(SelectionTest, AFileIsShownAsADosPathHoweverItIsNamed) {
+    const fs::path onC = driveC() / "pics" / "R&D.bmp";
+    const fs::path outside = writeSelection("photo.bmp", logoBitmap(kSelectedColour));
+    const fs::path slashed = writeSelection("a\\b.bmp", logoBitmap(kSelectedColour));
+    writeFile(onC, logoBitmap(kSelectedColour));
+    writeFile(home() / "pictures" / "a" / "b.bmp", logoBitmap(kStartupColour));  // what z: would read
+    struct Road {
+        const char* what;
+        std::function<void(const QString&)> choose;
+    };
+    const Road roads[] = {
+        {"dialog", [this](const QString& path) { chooseInDialog(path); }},
+        {"drop", [this](const QString& path) { dropFiles({path}); }},
+        {"another window", [this](const QString& path) { main->selectPath(path); }},
+    };
+    const std::pair<fs::path, QString> files[] = {
+        {onC, QStringLiteral("c:\\pics\\R&D.bmp")},
+        {outside, shownPath(outside)},
+        {slashed, text(slashed)},
+    };
+    ASSERT_TRUE(files[1].second.startsWith("z:\\")) << files[1].second.toStdString();
+    for (const Road& road : roads) {
+        for (const auto& [file, shown] : files) {
+            SCOPED_TRACE(std::string(road.what) + " " + file.string());
+            fs::remove(startupScreen());
+            road.choose(text(file));
+            EXPECT_EQ(main->Label1->caption(), shown);
+            main->chstart->click();
+            EXPECT_TRUE(holds(startupScreen(), logoBitmap(kSelectedColour)));
+        }
+    }
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
 TEST_F(SelectionTest, CancelKeepsTheEarlierSelection) {
     const fs::path logo = writeSelection("logo.bmp", logoBitmap(kSelectedColour));
     chooseInDialog(text(logo));
@@ -246,13 +286,13 @@ TEST_F(SelectionTest, ADropSelectsTheFirstReadableFileAndIgnoresEverythingElse) 
     EXPECT_FALSE(main->chstart->isEnabled());
 
     dropFiles({text(first), text(second), text(words)});
-    EXPECT_EQ(main->Label1->caption(), text(first));
+    EXPECT_EQ(main->Label1->caption(), shownPath(first));
     EXPECT_EQ(previewColour(), kSelectedColour);
     EXPECT_TRUE(changeButtonsEnabled());
     EXPECT_THAT(messages(), IsEmpty());
 
     dropFiles({text(words)});
-    EXPECT_EQ(main->Label1->caption(), text(first));
+    EXPECT_EQ(main->Label1->caption(), shownPath(first));
     EXPECT_EQ(previewColour(), kSelectedColour);
     EXPECT_THAT(messages(), IsEmpty());
     main->chstart->click();
@@ -281,7 +321,7 @@ TEST_F(SelectionTest, EveryBitmapOfTheSuiteIsShownOrRefusedThroughDropAndDialog)
             main->open->setPicture({});
             fakes.messageBoxes.texts.clear();
             dropFiles({path});
-            EXPECT_EQ(main->Label1->caption(), readable ? path : kPrompt);
+            EXPECT_EQ(main->Label1->caption(), readable ? shownPath(file) : kPrompt);
             EXPECT_EQ(main->open->picture().isNull(), !readable);
             EXPECT_EQ(messages().size(), readable ? 1u : 0u) << "the size warning only";
 

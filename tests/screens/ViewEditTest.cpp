@@ -74,11 +74,11 @@ TEST_F(ViewEditTest, EditHandsTheSelectedPathToStartUnchanged) {
     const fs::path odd = writeSelection("my \"best\" pics; $(touch hacked) `id` & |x|/Überlogo ñ.bmp",
                                         logoBitmap(kSelectedColour));
     dropFiles({text(odd)});  // through a file URL, as a file manager sends it
-    EXPECT_EQ(main->Label1->caption(), text(odd));
+    EXPECT_EQ(main->Label1->caption(), shownPath(odd));
     EXPECT_EQ(previewColour(), kSelectedColour);
     main->ebitmap->trigger();
     clickPreview(Qt::LeftButton);
-    EXPECT_EQ(fakes.launcher.started, (QStringList{text(odd), text(odd)}));
+    EXPECT_EQ(fakes.launcher.started, (QStringList{shownPath(odd), shownPath(odd)}));
     EXPECT_TRUE(fakes.launcher.programs.empty());
 
     main->chstart->click();

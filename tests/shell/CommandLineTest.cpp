@@ -2,6 +2,7 @@
 #include "ProgramFixture.h"
 #include "SamplePictures.h"
 
+#include "platform/files/DosPath.h"
 #include "vantrel/CommandLine.h"
 #include "vantrel/Windows.h"
 #include "vantrel/convert/LogoForm.h"
@@ -19,6 +20,11 @@ using vantrel::shell::Form1;
 using vantrel::shell::Form3;
 
 namespace {
+
+// As the main window shows a host path: on the drive that holds it.
+QString shownPath(const QString& hostPath) {
+    return QString::fromStdString(platform::dosPathOf(hostPath.toStdString()));
+}
 
 class CommandLineTest : public ProgramFixture {
 protected:
@@ -45,7 +51,7 @@ TEST_F(CommandLineTest, ALogoBitmapBecomesTheMainWindowsSelectionAfterTheSplash)
     startWith(logo);
     Form1* main = platform::forms().find<Form1>();
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(main->selectedPath(), logo);
+    EXPECT_EQ(main->selectedPath(), shownPath(logo));
     EXPECT_TRUE(main->chstart->isEnabled());
     EXPECT_FALSE(platform::forms().isOpen<LogoForm>());
     EXPECT_TRUE(fakes.messageBoxes.texts.empty());
@@ -62,7 +68,8 @@ TEST_F(CommandLineTest, AFileOfALogosLengthThatIsNoPictureIsRefused) {
     EXPECT_FALSE(main->chstart->isEnabled());
     EXPECT_FALSE(platform::forms().isOpen<LogoForm>());
     EXPECT_EQ(fakes.messageBoxes.texts,
-              std::vector<QString>{QStringLiteral("The file %1 cannot be read as a picture.").arg(words)});
+              std::vector<QString>{
+                  QStringLiteral("The file %1 cannot be read as a picture.").arg(shownPath(words))});
 }
 
 TEST_F(CommandLineTest, AnyOtherPictureOpensTheLogoMakerWithItAsTheSource) {

@@ -2,6 +2,7 @@
 #include "vantrel/shell/Form1.h"
 
 #include "platform/base/Failure.h"
+#include "platform/files/DosPath.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/PictureLoader.h"
 #include "platform/forms/Services.h"
@@ -21,6 +22,12 @@ const char* const kSizeWarning =
     "Warning the file you selected may not be the correct size.  However it may still work.  "
     "See help for more info.";
 const char* const kUnreadableSelection = "The file %1 cannot be read as a picture.";
+
+// However a file is named to the window (the dialog, a drop, the logo maker, the command line),
+// the label shows it one way: as a DOS path on the drive that holds it.
+QString shownPath(const QString& path) {
+    return QString::fromStdString(platform::shownPath(path.toStdString()));
+}
 
 std::optional<QPixmap> readPicture(const QString& path) {
     try {
@@ -65,7 +72,8 @@ void Form1::Label1_Change() {
 // The label is what Change copies, so a picture is read before the label names it: a refused
 // one never becomes the selection.
 void Form1::selectPath(const QString& path) {
-    if (!selectIfReadable(path)) refuseUnreadable(path);
+    const QString shown = shownPath(path);
+    if (!selectIfReadable(shown)) refuseUnreadable(shown);
 }
 
 bool Form1::selectIfReadable(const QString& path) {
@@ -94,8 +102,7 @@ void Form1::selectByDialog() {
 
 // Only the first file counts; one the loader cannot read is ignored without a message.
 void Form1::open_OLEDragDrop(const QStringList& droppedFiles) {
-    const QString& firstFile = droppedFiles.constFirst();
-    selectIfReadable(firstFile);
+    selectIfReadable(shownPath(droppedFiles.constFirst()));
 }
 
 }  // namespace vantrel::shell
