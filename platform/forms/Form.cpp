@@ -5,6 +5,7 @@
 #include "platform/forms/Twips.h"
 #include "platform/forms/X11WindowState.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -89,6 +90,9 @@ Form::Form(const FormDesign& design) : QWidget(nullptr, flagsFor(design)), desig
     client_ = new ClientArea(this);
     client_->setObjectName("client");
     arrange(0);
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if ((old && old->window() == this) || (now && now->window() == this)) frameDefaultButton();
+    });
 }
 
 QWidget* Form::client() const { return client_; }
@@ -108,12 +112,26 @@ void Form::arrange(int menuHeight) {
         setFixedSize(whole);
 }
 
-Form::~Form() { forms().forget(this); }
+// The focus leaves the controls as they are destroyed, after this part of the window is gone.
+Form::~Form() {
+    disconnect(focusWatch_);
+    forms().forget(this);
+}
 
 void Form::setDefaultButton(QPushButton* button) {
     if (defaultButton_) defaultButton_->setDefault(false);
     defaultButton_ = button;
     button->setDefault(true);
+}
+
+// On Windows 95 a focused button takes the default frame, and the default button has it back as
+// soon as the focus is on anything else, also in an inactive window. Qt moves the frame so only
+// inside a QDialog: elsewhere a button that gives up the focus drops the frame for good.
+void Form::frameDefaultButton() {
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    const bool onButton = focused && focused->autoDefault();
+    if (onButton) focused->setDefault(true);
+    if (defaultButton_) defaultButton_->setDefault(!onButton || focused == defaultButton_);
 }
 
 void Form::Form_Load() {}

@@ -57,7 +57,8 @@ public:
     // Gives the menu bar its height once its menus exist; the client area moves below it.
     void fitMenuBar();
 
-    // Enter anywhere in the window presses it, unless the focused control uses Enter itself.
+    // Enter anywhere in the window presses it, unless the focused control uses Enter itself; it
+    // shows its frame whenever the focus is on no other button.
     void setDefaultButton(QPushButton* button);
     QPushButton* defaultButton() const { return defaultButton_; }
     // Escape anywhere in the window presses it, as a dialog's Cancel.
@@ -86,12 +87,14 @@ private:
     std::optional<QMargins> reportedFrame();
     QSize frameSizePixels();
     void arrange(int menuHeight);
+    void frameDefaultButton();
 
     FormDesign design_;
     QMenuBar* menuBar_ = nullptr;
     ClientArea* client_ = nullptr;
     QPointer<QPushButton> defaultButton_;
     QPointer<QPushButton> cancelButton_;
+    QMetaObject::Connection focusWatch_;
     bool centreWhenShown_ = false;
 };
 

@@ -43,6 +43,7 @@ struct Probe : platform::Form {
     Probe() : Form({QStringLiteral("Probe"), platform::Border::FixedSingle, {3000, 1500}}) {
         field = platform::makeTextBox(client(), QStringLiteral("design"), {0, 0, 1500, 285});
         accept = platform::makeButton(client(), QStringLiteral("&Accept"), {0, 600, 1500, 375});
+        other = platform::makeButton(client(), QStringLiteral("&Other"), {1500, 600, 1500, 375});
         setDefaultButton(accept);
         QObject::connect(accept, &QPushButton::clicked, [this] { ++accepted; });
     }
@@ -56,6 +57,7 @@ struct Probe : platform::Form {
     }
     QLineEdit* field;
     QPushButton* accept;
+    QPushButton* other;
     int accepted = 0;
 };
 
@@ -159,6 +161,33 @@ TEST_F(FormsTest, EnterPressesTheDefaultButtonFromATextBoxUnlessItIsDisabled) {
     probe->accept->setEnabled(false);
     QApplication::sendEvent(probe->field, &enter);
     EXPECT_EQ(probe->accepted, 1);
+}
+
+// The default button shows its frame whenever the focus is on no other button, as on Windows 95;
+// a focused button takes the frame from it, and gives it back when the focus moves on.
+TEST_F(FormsTest, TheDefaultFrameIsOnTheFocusedButtonOrElseOnTheDefaultButton) {
+    struct Case {
+        const char* steps;  // focus moves: f field, a accept, o other, d deactivate the window
+        bool acceptFramed, otherFramed;
+    };
+    for (const Case c : {Case{"f", true, false}, Case{"af", true, false}, Case{"a", true, false},
+                         Case{"o", false, true}, Case{"of", true, false}, Case{"ad", true, false},
+                         Case{"od", false, true}, Case{"afd", true, false}}) {
+        Probe* probe = platform::forms().show<Probe>();
+        QApplication::setActiveWindow(probe);
+        for (const char* step = c.steps; *step; ++step) {
+            if (*step == 'd')
+                QApplication::setActiveWindow(nullptr);
+            else
+                (*step == 'f'   ? static_cast<QWidget*>(probe->field)
+                 : *step == 'a' ? probe->accept
+                                : probe->other)
+                    ->setFocus(Qt::TabFocusReason);
+        }
+        EXPECT_EQ(probe->accept->isDefault(), c.acceptFramed) << c.steps;
+        EXPECT_EQ(probe->other->isDefault(), c.otherFramed) << c.steps;
+        probe->unload();
+    }
 }
 
 TEST_F(FormsTest, TimerTicksEveryIntervalWhileEnabled) {
