@@ -101,14 +101,8 @@ void message::reportMissingItems(const QString& text) {
 // The window manager draws the caption in a bold font and beside its buttons: the window is as
 // wide as that title bar needs, and the text and the buttons keep their places to its right edge.
 void message::widenForCaption() {
-    const int extra = platform::titleBarWidth(windowTitle(), *this) - width();
-    if (extra <= 0) return;
     QWidget* text = ReportArea ? static_cast<QWidget*>(ReportArea) : Label1;
-    text->resize(text->width() + extra, text->height());
-    for (QPushButton* button : {Command2, Command1}) button->move(button->x() + extra, button->y());
-    const QSize client(width() + extra, height());
-    this->client()->resize(client);
-    setFixedSize(client);
+    platform::widenForCaption(*this, *text, {Command2, Command1});
 }
 
 // The screen's height that windows may take (without panels), less this window's frame.

@@ -3,6 +3,7 @@
 
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
+#include "platform/forms/MessageBoxWindow.h"
 
 namespace install {
 
@@ -31,7 +32,12 @@ message2::message2() : Form(design()) {
     platform::connectHandler(Command1, &QPushButton::clicked, this, &message2::Command1_Click);
 }
 
-void message2::Form_Load() { centre(); }
+// As wide as the window manager's title bar needs for the caption, the text and OK kept to its
+// right edge, as the completion window is.
+void message2::Form_Load() {
+    platform::widenForCaption(*this, *Label1, {Command1});
+    centre();
+}
 
 void message2::Command1_Click() { platform::forms().end(); }
 

@@ -195,6 +195,11 @@ void Form::showEvent(QShowEvent* event) {
     // Sent before the window is mapped; a spontaneous one (restored from the taskbar's icon) comes
     // after, when the state is the window manager's.
     if (!design_.showInTaskbar && !event->spontaneous()) keepOffTaskbar(*this);
+    // A tool window's title bar has its close box only. Window managers such as openbox keep the
+    // minimise and maximise buttons of a utility window whatever the Motif hints say, and leave
+    // them off a torn-off toolbar, which such a window is; utility stays next in Qt's list of types.
+    if (design_.border == Border::FixedToolWindow && !event->spontaneous())
+        setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
     // The load step's centring may be undone before the window shows: a window manager that is
     // asked for the frame extents answers with a position of its own, which Qt takes while a
     // message box of the load step runs. Centred then, it is centred as it shows.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/forms/MessageBoxWindow.h"
 
+#include "platform/forms/Form.h"
 #include "platform/forms/Services.h"
 
 #include <QFontDatabase>
@@ -49,6 +50,16 @@ int titleBarWidth(const QString& caption, const QWidget& window) {
     const int iconAndButtons = 4 * barHeight;
     const int margins = 2 * metrics.averageCharWidth();
     return metrics.horizontalAdvance(caption) + iconAndButtons + margins;
+}
+
+void widenForCaption(Form& window, QWidget& text, std::initializer_list<QWidget*> keptRight) {
+    const int extra = titleBarWidth(window.windowTitle(), window) - window.width();
+    if (extra <= 0) return;
+    text.resize(text.width() + extra, text.height());
+    for (QWidget* control : keptRight) control->move(control->x() + extra, control->y());
+    const QSize client(window.width() + extra, window.height());
+    window.client()->resize(client);
+    window.setFixedSize(client);
 }
 
 std::unique_ptr<QMessageBox> desktopMessageBox(const QString& text) {

@@ -4,8 +4,17 @@
 #include "platform/forms/MessageBoxWindow.h"
 #include "platform/forms/Twips.h"
 
+#include <QGuiApplication>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -63,6 +72,59 @@ TEST(WindowManager, AWindowShownLongAfterItsLoadStepIsCentredWhenItShows) {
         platform::toPixels(platform::centredOffset(screen.width(), platform::toTwips(frame.width()))),
         platform::toPixels(platform::centredOffset(screen.height(), platform::toTwips(frame.height()))));
     EXPECT_EQ(frame.topLeft(), expected) << frame.width() << " x " << frame.height();
+}
+
+xcb_connection_t* connection() {
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+template <typename T>
+std::unique_ptr<T, decltype(&std::free)> owned(T* reply) {
+    return {reply, &std::free};
+}
+
+std::string atomName(xcb_atom_t atom) {
+    const auto reply =
+        owned(xcb_get_atom_name_reply(connection(), xcb_get_atom_name(connection(), atom), nullptr));
+    return {xcb_get_atom_name_name(reply.get()), std::size_t(xcb_get_atom_name_name_length(reply.get()))};
+}
+
+// What the window manager lets the user do with the window: the buttons it puts on its title bar.
+std::vector<std::string> allowedActions(const QWidget& window) {
+    const std::string property = "_NET_WM_ALLOWED_ACTIONS";
+    const auto name = owned(xcb_intern_atom_reply(
+        connection(), xcb_intern_atom(connection(), 0, uint16_t(property.size()), property.data()),
+        nullptr));
+    const auto actions = owned(xcb_get_property_reply(
+        connection(),
+        xcb_get_property(connection(), 0, xcb_window_t(window.winId()), name->atom, XCB_ATOM_ATOM, 0, 64),
+        nullptr));
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(actions.get()));
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < actions->value_len; ++i) names.push_back(atomName(atoms[i]));
+    return names;
+}
+
+// A tool window, the installer's message windows, has a close box and neither minimise nor
+// maximise button; a plain window keeps its minimise button.
+TEST(WindowManager, AToolWindowCanBeClosedButNotMinimisedOrMaximised) {
+    using ::testing::AllOf;
+    using ::testing::Contains;
+    using ::testing::Not;
+    platform::FormDesign tool{
+        QStringLiteral("Zephalon Setup Message"), platform::Border::FixedToolWindow, {3765, 1740}};
+    tool.minButton = tool.maxButton = tool.showInTaskbar = false;
+    platform::Form message(tool);
+    platform::Form plain(design(platform::Border::FixedSingle));
+    for (platform::Form* window : {&message, &plain}) {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        framed(*window);
+    }
+    EXPECT_THAT(allowedActions(message),
+                AllOf(Contains("_NET_WM_ACTION_CLOSE"), Not(Contains("_NET_WM_ACTION_MINIMIZE")),
+                      Not(Contains("_NET_WM_ACTION_MAXIMIZE_HORZ"))));
+    EXPECT_THAT(allowedActions(plain), Contains("_NET_WM_ACTION_MINIMIZE"));
 }
 
 // A short text must not cut the caption: the box is as wide as its title bar needs.

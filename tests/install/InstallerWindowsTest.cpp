@@ -191,6 +191,20 @@ TEST_F(InstallerWindowsTest, TheCompletionWindowIsWideEnoughForItsCaption) {
     EXPECT_LT(completion->Command2->geometry().right(), completion->Command1->x());
 }
 
+// The abort notice's design cuts its caption as the completion window's did: it widens the same
+// way, its text and OK kept where they were from its right edge.
+TEST_F(InstallerWindowsTest, TheAbortNoticeIsWideEnoughForItsCaption) {
+    startAndChoose("c:\\Vantrel");
+    forms().find<Form1>()->Command2->click();
+    const message2* notice = forms().find<message2>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_GE(notice->width(), platform::titleBarWidth(notice->windowTitle(), *notice));
+    const int rightEdge = notice->client()->width();
+    EXPECT_EQ(rightEdge - notice->Command1->geometry().right() - 1, platform::toPixels(30));
+    EXPECT_EQ(rightEdge - notice->Label1->geometry().right() - 1, platform::toPixels(150));
+    EXPECT_EQ(notice->Label1->x(), platform::toPixels(120));
+}
+
 TEST_F(InstallerWindowsTest, RunNowStartsTheProgramOfTheDestinationChosenAtNextAndEnds) {
     installTo("C:\\Elsewhere");
     forms().find<message>()->Command2->click();
