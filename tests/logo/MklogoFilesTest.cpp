@@ -74,6 +74,23 @@ TEST_F(MklogoCommand, APictureOnADriveThatIsADiskImageIsReadAndNeverWrittenOver)
     EXPECT_EQ(test_images::typeFile(image, 0, "TEAL.JPG"), photo);
 }
 
+// A host picture is converted while the drive is made ready; when the output is that very picture
+// on the drive, it is refused in a line of its own, and the picture stays. Large, so that its
+// conversion is still under way when the refusal is said.
+TEST_F(MklogoCommand, AHostPictureThatIsTheOutputOnTheDriveIsRefusedAndSaidSo) {
+    fs::create_directories(sandbox.driveC() / "Pics");
+    const fs::path picture = sandbox.driveC() / "Pics" / "Photo.JPG";
+    QImage large(4000, 3000, QImage::Format_RGB32);
+    large.fill(QColor(30, 120, 200));
+    ASSERT_TRUE(large.save(QString::fromStdString(picture.string()), "JPG"));
+    const std::string before = readFile(picture);
+    const CommandRun run = mklogo({QString::fromStdString(picture.string()), "c:\\pics\\photo.jpg"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errorOutput.contains(QLatin1String("is the input file")))
+        << run.errorOutput.toStdString();
+    EXPECT_EQ(readFile(picture), before);
+}
+
 // A logo written into an overlay is one export of it, writable from the start, and one check of
 // its backing chain: a qemu-img info a level.
 TEST_F(MklogoCommand, AWriteIntoAnOverlayExportsItOnceAndChecksItsChainOnce) {

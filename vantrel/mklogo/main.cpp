@@ -16,8 +16,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <future>
 #include <new>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -114,8 +116,9 @@ void writePreview(const logo::LogoPicture& picture, const QString& output) {
                       {reinterpret_cast<const std::uint8_t*>(png.constData()), std::size_t(png.size())});
 }
 
-void convertOne(const QString& input, const QString& output, const Request& request) {
-    const logo::LogoPicture picture = converted(input, request.options);
+void convertOne(std::future<logo::LogoPicture>& conversion, const QString& output,
+                const Request& request) {
+    const logo::LogoPicture picture = conversion.get();
     const std::vector<std::uint8_t> bytes = logo::encodeLogo(picture);
     if (output == standardStream)
         writeStandardOutput(bytes);
@@ -124,18 +127,37 @@ void convertOne(const QString& input, const QString& output, const Request& requ
     if (!request.preview.isEmpty()) writePreview(picture, request.preview);
 }
 
+// A picture that is no file of a drive is converted on a thread of its own while the drive to be
+// written is made ready (a disk image's export takes as long as a conversion); one on a drive is
+// read on this thread, through the export that the write opened, as is any picture when no thread
+// can be had.
+std::future<logo::LogoPicture> conversionOf(const QString& input, const QString& output,
+                                            const Request& request) {
+    const auto conversion = [input, &request] { return converted(input, request.options); };
+    if (!mklogo::isDosPath(input) && mklogo::isDosPath(output)) {
+        try {
+            return std::async(std::launch::async, conversion);
+        } catch (const std::system_error&) {
+            // Converted below, on this thread.
+        }
+    }
+    return std::async(std::launch::deferred, conversion);
+}
+
 // Whatever fails is one line that names what it concerns. A disk image is exported once for the
 // conversion, writable when the conversion writes into it.
 bool convertedWithoutFailure(const QString& input, const QString& output, const Request& request) {
     platform::disk::ExportSession exports;
+    std::future<logo::LogoPicture> conversion = conversionOf(input, output, request);
     mklogo::willWrite(output);
     if (!request.preview.isEmpty()) mklogo::willWrite(request.preview);
     if (input != standardStream && output != standardStream && mklogo::sameFile(input, output)) {
+        conversion = {};  // ends a conversion under way, which silences the standard error stream
         reportFailure(QStringLiteral("%1: is the input file; choose another output").arg(output));
         return false;
     }
     try {
-        convertOne(input, output, request);
+        convertOne(conversion, output, request);
         exports.close();
         return true;
     } catch (const platform::Failure& failure) {
