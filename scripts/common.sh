@@ -9,7 +9,7 @@ test_report="$build_dir/test-report.xml"
 
 packages=(
   g++ cmake make pkg-config python3
-  qt6-base-dev qt6-svg-dev qt6-qpa-plugins qt6-image-formats-plugins libimagequant-dev libisal-dev libpng-dev librsvg2-dev zlib1g-dev libwebp-dev libmspack-dev mscompress
+  qt6-base-dev qt6-qpa-plugins qt6-image-formats-plugins libimagequant-dev libisal-dev libpng-dev librsvg2-dev zlib1g-dev libwebp-dev libmspack-dev mscompress
   mtools dosfstools qemu-system-x86 qemu-utils qemu-system-common fuse3
   libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
   fonts-liberation xvfb xauth x11-utils xdotool imagemagick librsvg2-bin desktop-file-utils xdg-utils libglib2.0-bin shared-mime-info

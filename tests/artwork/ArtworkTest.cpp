@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Checks the generated pictures byte by byte, the way Windows 95 and the animation maker read them.
+#include "ChildProcess.h"
+#include "Sandbox.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -205,6 +209,33 @@ TEST(DesktopIcon, ScalableCopyIsAnSvgOfTheSameDesign) {
     EXPECT_NE(text.find("<svg"), std::string::npos);
     EXPECT_NE(text.find("viewBox=\"0 0 32 32\""), std::string::npos);
     EXPECT_NE(text.find("<title>Vantrel 32</title>"), std::string::npos);
+}
+
+// Drawn by librsvg, as the desktop draws the scalable icon, it shows what the sized ones show; only
+// the edges of its round shapes, smoothed, may differ.
+TEST(DesktopIcon, ScalableCopyDrawsAsTheSizedOnes) {
+    const Sandbox sandbox;
+    for (const int size : {32, 64, 256}) {
+        const std::filesystem::path drawn = sandbox.work() / ("drawn-" + std::to_string(size) + ".png");
+        const ChildResult result =
+            runChild({"rsvg-convert",
+                      {"--width", std::to_string(size), "--height", std::to_string(size), "--output",
+                       drawn.string(), std::string(VANTREL_ARTWORK_DIR) + "/vantrel.svg"}});
+        ASSERT_EQ(result.exitCode, 0) << result.errorOutput;
+        const QImage scalable =
+            QImage(QString::fromStdString(drawn.string())).convertToFormat(QImage::Format_ARGB32);
+        const QImage sized = desktopIcon(size).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(scalable.size(), sized.size());
+        int differing = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const QRgb a = scalable.pixel(x, y), b = sized.pixel(x, y);
+                differing +=
+                    std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))}) > 32;
+            }
+        EXPECT_LT(differing, size * size / 50) << size;
+    }
 }
 
 }  // namespace

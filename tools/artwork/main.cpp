@@ -2,11 +2,12 @@
 // Draws the pictures of both programs into the folder named by the one argument.
 #include "PictureParts.h"
 #include "Pictures.h"
+#include "SvgPainting.h"
 #include "platform/bitmap/Bitmap.h"
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QSvgGenerator>
+#include <QPainter>
 
 #include <exception>
 #include <filesystem>
@@ -33,17 +34,13 @@ void writeDesktopIcons(const std::filesystem::path& folder) {
         if (!artwork::drawMonitorIcon(size).save(QString::fromStdString(path.string()), "PNG"))
             throw std::runtime_error("cannot write " + path.string());
     }
-    const std::filesystem::path path = folder / "vantrel.svg";
-    QSvgGenerator svg;
-    svg.setFileName(QString::fromStdString(path.string()));
-    svg.setSize(QSize(32, 32));
-    svg.setViewBox(QRect(0, 0, 32, 32));
-    svg.setTitle(QStringLiteral("Vantrel 32"));
+    artwork::SvgPainting svg(QSize(32, 32), QStringLiteral("Vantrel 32"));
     QPainter painter;
-    if (!painter.begin(&svg)) throw std::runtime_error("cannot write " + path.string());
-    painter.setRenderHint(QPainter::Antialiasing);
+    if (!painter.begin(&svg)) throw std::runtime_error("cannot paint the SVG icon");
     artwork::paintMonitorIcon(painter);
-    if (!painter.end()) throw std::runtime_error("cannot write " + path.string());
+    painter.end();
+    const QByteArray document = svg.document();
+    writeFile(folder / "vantrel.svg", std::vector<std::uint8_t>(document.begin(), document.end()));
 }
 
 void writeAll(const std::filesystem::path& folder) {
