@@ -2,6 +2,7 @@
 #include "vantrel/logo/reading/PngDecoding.h"
 
 #include "PngChunk.h"
+#include "PngWriting.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -64,6 +65,33 @@ TEST(PngDecoding, TruecolourPngsDecodeToQtsOwnPixelsAndFormat) {
                       expected.convertToFormat(QImage::Format_RGBA64));
         }
     }
+}
+
+// Each filter alone, for each size of pixel, over noise that takes every branch of the predictors;
+// the odd width leaves a last pixel that no wider load may run past.
+TEST(PngDecoding, EveryRowFilterIsUndoneForEveryPixelSize) {
+    std::mt19937 random(5);
+    std::vector<Pixel> noise(61);
+    for (Pixel& pixel : noise)
+        for (int sample = 0; sample < 4; ++sample) pixel.push_back(int(random() % 65536));
+    const Scene scene{[](int x, int y) { return (x * 7 + y * 13 + x * y) % 61; }, [](int y) { return y; }};
+    for (const int colourType : {PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA})
+        for (const int depth : {8, 16})
+            for (const int filter :
+                 {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH}) {
+                SCOPED_TRACE(testing::Message() << "colour type " << colourType << ", " << depth
+                                                << " bits, filter " << filter);
+                std::vector<Pixel> pixels = noise;
+                if (depth == 8)
+                    for (Pixel& pixel : pixels)
+                        for (int& sample : pixel) sample >>= 8;
+                const QByteArray png =
+                    pngByRows({37, 9}, {colourType, depth, PNG_INTERLACE_NONE, filter}, pixels, scene);
+                const std::optional<QImage> decoded = decodedTruecolourPng(png, plentyOfBytes);
+                ASSERT_TRUE(decoded);
+                EXPECT_EQ(decoded->convertToFormat(QImage::Format_RGBA64),
+                          readByQt(png).convertToFormat(QImage::Format_RGBA64));
+            }
 }
 
 TEST(PngDecoding, OtherOrDamagedFilesAreLeftToQt) {

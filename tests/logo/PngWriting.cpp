@@ -43,7 +43,7 @@ QByteArray pngByRows(QSize size, Layout layout, const std::vector<Pixel>& pixels
                  layout.colourType, layout.interlace, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (tag) tag(png, info);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, layout.filters);
     png_set_compression_level(png, 1);
     png_write_info(png, info);
     // Interlaced, libpng takes every row once for each pass.

@@ -17,6 +17,7 @@ struct Layout {
     int colourType;
     int depth;
     int interlace = PNG_INTERLACE_NONE;
+    int filters = PNG_FILTER_NONE;  // the row filters libpng may choose from
 };
 
 // Pixel values as the file stores them: each sample big-endian in 16-bit files.
@@ -30,8 +31,8 @@ struct Scene {
 // What the file says beside its pixels: a palette, a colour profile.
 using Tagging = std::function<void(png_structp png, png_infop info)>;
 
-// A picture too large to hold, written row by row, fast to write and to inflate: no row filter,
-// deflate's quickest level.
+// A picture too large to hold, written row by row, fast to write and to inflate: no row filter
+// unless the layout names one, deflate's quickest level.
 QByteArray pngByRows(QSize size, Layout layout, const std::vector<Pixel>& pixels, const Scene& scene,
                      const Tagging& tag = {});
 

@@ -3,6 +3,7 @@
 
 #include "vantrel/logo/reading/PngChunks.h"
 #include "vantrel/logo/reading/PngRowInflation.h"
+#include "vantrel/logo/reading/PngPixelRows.h"
 
 #include "platform/base/ByteOrder.h"
 #include "platform/bitmap/Bitmap.h"
@@ -81,76 +82,17 @@ std::optional<Chunks> chunksOf(QByteArrayView file) {
     return Chunks{*header, std::move(walked->all), walked->compressedLength};
 }
 
-unsigned char paeth(int left, int up, int upLeft) {
-    const int estimate = left + up - upLeft;
-    const int toLeft = std::abs(estimate - left);
-    const int toUp = std::abs(estimate - up);
-    const int toUpLeft = std::abs(estimate - upLeft);
-    if (toLeft <= toUp && toLeft <= toUpLeft) return static_cast<unsigned char>(left);
-    return static_cast<unsigned char>(toUp <= toUpLeft ? up : upLeft);
-}
-
-// Undoes one row's filter from `in` into `out`; `previous` is the row above, already unfiltered
-// (zeros for the first row). The pixel size is a constant, so that the left neighbour is always
-// one pixel back and each pixel's bytes are worked on at once.
-template <std::size_t pixelBytes>
-bool unfilterInto(unsigned char filter, const unsigned char* __restrict in, unsigned char* __restrict out,
-                  const unsigned char* __restrict previous, std::size_t length) {
-    const auto byte = [](int value) { return static_cast<unsigned char>(value); };
-    switch (filter) {
-    case 0: std::memcpy(out, in, length); return true;
-    case 1:
-        std::memcpy(out, in, pixelBytes);
-        for (std::size_t i = pixelBytes; i < length; i += pixelBytes)
-            for (std::size_t k = i; k < i + pixelBytes; ++k) out[k] = byte(in[k] + out[k - pixelBytes]);
-        return true;
-    case 2:
-        for (std::size_t i = 0; i < length; ++i) out[i] = byte(in[i] + previous[i]);
-        return true;
-    case 3:
-        for (std::size_t k = 0; k < pixelBytes; ++k) out[k] = byte(in[k] + previous[k] / 2);
-        for (std::size_t i = pixelBytes; i < length; i += pixelBytes)
-            for (std::size_t k = i; k < i + pixelBytes; ++k)
-                out[k] = byte(in[k] + (out[k - pixelBytes] + previous[k]) / 2);
-        return true;
-    case 4:
-        for (std::size_t k = 0; k < pixelBytes; ++k) out[k] = byte(in[k] + previous[k]);
-        for (std::size_t i = pixelBytes; i < length; i += pixelBytes)
-            for (std::size_t k = i; k < i + pixelBytes; ++k)
-                out[k] = byte(in[k] + paeth(out[k - pixelBytes], previous[k], previous[k - pixelBytes]));
-        return true;
-    default: return false;
-    }
-}
-
 bool unfilterInto(const Header& header, unsigned char filter, const unsigned char* in, unsigned char* out,
                   const unsigned char* previous) {
-    const std::size_t length = header.rowBytes();
-    switch (header.bytesPerPixel()) {
-    case 3: return unfilterInto<3>(filter, in, out, previous, length);
-    case 4: return unfilterInto<4>(filter, in, out, previous, length);
-    case 6: return unfilterInto<6>(filter, in, out, previous, length);
-    default: return unfilterInto<8>(filter, in, out, previous, length);
-    }
+    return unfilterRow(filter, in, out, previous, header.rowBytes(), std::size_t(header.bytesPerPixel()));
 }
 
 void storeRow(const Header& header, const unsigned char* row, uchar* line) {
-    const std::size_t width = std::size_t(header.width);
-    if (header.bitDepth == 8) {
-        auto* out = reinterpret_cast<QRgb*>(line);
-        for (std::size_t x = 0; x < width; ++x) {
-            const unsigned char* p = row + x * std::size_t(header.bytesPerPixel());
-            out[x] = qRgba(p[0], p[1], p[2], header.alpha ? p[3] : 255);
-        }
-        return;
-    }
-    auto* out = reinterpret_cast<QRgba64*>(line);
-    const auto word = [](const unsigned char* p) { return platform::be16({p, 2}, 0); };
-    for (std::size_t x = 0; x < width; ++x) {
-        const unsigned char* p = row + x * std::size_t(header.bytesPerPixel());
-        out[x] =
-            QRgba64::fromRgba64(word(p), word(p + 2), word(p + 4), header.alpha ? word(p + 6) : 0xffff);
-    }
+    const auto width = std::size_t(header.width);
+    if (header.bitDepth == 8)
+        storeRow8(row, header.alpha, reinterpret_cast<QRgb*>(line), width);
+    else
+        storeRow16(row, header.alpha, reinterpret_cast<QRgba64*>(line), width);
 }
 
 QImage::Format formatFor(const Header& header) {
