@@ -122,7 +122,7 @@ bool PngRowInflation::inflateRows(const std::stop_token& stop) {
 }
 
 const unsigned char* PngRowInflation::next() {
-    if (reading_ > 0) {
+    if (reading_ > 0 && reading_ % releasedAtOnce == 0) {
         released_.store(reading_, std::memory_order_release);
         released_.notify_one();
     }

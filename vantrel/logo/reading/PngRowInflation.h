@@ -39,6 +39,9 @@ public:
 private:
     static constexpr int failed = -1;
     static constexpr int ringRows = 64;
+    // Rows are given back to the inflating thread this many at a time, so that it is woken once
+    // for them, not once a row.
+    static constexpr int releasedAtOnce = ringRows / 4;
 
     void inflateAll(const std::stop_token& stop) noexcept;
     bool inflateRows(const std::stop_token& stop);
