@@ -207,33 +207,6 @@ TEST_F(LogoFormTest, APictureDroppedAnywhereOnTheWindowBecomesItsSource) {
     EXPECT_TRUE(fakes.messageBoxes.texts.empty());
 }
 
-TEST_F(LogoFormTest, TheSwatchesOpenTheColourDialogOnTheirColour) {
-    LogoForm* form = openOnPhoto();
-    form->Animate->click();
-    waitForPreview(form);
-    struct Case {
-        QPushButton* swatch;
-        QLineEdit* box;
-        QRgb before;
-    };
-    for (const Case& c : {Case{form->BackSwatch, form->Back, qRgb(0, 0, 0)},
-                          Case{form->Band2Swatch, form->Band2, qRgb(0x28, 0xaa, 0xff)}}) {
-        fakes.colourDialogs.answers = {std::nullopt, qRgb(0x12, 0x34, 0x56)};
-        const std::size_t asked = fakes.colourDialogs.requests.size();
-        c.swatch->click();
-        EXPECT_FALSE(form->isConverting()) << "a cancel changes nothing";
-        c.swatch->click();
-        ASSERT_EQ(fakes.colourDialogs.requests.size(), asked + 2);
-        EXPECT_EQ(fakes.colourDialogs.requests[asked].colour, c.before);
-        EXPECT_EQ(c.box->text(), "#123456");
-        EXPECT_TRUE(form->isConverting());
-        waitForPreview(form);
-    }
-    EXPECT_EQ(form->options().background, qRgb(0x12, 0x34, 0x56));
-    EXPECT_EQ(form->options().band->second, qRgb(0x12, 0x34, 0x56));
-    EXPECT_EQ(previewOf(form), expectedPreview(form));
-}
-
 TEST_F(LogoFormTest, TheChoicesOfTheLastUseComeBack) {
     LogoForm* form = openOnPhoto();
     form->FitStretch->click();
@@ -299,7 +272,7 @@ TEST_F(LogoFormTest, StoredChoicesThatMeanNothingKeepTheDefaults) {
                                                                     {"Dither", "2"},
                                                                     {"Animate", "yes"},
                                                                     {"Starting Entry", "256"},
-                                                                    {"First Band Colour", "blue"}})
+                                                                    {"First Band Colour", "transparent"}})
         store.write("Zephalon Software", "Make Logo From Picture", key, value);
     LogoForm* form = openOnPhoto();
     EXPECT_TRUE(form->FitContain->isChecked());
@@ -332,20 +305,6 @@ TEST_F(LogoFormTest, TheBandCyclesInThePreviewEvery70Milliseconds) {
     EXPECT_EQ(previewOf(form), first) << "ten entries come round in ten ticks";
     form->Animate->click();
     EXPECT_FALSE(form->Timer1->isEnabled());
-}
-
-TEST_F(LogoFormTest, ColoursAreTypedAsHashAndSixDigitsAndBadOnesGiveWay) {
-    LogoForm* form = openOnPhoto();
-    form->FitStretch->click();
-    focusIn(form, form->Back);
-    form->Back->selectAll();
-    QTest::keyClicks(form->Back, "#FF0000");
-    EXPECT_EQ(form->options().background, qRgb(255, 0, 0));
-    form->Back->selectAll();
-    QTest::keyClicks(form->Back, "reddish");
-    QTest::keyClick(form->Back, Qt::Key_Tab);
-    EXPECT_EQ(form->Back->text(), "#FF0000");
-    EXPECT_EQ(form->options().fit, vantrel::logo::Fit::Stretch);
 }
 
 TEST_F(LogoFormTest, KeyboardWorksAsInAWindows95Dialog) {

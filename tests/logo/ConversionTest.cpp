@@ -5,6 +5,7 @@
 #include "platform/base/Failure.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QImageReader>
 #include <QPainter>
 
@@ -344,13 +345,31 @@ TEST_F(ConversionTest, ASideLongerThan32767PixelsIsRefusedForEveryFit) {
     }
 }
 
-TEST(ColourNames, AreExactlyHashAndSixHexDigits) {
-    EXPECT_EQ(colourNamed(u"#28aaFF"), qRgb(0x28, 0xaa, 0xff));
-    for (const char16_t* bad : {u"28AAFF", u"#28AAF", u"#28AAFF0", u"#GGAAFF", u"#+1AAFF", u"red", u""})
+// The window's fields and mklogo's options take colours through this one parser.
+TEST(ColourNames, AreCssNamesInEitherCaseOrHashAndThreeOrSixHexDigits) {
+    const std::pair<const char16_t*, QRgb> colours[] = {
+        {u"navy", qRgb(0, 0, 128)},          {u"RebeccaPurple", qRgb(0x66, 0x33, 0x99)},
+        {u"GREY", qRgb(128, 128, 128)},      {u"lightgoldenrodyellow", qRgb(0xfa, 0xfa, 0xd2)},
+        {u"#0F0", qRgb(0, 255, 0)},          {u"#f80", qRgb(0xff, 0x88, 0x00)},
+        {u"#28aaFF", qRgb(0x28, 0xaa, 0xff)}};
+    for (const auto& [text, colour] : colours)
+        EXPECT_EQ(colourNamed(QStringView(text)), colour) << QString::fromUtf16(text).toStdString();
+    for (const char16_t* bad :
+         {u"transparent", u"currentcolor", u"", u"#", u"#28AAF", u"#28AAFF0", u"#28AAFF80", u"#GGAAFF",
+          u"#+1AAFF", u"#+FF", u"#-FF", u"28AAFF", u"0x28AAFF", u"navy ", u" navy", u"light blue",
+          u"bluish", u"\uff4eavy", u"aliceblue0"})
         EXPECT_FALSE(colourNamed(QStringView(bad))) << QString::fromUtf16(bad).toStdString();
     EXPECT_EQ(nameOf(qRgb(0x28, 0xaa, 0xff)), QStringLiteral("#28AAFF"));
     EXPECT_EQ(fitNamed(u"cover"), Fit::Cover);
     EXPECT_FALSE(fitNamed(u"Cover"));
+}
+
+// Qt knows SVG's names, which are CSS's but for rebeccapurple, with transparent besides.
+TEST(ColourNames, EveryNameQtKnowsAsAColourIsThatColour) {
+    for (const QString& name : QColor::colorNames()) {
+        if (name == u"transparent") continue;
+        EXPECT_EQ(colourNamed(name), QColor::fromString(name).rgb()) << name.toStdString();
+    }
 }
 
 }  // namespace

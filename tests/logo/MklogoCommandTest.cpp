@@ -141,12 +141,13 @@ void expectNear(QRgb shown, QRgb expected, const char* what) {
 }
 
 // A picture much wider than the screen: contained, the background shows above and below it.
-TEST_F(MklogoCommand, ColoursAreNamesOrThreeOrSixHexDigits) {
+TEST_F(MklogoCommand, ColoursAreCssNamesOrThreeOrSixHexDigits) {
     QImage wide(800, 100, QImage::Format_RGB32);
     wide.fill(Qt::white);
     ASSERT_TRUE(wide.save(QStringLiteral("wide.png")));
     const std::pair<const char*, QRgb> cases[] = {{"navy", qRgb(0, 0, 128)},
                                                   {"Red", qRgb(255, 0, 0)},
+                                                  {"rebeccapurple", qRgb(0x66, 0x33, 0x99)},
                                                   {"#0F0", qRgb(0, 255, 0)},
                                                   {"#123456", qRgb(0x12, 0x34, 0x56)}};
     for (const auto& [text, colour] : cases) {
@@ -154,6 +155,15 @@ TEST_F(MklogoCommand, ColoursAreNamesOrThreeOrSixHexDigits) {
             << text;
         expectNear(QImage(QStringLiteral("logo.sys")).pixel(160, 5), colour, text);
     }
+    fs::remove("logo.sys");
+    const CommandRun transparent =
+        mklogo({"--background", "transparent", "--no-dither", "wide.png", "logo.sys"});
+    EXPECT_EQ(transparent.exitCode, 2);
+    EXPECT_TRUE(transparent.errorOutput.startsWith(
+        QLatin1String("mklogo: --background takes a colour name such as navy, #RGB or #RRGGBB, not "
+                      "'transparent'\n")))
+        << transparent.errorOutput.toStdString();
+    EXPECT_FALSE(fs::exists("logo.sys"));
 }
 
 TEST_F(MklogoCommand, GravityKeepsThatSideOfACoveringPicture) {

@@ -2,6 +2,7 @@
 #include "vantrel/convert/ColourField.h"
 
 #include "platform/forms/Handlers.h"
+#include "platform/forms/Services.h"
 #include "vantrel/logo/LogoConversion.h"
 
 #include <optional>
@@ -11,6 +12,7 @@ namespace vantrel::convert {
 namespace {
 
 constexpr int kSwatchOffset = 900;  // twips from the box's left edge to the swatch's
+const QString kNotAColour = QStringLiteral("\"%1\" is not a colour; the colour stays %2.\n\nType %3.");
 
 }  // namespace
 
@@ -28,8 +30,15 @@ void ColourField::setColour(QRgb colour) {
     swatch_->setColour(colour);
 }
 
-void ColourField::settle() {
-    if (!logo::colourNamed(box_->text())) box_->setText(logo::nameOf(colour()));
+// The box shows the colour in force before the message does, so that it never stands under a
+// text that is no colour.
+bool ColourField::settle() {
+    if (logo::colourNamed(box_->text())) return true;
+    const QString typed = box_->text();
+    box_->setText(logo::nameOf(colour()));
+    platform::beep();
+    platform::messageBox(kNotAColour.arg(typed, box_->text(), logo::colourFormsTaken()));
+    return false;
 }
 
 // A valid colour shows in the swatch at once; the text box keeps what is typed.

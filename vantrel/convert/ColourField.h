@@ -23,8 +23,9 @@ public:
     ColourButton* swatch() const { return swatch_; }
     QRgb colour() const { return swatch_->colour(); }
     void setColour(QRgb colour);
-    // The box is left: a text that names no colour gives way to the colour in force.
-    void settle();
+    // The box is left: a text that names no colour gives way to the colour in force, and the
+    // user is told (false).
+    bool settle();
 
 signals:
     // The colour in force is another one; raised inside the handler that changed it.

@@ -186,9 +186,12 @@ void LogoForm::Option_Change() {
 }
 
 // Save asks for the target (the picture's name with .sys), never the picture itself, writes the
-// logo in one step and hands it to the main window, ready for Change.
+// logo in one step and hands it to the main window, ready for Change. A colour field that names
+// no colour is told of first, and nothing is saved.
 void LogoForm::Save_Click() {
     Src_LostFocus();
+    for (ColourField* field : colourFields())
+        if (!field->settle()) return;
     if (!preview_->logo()) return;
     const std::optional<QString> target = askForLogoTarget(Dlg, Src->text());
     if (!target) return;

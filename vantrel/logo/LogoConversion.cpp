@@ -39,20 +39,4 @@ QString nameOf(Fit fit) {
     return {};
 }
 
-std::optional<QRgb> colourNamed(QStringView text) {
-    if (text.size() != 7 || text.front() != u'#') return std::nullopt;
-    bool ok = false;
-    const uint value = text.mid(1).toUInt(&ok, 16);
-    if (!ok || text.mid(1).startsWith(u'+') || text.mid(1).startsWith(u'-')) return std::nullopt;
-    return qRgb(int(value >> 16) & 0xff, int(value >> 8) & 0xff, int(value) & 0xff);
-}
-
-QString nameOf(QRgb colour) {
-    return QStringLiteral("#%1%2%3")
-        .arg(qRed(colour), 2, 16, QLatin1Char('0'))
-        .arg(qGreen(colour), 2, 16, QLatin1Char('0'))
-        .arg(qBlue(colour), 2, 16, QLatin1Char('0'))
-        .toUpper();
-}
-
 }  // namespace vantrel::logo

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vantrel/logo/bitmap/LogoEncoding.h"
+#include "vantrel/logo/colour/ColourNames.h"
 #include "vantrel/logo/palette/Palette.h"
 #include "vantrel/logo/scaling/Resampling.h"
 
@@ -47,8 +48,5 @@ QImage toImage(const LogoPicture& picture);
 
 std::optional<Fit> fitNamed(QStringView name);  // "contain", "cover", "stretch"
 QString nameOf(Fit fit);
-// "#RRGGBB" exactly, either case.
-std::optional<QRgb> colourNamed(QStringView text);
-QString nameOf(QRgb colour);
 
 }  // namespace vantrel::logo

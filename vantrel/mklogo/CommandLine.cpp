@@ -3,8 +3,9 @@
 
 #include "vantrel/mklogo/FileArguments.h"
 
-#include <QColor>
 #include <QHash>
+
+#include <optional>
 
 namespace mklogo {
 
@@ -13,10 +14,10 @@ namespace logo = vantrel::logo;
 namespace {
 
 QRgb colourOption(const QString& text, const QString& option) {
-    const std::optional<QRgb> colour = colourFromCommandLine(text);
+    const std::optional<QRgb> colour = logo::colourNamed(text);
     if (!colour)
         throw UsageError{
-            QStringLiteral("%1 takes a colour as a name, #RGB or #RRGGBB, not '%2'").arg(option, text)};
+            QStringLiteral("%1 takes %2, not '%3'").arg(option, logo::colourFormsTaken(), text)};
     return *colour;
 }
 
@@ -108,13 +109,6 @@ void refuseSharedOutputs(const Request& request) {
 
 }  // namespace
 
-std::optional<QRgb> colourFromCommandLine(const QString& text) {
-    if (text.startsWith(u'#') && text.size() != 4 && text.size() != 7) return std::nullopt;
-    const QColor colour = QColor::fromString(text);
-    if (!colour.isValid()) return std::nullopt;
-    return colour.rgb();
-}
-
 void describe(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral(
         "Makes a Windows 95 startup or shutdown screen (a 320 x 400, 256-colour logo bitmap of "
@@ -131,7 +125,8 @@ void describe(QCommandLineParser& parser) {
                       QStringLiteral("side")});
     parser.addOption({QStringLiteral("background"),
                       QStringLiteral("The colour around a contained picture and under transparency "
-                                     "(default black): a name such as navy, #RGB or #RRGGBB."),
+                                     "(default black): %1.")
+                          .arg(logo::colourFormsTaken()),
                       QStringLiteral("colour")});
     parser.addOption({QStringLiteral("animate"),
                       QStringLiteral("Adds a band across the bottom that Windows 95 animates by cycling "

@@ -7,8 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 // mklogo's options, as image tools take them.
 namespace mklogo {
 
@@ -30,8 +28,5 @@ struct Request {
 void describe(QCommandLineParser& parser);
 // Throws UsageError for anything the options do not allow.
 Request requestFrom(const QCommandLineParser& parser);
-
-// A colour as image tools take one: a name that Qt knows ("navy"), #RGB or #RRGGBB.
-std::optional<QRgb> colourFromCommandLine(const QString& text);
 
 }  // namespace mklogo
