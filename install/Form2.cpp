@@ -2,6 +2,7 @@
 #include "install/Form2.h"
 
 #include "install/Form1.h"
+#include "install/Pictures.h"
 #include "install/message.h"
 #include "platform/files/DosPath.h"
 #include "platform/base/Failure.h"
@@ -11,6 +12,7 @@
 #include "platform/forms/InputHold.h"
 #include "platform/startmenu/ExpandCommand.h"
 #include "platform/startmenu/ShellLink.h"
+#include "platform/startmenu/ThemeIcon.h"
 
 #include <QLineEdit>
 
@@ -25,6 +27,10 @@ namespace {
 using platform::ExpandProblem;
 using platform::ExpandResult;
 using platform::RegEdit;
+
+const QString kGroup = QStringLiteral("vantrel");
+// The name of the program's icon in the user's icon theme, as its package names it.
+const QString kProgramIcon = QStringLiteral("vantrel");
 
 platform::FormDesign design() {
     return {
@@ -51,6 +57,13 @@ ExpandResult destinationProblem(const platform::Failure& failure) {
                                       ? ExpandProblem::DestinationFolderMissing
                                       : ExpandProblem::Failed;
     return {problem, failure.description()};
+}
+
+// Windows shows a shortcut with its program's icon, which it finds in the program file: here the
+// installer puts the icon where the shortcuts find it by name.
+void installProgramIcon() {
+    for (const auto& [size, png] : pictures::programIcons())
+        platform::installThemeIcon(kProgramIcon, size, png);
 }
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
@@ -99,6 +112,7 @@ void Form2::Timer1_Timer() {
     repaint();
     readProgramsFolder();
     platform::ignoringFailure([this] { createGroupFolder(); });
+    platform::ignoringFailure(installProgramIcon);
     createShortcut(QStringLiteral("Vantrel 32"), "vantrel.exe");
     createShortcut(QStringLiteral("Vantrel Help"), "vantrel.hlp");
     platform::ignoringFailure([] { platform::forms().show<message>(); });
@@ -161,14 +175,15 @@ void Form2::createGroupFolder() {
     platform::files::makeDirectory((programs + QStringLiteral("/Vantrel")).toStdString());
 }
 
+// Both shortcuts show the program's icon.
 void Form2::createShortcut(const QString& title, std::string_view installedName) {
     if (!report_.fileInstalled(installedName)) {
         report_.shortcutTargetMissing(title.toStdString(), installedName);
         return;
     }
     try {
-        platform::fCreateShellLink(QStringLiteral("vantrel"), title,
-                                   destinationStore()->destination() + text(installedName), QString());
+        platform::fCreateShellLink(kGroup, title, destinationStore()->destination() + text(installedName),
+                                   QString(), kProgramIcon);
     } catch (const platform::Failure& failure) {
         report_.shortcutNotMade(title.toStdString(), failure);
     }

@@ -139,19 +139,21 @@ std::string escapedXml(std::string_view text) {
     return escaped;
 }
 
-std::string desktopEntry(const std::string& title, const fs::path& target, const std::string& arguments) {
-    return "[Desktop Entry]\n"
-           "Type=Application\n"
-           "Name=" +
-           escapedValue(title) +
-           "\n"
-           "Exec=" +
-           execValue(commandFor(target, arguments)) +
-           "\n"
-           "Path=" +
-           escapedValue(target.parent_path().string()) +
-           "\n"
-           "Terminal=false\n";
+std::string desktopEntry(const std::string& title, const fs::path& target, const std::string& arguments,
+                         const std::string& icon) {
+    std::string entry =
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=" +
+        escapedValue(title) +
+        "\n"
+        "Exec=" +
+        execValue(commandFor(target, arguments)) +
+        "\n"
+        "Path=" +
+        escapedValue(target.parent_path().string()) + "\n";
+    if (!icon.empty()) entry += "Icon=" + escapedValue(icon) + "\n";
+    return entry + "Terminal=false\n";
 }
 
 std::string directoryEntry(const std::string& group) {
@@ -220,12 +222,13 @@ void writeMenu(const fs::path& folder) {
 fs::path programsFolder() { return dataHome() / "applications"; }
 
 void fCreateShellLink(const QString& group, const QString& title, const QString& target,
-                      const QString& arguments) {
+                      const QString& arguments, const QString& icon) {
     const std::string name = title.toStdString();
     checkFileName(name);
     const fs::path hostTarget = resolveDosPath(target.toStdString());
     const fs::path folder = groupFolder(group.toStdString());
-    writeWhole(folder / (name + ".desktop"), desktopEntry(name, hostTarget, arguments.toStdString()));
+    writeWhole(folder / (name + ".desktop"),
+               desktopEntry(name, hostTarget, arguments.toStdString(), icon.toStdString()));
     writeMenu(folder);
 }
 

@@ -17,8 +17,9 @@ std::filesystem::path programsFolder();
 // file and a merged .menu file, as xdg-desktop-menu writes them. A group folder that exists in
 // another letter case is the group, as on FAT; a missing one is made. A program (.exe) runs
 // itself; a document opens as the "start" command opens it (a help file in the layer's help
-// viewer beside this program). Throws Failure when a file cannot be written.
+// viewer beside this program). `icon`, when given, is the icon that the entry shows: a name of the
+// desktop's icon theme. Throws Failure when a file cannot be written.
 void fCreateShellLink(const QString& group, const QString& title, const QString& target,
-                      const QString& arguments);
+                      const QString& arguments, const QString& icon = QString());
 
 }  // namespace platform

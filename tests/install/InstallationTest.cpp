@@ -4,6 +4,7 @@
 #include "install/Form1.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -104,6 +105,20 @@ TEST_F(InstallationTest, TheShortcutsAreValidDesktopEntriesOfTheVantrelSubmenu) 
     for (const fs::path& file : {applications() / "Vantrel/Vantrel 32.desktop",
                                  applications() / "Vantrel/Vantrel Help.desktop", directory})
         expectValidDesktopFile(file);
+}
+
+// As on Windows, where a shortcut shows its program's icon, both show the program's icon: the
+// installer puts it in the user's icon theme at every size that the package installs.
+TEST_F(InstallationTest, BothShortcutsShowTheProgramsIconFromTheUsersIconTheme) {
+    installTo("c:\\Vantrel");
+    for (const char* title : {"Vantrel 32", "Vantrel Help"})
+        EXPECT_EQ(entryValue(entry(title), "Icon"), "vantrel") << title;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const std::string pixels = std::to_string(size);
+        const fs::path icon = home() / "data/icons/hicolor" / (pixels + "x" + pixels) / "apps/vantrel.png";
+        const QImage picture(QString::fromStdString(icon.string()), "PNG");
+        EXPECT_EQ(picture.size(), QSize(size, size)) << icon;
+    }
 }
 
 // The real expand, on a medium that Debian's mscompress made.
