@@ -7,6 +7,7 @@
 #include "platform/files/DosPath.h"
 #include "platform/base/Failure.h"
 #include "platform/files/Files.h"
+#include "platform/files/Folders.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
 #include "platform/forms/InputHold.h"
@@ -66,6 +67,12 @@ void installProgramIcon() {
         platform::installThemeIcon(kProgramIcon, size, png);
 }
 
+void removeEmptyGroupFolder() {
+    std::error_code ignored;
+    if (const std::optional<fs::path> folder = platform::findGroupFolder(kGroup))
+        fs::remove(*folder, ignored);
+}
+
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
     if (from.empty()) return;
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -111,10 +118,13 @@ void Form2::Timer1_Timer() {
     filename->setCaption(QStringLiteral("Creating Link in Startup Menu"));
     repaint();
     readProgramsFolder();
+    const bool groupExisted = platform::findGroupFolder(kGroup).has_value();
     platform::ignoringFailure([this] { createGroupFolder(); });
     platform::ignoringFailure(installProgramIcon);
-    createShortcut(QStringLiteral("Vantrel 32"), "vantrel.exe");
-    createShortcut(QStringLiteral("Vantrel Help"), "vantrel.hlp");
+    const bool programLinked = createShortcut(QStringLiteral("Vantrel 32"), "vantrel.exe");
+    const bool helpLinked = createShortcut(QStringLiteral("Vantrel Help"), "vantrel.hlp");
+    // A group that this installation made and left without a shortcut is no use in the menu.
+    if (!programLinked && !helpLinked && !groupExisted) removeEmptyGroupFolder();
     platform::ignoringFailure([] { platform::forms().show<message>(); });
 }
 
@@ -171,21 +181,26 @@ void Form2::readProgramsFolder() {
 // Without the data read, no group folder is made. The Programs folder is a host path, so the group
 // is joined to it with the host's separator.
 void Form2::createGroupFolder() {
-    const QString programs = RegEdit1->getProperty(RegEdit::kData).toString();
-    platform::files::makeDirectory((programs + QStringLiteral("/Vantrel")).toStdString());
+    const std::string programs = RegEdit1->getProperty(RegEdit::kData).toString().toStdString();
+    // As on FAT, a group folder in another letter case is the group already: the shortcuts go there.
+    if (platform::files::entryIgnoringCase(programs, "Vantrel", platform::files::EntryKind::Folder)
+            .empty())
+        platform::files::makeDirectory(programs + "/Vantrel");
 }
 
-// Both shortcuts show the program's icon.
-void Form2::createShortcut(const QString& title, std::string_view installedName) {
+// Both shortcuts show the program's icon. Whether the shortcut was made.
+bool Form2::createShortcut(const QString& title, std::string_view installedName) {
     if (!report_.fileInstalled(installedName)) {
         report_.shortcutTargetMissing(title.toStdString(), installedName);
-        return;
+        return false;
     }
     try {
         platform::fCreateShellLink(kGroup, title, destinationStore()->destination() + text(installedName),
                                    QString(), kProgramIcon);
+        return true;
     } catch (const platform::Failure& failure) {
         report_.shortcutNotMade(title.toStdString(), failure);
+        return false;
     }
 }
 

@@ -45,7 +45,7 @@ private:
     void expandInto(const InstallationFile& file, const QString& destination);
     void readProgramsFolder();
     void createGroupFolder();
-    void createShortcut(const QString& title, std::string_view installedName);
+    bool createShortcut(const QString& title, std::string_view installedName);
 
     InstallationReport report_;
 };

@@ -232,4 +232,12 @@ void fCreateShellLink(const QString& group, const QString& title, const QString&
     writeMenu(folder);
 }
 
+std::optional<fs::path> findGroupFolder(const QString& group) {
+    const fs::path programs = programsFolder();
+    const std::string existing =
+        files::entryIgnoringCase(programs, group.toStdString(), files::EntryKind::Folder);
+    if (existing.empty()) return std::nullopt;
+    return programs / existing;
+}
+
 }  // namespace platform

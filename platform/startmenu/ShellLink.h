@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <optional>
 
 namespace platform {
 
@@ -21,5 +22,9 @@ std::filesystem::path programsFolder();
 // desktop's icon theme. Throws Failure when a file cannot be written.
 void fCreateShellLink(const QString& group, const QString& title, const QString& target,
                       const QString& arguments, const QString& icon = QString());
+
+// The folder of the group in the Programs folder, in whatever letter case it has; none when it is
+// missing.
+std::optional<std::filesystem::path> findGroupFolder(const QString& group);
 
 }  // namespace platform

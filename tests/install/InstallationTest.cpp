@@ -121,6 +121,26 @@ TEST_F(InstallationTest, BothShortcutsShowTheProgramsIconFromTheUsersIconTheme) 
     }
 }
 
+// A group folder that the installation made goes again when no shortcut could be made in it; one
+// that was there before (in any letter case, as on FAT) stays, and no second one is made beside it.
+TEST_F(InstallationTest, AGroupFolderLeftWithoutShortcutsIsRemovedUnlessItWasThereBefore) {
+    for (const bool wasThere : {false, true}) {
+        SCOPED_TRACE(wasThere ? "there before" : "made by the installation");
+        fs::remove_all(applications());
+        fs::create_directories(applications());
+        if (wasThere) fs::create_directory(applications() / "VANTREL");
+        for (const install::InstallationFile& file : install::installationFiles())
+            fakeExpand.answers[std::string(file.compressedName)] = {
+                platform::ExpandProblem::CompressedFileMissing, ""};
+        installTo("c:\\Vantrel");
+        std::vector<std::string> groups;
+        for (const fs::directory_entry& entry : fs::directory_iterator(applications()))
+            groups.push_back(entry.path().filename().string());
+        EXPECT_EQ(groups, wasThere ? std::vector<std::string>{"VANTREL"} : std::vector<std::string>{});
+        endInstaller();
+    }
+}
+
 // The real expand, on a medium that Debian's mscompress made.
 TEST_F(InstallationTest, TheMediumIsInstalledByteForByteAndAFileRemovedFromItIsNamed) {
     const ScopedUmask mask(022);
