@@ -51,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     (void)disk::vhdFooterOf(last);
     checkPartition(first);
+    if (const std::optional<disk::Qcow2Backing> backing = disk::qcow2BackingOf({data, size});
+        backing && (backing->name.size() > 1023 || backing->format.size() > 15))
+        __builtin_trap();
 
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     checkNames(bytes);

@@ -3,6 +3,8 @@
 
 #include "platform/process/ChildProgram.h"
 #include "platform/image/DiskImage.h"
+#include "platform/image/ImageHeaders.h"
+#include "platform/image/ImageReader.h"
 #include "platform/base/Failure.h"
 
 #include <QJsonArray>
@@ -11,6 +13,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -21,6 +25,7 @@ namespace {
 constexpr std::size_t kDeepestChain = 16;  // deeper is no disk of a PC
 
 struct Level {
+    std::string file;     // as qemu-img names it
     std::string backing;  // as QEMU resolves it against the image's folder; empty for none
     std::string backingFormat;
     std::vector<fs::path> diskFiles;  // beside the image itself: a VMDK's extents, a data file
@@ -48,14 +53,9 @@ void readFormatSpecific(const QJsonObject& info, Level& level) {
         level.diskFiles.emplace_back(dataFile);
 }
 
-// What qemu-img says of one image, without opening its backing file. -U reads it while a
-// machine runs from it: the header is all that is read.
-Level levelOf(const fs::path& image, const std::string& format, const std::string& userPath) {
-    ChildRequest request;
-    request.arguments = {"qemu-img", "info", "-U", "--output=json"};
-    if (!format.empty()) request.arguments.insert(request.arguments.end(), {"-f", format});
-    request.arguments.push_back(fs::absolute(image).string());
-    request.environment = {"LC_ALL=C.UTF-8"};
+// qemu-img with its answer in JSON, which it gives only when it could read the image.
+ChildResult runQemuImg(std::vector<std::string> arguments, const std::string& userPath) {
+    const ChildRequest request{std::move(arguments), {"LC_ALL=C.UTF-8"}, {}};
     ChildResult result;
     try {
         result = runChild(request);
@@ -65,23 +65,87 @@ Level levelOf(const fs::path& image, const std::string& format, const std::strin
                       "not installed: install the package qemu-utils, then try again");
     }
     if (result.timedOut) throw Failure(FailureCode::DeviceIo, userPath, timeLimitText(request));
-    const QJsonDocument answer = QJsonDocument::fromJson(QByteArray::fromRawData(
+    return result;
+}
+
+QJsonDocument answerOf(const ChildResult& result) {
+    if (!result.succeeded()) return {};
+    return QJsonDocument::fromJson(QByteArray::fromRawData(
         reinterpret_cast<const char*>(result.output.data()), qsizetype(result.output.size())));
+}
+
+// Without the full name (QEMU could not resolve one), the name as the image has it.
+Level levelFrom(const QJsonObject& info) {
     Level level;
-    if (!result.succeeded() || !answer.isObject()) {
-        level.unreadable = result.errors;
-        while (!level.unreadable.empty() &&
-               std::isspace(static_cast<unsigned char>(level.unreadable.back())))
-            level.unreadable.pop_back();
-        if (level.unreadable.empty()) level.unreadable = "qemu-img cannot read it";
-        return level;
-    }
-    // Without the full name (QEMU could not resolve one), the name as the image has it.
-    const QJsonObject info = answer.object();
+    level.file = textAt(info, "filename");
     level.backing = textAt(info, "full-backing-filename");
     if (level.backing.empty()) level.backing = textAt(info, "backing-filename");
     level.backingFormat = textAt(info, "backing-filename-format");
     readFormatSpecific(info, level);
+    return level;
+}
+
+// What qemu-img says of one image, without opening its backing file. -U reads it while a
+// machine runs from it: the header is all that is read.
+Level levelOf(const fs::path& image, const std::string& format, const std::string& userPath) {
+    std::vector<std::string> arguments = {"qemu-img", "info", "-U", "--output=json"};
+    if (!format.empty()) arguments.insert(arguments.end(), {"-f", format});
+    arguments.push_back(fs::absolute(image).string());
+    const ChildResult result = runQemuImg(std::move(arguments), userPath);
+    const QJsonDocument answer = answerOf(result);
+    if (answer.isObject()) return levelFrom(answer.object());
+    Level level;
+    level.unreadable = result.errors;
+    while (!level.unreadable.empty() && std::isspace(static_cast<unsigned char>(level.unreadable.back())))
+        level.unreadable.pop_back();
+    if (level.unreadable.empty()) level.unreadable = "qemu-img cannot read it";
+    return level;
+}
+
+// Every level of a qcow2's chain in one run of qemu-img, which follows the chain itself: nullopt
+// when it cannot read all of it.
+std::optional<std::vector<Level>> chainOf(const fs::path& image, const std::string& userPath) {
+    const ChildResult result = runQemuImg({"qemu-img", "info", "-U", "--backing-chain", "--output=json",
+                                           "-f", "qcow2", fs::absolute(image).string()},
+                                          userPath);
+    const QJsonDocument answer = answerOf(result);
+    if (!answer.isArray()) return std::nullopt;
+    std::vector<Level> levels;
+    for (const auto& entry : answer.array()) levels.push_back(levelFrom(entry.toObject()));
+    return levels;
+}
+
+// A backing file's name as QEMU resolves it: against the folder of the image that names it,
+// unless it is absolute or names a protocol (a ':' before any '/': nbd:, json:, file:), which is
+// taken as it stands.
+std::string resolvedAsQemu(const fs::path& image, const std::string& name) {
+    const std::size_t stop = name.find_first_of(":/");
+    if (name.empty() || (stop != std::string::npos && (stop == 0 || name[stop] == ':'))) return name;
+    return (fs::absolute(image).parent_path() / name).string();
+}
+
+// How much of the start of a qcow2 is read for its backing file's name: the first cluster of
+// the images qemu-img makes. A name further in is left to qemu-img.
+constexpr std::size_t kStartRead = 64 * 1024;
+
+// A level as its own header tells it, when it is a qcow2 or read as raw, which names nothing
+// further; nullopt for any other, whose backing file only qemu-img can tell.
+std::optional<Level> levelByHeader(const fs::path& file, const std::string& format,
+                                   const std::string& userPath) {
+    const ImageReader reader(file, userPath);
+    std::string driver = format;
+    if (driver.empty() && kindOf(reader) == ImageKind::Raw) driver = "raw";
+    if (driver.empty() && kindOf(reader) == ImageKind::Qcow2) driver = "qcow2";
+    Level level;
+    level.file = file.string();
+    if (driver == "raw") return level;
+    if (driver != "qcow2") return std::nullopt;
+    const std::string start = reader.bytesAt(0, kStartRead);
+    const std::optional<Qcow2Backing> backing =
+        qcow2BackingOf({reinterpret_cast<const std::uint8_t*>(start.data()), start.size()});
+    if (!backing) return std::nullopt;
+    if (!backing->name.empty()) level.backing = resolvedAsQemu(file, backing->name);
+    level.backingFormat = backing->format;
     return level;
 }
 
@@ -163,26 +227,70 @@ Failure qemuCannotOpen(const fs::path& image, ImageKind kind, const std::string&
     return damage(userPath, image, "is a " + describe(kind) + " that QEMU cannot open: " + reason);
 }
 
-QemuFiles qemuFilesOf(const fs::path& image, ImageKind kind, const std::string& userPath) {
+namespace {
+
+// Where the levels come from as the chain is walked; nullopt when the one asked for cannot be told.
+using LevelSource = std::function<std::optional<Level>(const fs::path& file, const std::string& format)>;
+
+// Every check of every level, walking the chain from the top; nullopt when the source cannot tell
+// a level.
+std::optional<QemuFiles> walkChain(const fs::path& image, ImageKind kind, const std::string& userPath,
+                                   const LevelSource& levelAt) {
     refuseByHeaders(image, kind, userPath);
-    Level level = levelOf(image, qemuDriver(kind), userPath);
-    if (!level.unreadable.empty()) throw qemuCannotOpen(image, kind, level.unreadable, userPath);
-    if (level.streamOptimized) throw streamOptimized(image, userPath);
-    refuseFilesElsewhere(image, level, userPath);
+    std::optional<Level> level = levelAt(image, qemuDriver(kind));
+    if (!level) return std::nullopt;
+    if (!level->unreadable.empty()) throw qemuCannotOpen(image, kind, level->unreadable, userPath);
+    if (level->streamOptimized) throw streamOptimized(image, userPath);
+    refuseFilesElsewhere(image, *level, userPath);
     std::error_code error;
     Walk walk{image, image, {}, {fs::canonical(image, error)}};
-    while (!level.backing.empty()) {
-        const fs::path backing = nextBackingFile(walk, level, userPath);
+    while (!level->backing.empty()) {
+        const fs::path backing = nextBackingFile(walk, *level, userPath);
         // Read as raw, a backing file opens nothing else, whatever its signature.
-        if (level.backingFormat != "raw") refuseByHeaders(backing, kindOf(backing, userPath), userPath);
+        if (level->backingFormat != "raw") refuseByHeaders(backing, kindOf(backing, userPath), userPath);
         walk.below.push_back(backing);
         walk.seen.push_back(fs::canonical(backing, error));
         walk.current = backing;
-        level = levelOf(backing, level.backingFormat, userPath);
-        if (!level.unreadable.empty()) throw qemuCannotOpen(image, kind, level.unreadable, userPath);
-        refuseFilesElsewhere(backing, level, userPath);
+        level = levelAt(backing, level->backingFormat);
+        if (!level) return std::nullopt;
+        if (!level->unreadable.empty()) throw qemuCannotOpen(image, kind, level->unreadable, userPath);
+        refuseFilesElsewhere(backing, *level, userPath);
     }
-    return {std::move(walk.below)};
+    return QemuFiles{std::move(walk.below)};
+}
+
+// A qcow2 whose chain its headers tell, every level passing, is read by one qemu-img for the whole
+// chain, which then opens only files that passed; its answer is walked again, and must name the
+// same chain. Anything else, and any doubt, is read level by level, each level checked before
+// qemu-img is given the next.
+std::optional<QemuFiles> wholeChainAtOnce(const fs::path& image, ImageKind kind,
+                                          const std::string& userPath) {
+    if (kind != ImageKind::Qcow2) return std::nullopt;
+    const LevelSource byHeaders = [&](const fs::path& file, const std::string& format) {
+        return levelByHeader(file, format, userPath);
+    };
+    if (!walkChain(image, kind, userPath, byHeaders)) return std::nullopt;
+    const std::optional<std::vector<Level>> levels = chainOf(image, userPath);
+    if (!levels) return std::nullopt;
+    std::size_t next = 0;
+    const LevelSource answered = [&](const fs::path& file, const std::string&) -> std::optional<Level> {
+        if (next == levels->size() || (*levels)[next].file != fs::absolute(file).string())
+            return std::nullopt;
+        return (*levels)[next++];
+    };
+    std::optional<QemuFiles> files = walkChain(image, kind, userPath, answered);
+    if (next != levels->size()) return std::nullopt;
+    return files;
+}
+
+}  // namespace
+
+QemuFiles qemuFilesOf(const fs::path& image, ImageKind kind, const std::string& userPath) {
+    if (std::optional<QemuFiles> files = wholeChainAtOnce(image, kind, userPath)) return *std::move(files);
+    const LevelSource eachLevel = [&](const fs::path& file, const std::string& format) {
+        return std::optional<Level>(levelOf(file, format, userPath));
+    };
+    return *walkChain(image, kind, userPath, eachLevel);
 }
 
 }  // namespace platform::disk

@@ -30,6 +30,14 @@ constexpr std::size_t kQcow2Incompatible = 72;
 constexpr std::size_t kQcow2HeaderLength = 100;
 constexpr std::uint32_t kQcow3HeaderBytes = 104;
 constexpr std::uint64_t kQcow2ExternalData = 1u << 2;
+// Its backing file's name: the offset at 8 and the length at 16; QEMU reads at most 1023 bytes.
+// Version 2's header ends at 72; the extensions follow the header, the backing format's among them.
+constexpr std::size_t kQcow2BackingNameAt = 8;
+constexpr std::size_t kQcow2BackingNameBytes = 16;
+constexpr std::uint64_t kQcow2LongestName = 1023;
+constexpr std::uint64_t kQcow2Version2HeaderBytes = 72;
+constexpr std::uint32_t kQcow2BackingFormat = 0xE2792ACA;
+constexpr std::uint64_t kQcow2LongestFormat = 16;  // QEMU's room for it, its NUL included
 
 // The MBR's four primary entries from 446, 16 bytes each: the boot flag, the type at 4, the
 // first sector at 8 and the count of sectors at 12 (the CHS fields between are not read).
@@ -166,6 +174,42 @@ std::optional<Qcow2Header> qcow2HeaderOf(HeaderSector first) {
     }
     header.cryptMethod = be32(first, kQcow2CryptMethod);
     return header;
+}
+
+std::optional<Qcow2Backing> qcow2BackingOf(std::span<const std::uint8_t> start) {
+    if (start.size() < kHeaderSector) return std::nullopt;
+    const std::optional<Qcow2Header> header = qcow2HeaderOf(start.first<kHeaderSector>());
+    if (!header) return std::nullopt;
+    const std::uint64_t clusterBytes = std::uint64_t{1} << be32(start, kQcow2ClusterBits);
+    const std::uint64_t nameAt = be64(start, kQcow2BackingNameAt);
+    const std::uint64_t nameBytes = be32(start, kQcow2BackingNameBytes);
+    Qcow2Backing backing;
+    if (nameAt != 0) {
+        if (nameAt >= clusterBytes || nameBytes > kQcow2LongestName || nameBytes > clusterBytes - nameAt ||
+            nameBytes > start.size() || nameAt > start.size() - nameBytes)
+            return std::nullopt;
+        const auto name = start.subspan(nameAt, nameBytes);
+        backing.name.assign(name.begin(), std::find(name.begin(), name.end(), std::uint8_t{0}));
+    }
+    // The extensions run from the end of the header to the name, else to the end of the cluster:
+    // each a magic, a length and its data padded to 8 bytes, up to a magic of 0.
+    const std::uint64_t end = nameAt != 0 ? nameAt : clusterBytes;
+    std::uint64_t at = header->version == 3 ? be32(start, kQcow2HeaderLength) : kQcow2Version2HeaderBytes;
+    while (at < end) {
+        if (at + 8 > start.size() || at + 8 > end) return std::nullopt;
+        const std::uint32_t magic = be32(start, at), length = be32(start, at + 4);
+        at += 8;
+        if (length > end - at) return std::nullopt;
+        if (magic == 0) break;
+        if (magic == kQcow2BackingFormat) {
+            if (length >= kQcow2LongestFormat || at + length > start.size()) return std::nullopt;
+            const auto format = start.subspan(at, length);
+            backing.format.assign(format.begin(),
+                                  std::find(format.begin(), format.end(), std::uint8_t{0}));
+        }
+        at += (std::uint64_t{length} + 7) & ~std::uint64_t{7};
+    }
+    return backing;
 }
 
 std::optional<std::string> refusalByHeaders(ImageKind kind, HeaderSector first, HeaderSector last) {

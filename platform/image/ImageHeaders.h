@@ -40,6 +40,17 @@ struct Qcow2Header {
 };
 std::optional<Qcow2Header> qcow2HeaderOf(HeaderSector first);
 
+// What a qcow2 header names as its backing file, read as QEMU reads it from the bytes at the start
+// of the file (`start`, at most its first cluster): the name at the offset and length that the
+// header gives, up to a NUL, and the format that its backing-format extension names, "" without
+// one. nullopt when the header is no qcow2 of version 2 or 3, or when QEMU would refuse what it
+// says or reads past `start`: then only QEMU can tell.
+struct Qcow2Backing {
+    std::string name;    // "" for none
+    std::string format;  // "" to be probed
+};
+std::optional<Qcow2Backing> qcow2BackingOf(std::span<const std::uint8_t> start);
+
 // Why the headers of an image of `kind` keep it from being opened, whatever its content: "is
 // encrypted, ...", "is a differencing VHD, ...", "keeps its data in another file, ...". The words
 // follow "the disk image <name> ".

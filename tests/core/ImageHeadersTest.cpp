@@ -2,6 +2,7 @@
 // The headers read as QEMU reads them: what it would take for another format, or refuse, is
 // told here alike, and what it leaves alone is left alone.
 #include "DiskImages.h"
+#include "Sandbox.h"
 
 #include "platform/image/ImageHeaders.h"
 
@@ -73,6 +74,50 @@ TEST(ImageHeaders, FormatsAndRefusalsAreTheOnesQemuWouldSee) {
         EXPECT_EQ(disk::kindBySignature(first, last), c.kind);
         EXPECT_EQ(disk::refusalByHeaders(c.kind, first, last), c.refusal);
     }
+}
+
+// The backing file as a qcow2 that qemu-img made names it, read from the start of the file; a
+// header that QEMU would refuse, or that says more than the bytes given, is left to QEMU.
+TEST(ImageHeaders, AQcow2sBackingFileIsReadAsQemuReadsItOrLeftToIt) {
+    const Sandbox sandbox;
+    const std::filesystem::path overlay = sandbox.root() / "top.qcow2";
+    writeFile(sandbox.root() / "base.img", std::string(1 << 20, '\0'));
+    const auto startOf = [&](const std::vector<std::string>& create) {
+        test_images::qemuImg(create);
+        return readFile(overlay).substr(0, 64 * 1024);
+    };
+    const auto backingOf = [](const std::string& start) {
+        return disk::qcow2BackingOf({reinterpret_cast<const std::uint8_t*>(start.data()), start.size()});
+    };
+    const std::string relative =
+        startOf({"create", "-q", "-f", "qcow2", "-F", "raw", "-b", "base.img", overlay.string()});
+    ASSERT_TRUE(backingOf(relative));
+    EXPECT_EQ(backingOf(relative)->name, "base.img");
+    EXPECT_EQ(backingOf(relative)->format, "raw");
+    const std::string none = startOf({"create", "-q", "-f", "qcow2", overlay.string(), "1M"});
+    ASSERT_TRUE(backingOf(none));
+    EXPECT_EQ(backingOf(none)->name, "");
+    EXPECT_EQ(backingOf(none)->format, "");
+
+    const auto put32 = [](std::string bytes, std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = char(value >> (24 - 8 * i));
+        return bytes;
+    };
+    const std::size_t nameAt = std::uint8_t(relative[15]) | std::uint8_t(relative[14]) << 8;
+    std::string cut = relative;
+    cut[nameAt + 4] = '\0';
+    EXPECT_EQ(backingOf(cut)->name, "base");
+    // The first extension is the backing format's, just past the header: its length follows its
+    // magic.
+    const std::size_t formatLength = (std::uint8_t(relative[102]) << 8 | std::uint8_t(relative[103])) + 4;
+    const std::pair<const char*, std::string> leftToQemu[] = {
+        {"a name longer than QEMU reads", put32(relative, 16, 1024)},
+        {"a name past the bytes given", relative.substr(0, nameAt + 4)},
+        {"an extension that runs past the name", put32(relative, formatLength, 0x10000)},
+        {"a backing format longer than QEMU reads", put32(relative, formatLength, 16)},
+        {"no qcow2", std::string(512, '\0')},
+    };
+    for (const auto& [what, start] : leftToQemu) EXPECT_FALSE(backingOf(start)) << what;
 }
 
 TEST(ImageHeaders, AVmdkDescriptorIsWhereAndAsQemuReadsIt) {

@@ -92,7 +92,7 @@ TEST_F(MklogoCommand, AHostPictureThatIsTheOutputOnTheDriveIsRefusedAndSaidSo) {
 }
 
 // A logo written into an overlay is one export of it, writable from the start, and one check of
-// its backing chain: a qemu-img info a level.
+// its backing chain: one qemu-img info for the whole chain.
 TEST_F(MklogoCommand, AWriteIntoAnOverlayExportsItOnceAndChecksItsChainOnce) {
     if (const std::optional<std::string> missing = platform::disk::missingExportHelper())
         GTEST_SKIP() << "exports need " << *missing;
@@ -109,7 +109,7 @@ TEST_F(MklogoCommand, AWriteIntoAnOverlayExportsItOnceAndChecksItsChainOnce) {
     const CommandRun run = mklogo({"photo.jpg", "c:\\logo.sys"});
     EXPECT_EQ(run.exitCode, 0) << run.errorOutput.toStdString();
     EXPECT_EQ(calls.count({"qemu-storage-daemon"}), 1);
-    EXPECT_EQ(calls.count({"qemu-img", "info"}), 2);
+    EXPECT_EQ(calls.count({"qemu-img", "info"}), 1);
     fs::path back = sandbox.root() / "back.img";
     test_images::convertToRaw(overlay, back);
     EXPECT_EQ(test_images::typeFile(back, 0, "LOGO.SYS").size(), 129078u);

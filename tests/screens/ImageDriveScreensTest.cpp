@@ -125,7 +125,7 @@ TEST_F(ImageDriveScreensTest, TheEventLoopTurnsWhileAChangeWritesTheImage) {
 }
 
 // Change Startup on an overlay is one export of it, writable from the start, and one check of its
-// backing chain: a qemu-img info a level.
+// backing chain: one qemu-img info for the whole chain.
 TEST_F(ImageDriveScreensTest, ChangeOnAnOverlayExportsItOnceAndChecksItsChainOnce) {
     if (const std::optional<std::string> missing = platform::disk::missingExportHelper())
         GTEST_SKIP() << "exports need " << *missing;
@@ -140,7 +140,7 @@ TEST_F(ImageDriveScreensTest, ChangeOnAnOverlayExportsItOnceAndChecksItsChainOnc
     main->chstart->click();
     EXPECT_EQ(messages(), std::vector<QString>{});
     EXPECT_EQ(calls.count({"qemu-storage-daemon"}), 1);
-    EXPECT_EQ(calls.count({"qemu-img", "info"}), 2);
+    EXPECT_EQ(calls.count({"qemu-img", "info"}), 1);
     const fs::path raw = home() / "read-back.img";
     convertToRaw(image, raw);
     EXPECT_TRUE(typeFile(raw, offset, "LOGO.SYS") == logoBitmap(kSelectedColour));
