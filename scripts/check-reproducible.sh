@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the Debian package twice from nothing, as scripts/check-package.sh builds it, without a
-# compiler cache, and fails unless both builds give the same .deb byte for byte.
+# Builds the Debian package from nothing with scripts/build-package.sh, without a compiler cache,
+# under the umasks 022, 002 and 077, and fails unless every build gives the same .deb byte for
+# byte. The last build stays in build-package/.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 export CCACHE_DISABLE=1
 first=$(mktemp)
 trap 'rm -f "$first"' EXIT
-rm -rf "$package_build"
-cp "$(build_debian_package)" "$first"
-rm -rf "$package_build"
-second=$(build_debian_package)
-if ! cmp "$first" "$second"; then
-  cp "$first" "$package_build/first-build.deb"
-  echo "FAIL: two builds of the package differ; the first is $package_build/first-build.deb"
-  exit 1
-fi
-echo "Two builds give the same package: $(sha256sum "$second")"
+# Usage: build_under UMASK; prints the package's path.
+build_under() {
+  rm -rf "$package_build"
+  (umask "$1" && "$project_root/scripts/build-package.sh")
+}
+cp "$(build_under 022)" "$first"
+for mask in 002 077; do
+  built=$(build_under "$mask")
+  if ! cmp "$first" "$built"; then
+    cp "$first" "$package_build/first-build.deb"
+    echo "FAIL: the package built under umask $mask differs from the one built under 022 ($package_build/first-build.deb)"
+    exit 1
+  fi
+done
+echo "Every build gives the same package: $(sha256sum "$built")"

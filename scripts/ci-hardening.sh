@@ -6,7 +6,7 @@
 # compiler warnings are errors in all three builds.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-install_missing_packages "${hardening_packages[@]}"
+install_missing_packages "${every_package[@]}" "${hardening_packages[@]}"
 
 sanitize_dir="$project_root/build-sanitize"
 cmake -S "$project_root" -B "$sanitize_dir" -DVANTREL_SANITIZE=ON -DVANTREL_BUILD_BENCHMARKS=OFF "${ci_cmake_options[@]}"

@@ -5,7 +5,7 @@
 # Fails on any finding.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-install_missing_packages "${tidy_packages[@]}"
+install_missing_packages "${every_package[@]}" "${tidy_packages[@]}"
 # Builds what is not built yet: the files that include generated sources (moc) need them. Only
 # the build's failures are shown.
 build_everything "${ci_cmake_options[@]}" > /dev/null

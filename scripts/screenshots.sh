@@ -6,7 +6,7 @@
 # window manager, for a new user whose home is /home/user (see screenshot-home.sh).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-install_missing_packages
+install_missing_packages "${every_package[@]}"
 build_everything
 xvfb-run -a -s "-noreset -screen 0 1024x768x24" \
   unshare --mount --map-root-user "$project_root/scripts/screenshot-home.sh" "$project_root" \

@@ -5,8 +5,12 @@
 # saves a screenshot.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-install_missing_packages
-build_everything
+install_missing_packages "${build_packages[@]}" "${run_packages[@]}"
+# Without the tests' tools, a first configure leaves the tests out; test.sh adds them to the same
+# build, which keeps everything else.
+testing=()
+[ -f "$build_dir/CMakeCache.txt" ] || testing=(-DBUILD_TESTING=OFF)
+build_everything "${testing[@]}"
 "$project_root/scripts/prepare-drive.sh" "$build_dir/share/vantrel" "$build_dir/bin"
 
 if [ -n "${DISPLAY:-}" ]; then
