@@ -6,7 +6,8 @@
 # (build/share/vantrel, or share/vantrel where the package put it); PROGRAM_DIR holds vantrel and
 # comdlg32.ocx. The sandbox appears whole or not at all. A sandbox prepared before gets the
 # program and its dialog module of PROGRAM_DIR when they differ (after an upgrade of the package);
-# the user's screens and settings stay as they are.
+# the user's screens and settings stay as they are. It says on standard error what it prepared or
+# updated, and nothing when there was nothing to do.
 set -euo pipefail
 
 if [ $# -ne 2 ]; then
@@ -21,10 +22,7 @@ data_home=${XDG_DATA_HOME:-$HOME/.local/share}
 mapping="$data_home/vantrel/dosdevices/c:"
 sandbox="$data_home/vantrel/drive_c"
 
-if [ -e "$mapping" ]; then
-  echo "Drive C: is mapped to $(readlink -f "$mapping")."
-  exit 0
-fi
+[ ! -e "$mapping" ] || exit 0
 # Replaces FILE by a copy of SOURCE in one step unless they are the same already.
 refresh() {
   local source=$1 file=$2 mode=$3
@@ -32,7 +30,7 @@ refresh() {
   local staged
   staged=$(mktemp "$file.partial.XXXXXX")
   install -m "$mode" "$source" "$staged" && mv -f "$staged" "$file" || { rm -f "$staged"; return 1; }
-  echo "Updated $file."
+  echo "Updated $file." >&2
 }
 
 if [ -d "$sandbox" ]; then
@@ -40,7 +38,6 @@ if [ -d "$sandbox" ]; then
     refresh "$programs/vantrel" "$sandbox/vantrel/vantrel.exe" 755
     refresh "$programs/comdlg32.ocx" "$sandbox/vantrel/comdlg32.ocx" 644
   fi
-  echo "Sandbox drive C: is $sandbox."
   exit 0
 fi
 
@@ -55,4 +52,4 @@ install -m 644 "$data/logow.sys" "$data/logos.sys" "$data/newoff.bmp" "$data/97s
 install -m 755 "$programs/vantrel" "$staging/vantrel/vantrel.exe"
 mv -T "$staging" "$sandbox"
 trap - EXIT
-echo "Prepared the sandbox drive C: in $sandbox."
+echo "Prepared the sandbox drive C: in $sandbox." >&2
