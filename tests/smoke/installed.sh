@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The installed program started as from the menu, by its desktop entry's command, in three cases:
+# The installed program started as from the menu or a file manager, by its desktop entries'
+# commands, in three cases:
 #   new-user        a user whose drive C: is not mapped gets the sandbox drive C: prepared from
 #                   PREFIX/share/vantrel and sees the program's windows in turn;
 #   mapped-drive    a user whose C: is mapped keeps the mapping and gets no sandbox;
@@ -27,15 +28,18 @@ stop_program() {
   pid=
 }
 
-# The entry's command has no quoting, so it splits on blanks; its one field code, %f, is the file
-# that a file manager opens with it, and nothing from the menu.
-read -r -a entry_command < <(sed -n 's/^Exec=//p' "$prefix/share/applications/example.zephalon.Vantrel32.desktop")
+# The entries' commands have no quoting, so they split on blanks; the field code %f of the one
+# that a file manager offers is the file opened with it.
+entries="$prefix/share/applications"
+read -r -a menu_command < <(sed -n 's/^Exec=//p' "$entries/example.zephalon.Vantrel32.desktop")
+read -r -a open_with_command < <(sed -n 's/^Exec=//p' "$entries/zephalon-vantrel32-open-with.desktop")
 
-# Usage: start_as_user USER [FILE]
+# Usage: start_as_user USER [FILE]   (from the menu, or opened with FILE)
 start_as_user() {
   export XDG_DATA_HOME="$user_home/$1/data" XDG_CONFIG_HOME="$user_home/$1/config" TMPDIR="$user_home"
   mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
-  local command=()
+  local command=() entry_command=("${menu_command[@]}")
+  [ $# -eq 1 ] || entry_command=("${open_with_command[@]}")
   for field in "${entry_command[@]}"; do
     if [ "$field" = "%f" ]; then command+=("${@:2}"); else command+=("$field"); fi
   done
