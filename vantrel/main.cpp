@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 
 namespace {
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     if (command.exitStatus) return *command.exitStatus;
     QApplication app(argc, argv);
     platform::describeProgram(vantrel::identity::kVersionResource);
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(vantrel::identity::kDesktopFileName));
     platform::applyClassicLook(app);
     platform::installDesktopServices();
     platform::installCommonDialogs();

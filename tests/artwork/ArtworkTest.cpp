@@ -186,7 +186,7 @@ TEST_P(DesktopIcon, IsASquarePngWithAlphaOfItsSize) {
     EXPECT_EQ(qAlpha(icon.pixel(size / 2, size / 3)), 255);
 }
 
-INSTANTIATE_TEST_SUITE_P(Artwork, DesktopIcon, testing::Values(16, 24, 32, 48, 64, 128, 256));
+INSTANTIATE_TEST_SUITE_P(Artwork, DesktopIcon, testing::Values(16, 22, 24, 32, 48, 64, 128, 256));
 
 // An icon scaled up from 32 pixels repeats the 32-pixel sky's steps; drawn at its size, the sky's
 // gradient has a step for each row.

@@ -6,11 +6,13 @@
 #include "vantrel/CommandLine.h"
 #include "vantrel/Windows.h"
 #include "vantrel/convert/LogoForm.h"
+#include "vantrel/resources/Identity.h"
 #include "vantrel/shell/Form1.h"
 #include "vantrel/shell/Form3.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include <fstream>
@@ -122,6 +124,16 @@ TEST_F(CommandLineTest, ArgumentsAreReadBeforeAnyWindowOpens) {
         EXPECT_EQ(read.exitStatus, given.exitStatus) << given.given.join(' ').toStdString();
     }
     EXPECT_TRUE(platform::forms().openNames().empty());
+}
+
+// A compositor finds the icon of the program by its desktop file name: the package's menu entry.
+TEST(ProgramIdentity, TheDesktopFileNameIsThePackagesMenuEntry) {
+    QFile entry(QStringLiteral(VANTREL_PACKAGING_DIR "/") +
+                QString::fromLatin1(vantrel::identity::kDesktopFileName) + QStringLiteral(".desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << entry.fileName().toStdString();
+    const QByteArray text = entry.readAll();
+    EXPECT_TRUE(text.contains("\nIcon=vantrel\n"));
+    EXPECT_FALSE(text.contains("NoDisplay=true")) << "the entry that the menu shows";
 }
 
 }  // namespace

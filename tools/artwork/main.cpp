@@ -25,7 +25,7 @@ void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 }
 
 // The sizes of the desktop's icon theme (hicolor); each is drawn at its size.
-constexpr int desktopIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+constexpr int desktopIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // The icon themes take PNG with an alpha channel, and SVG for any other size.
 void writeDesktopIcons(const std::filesystem::path& folder) {

@@ -19,6 +19,10 @@ inline constexpr platform::VersionResource kVersionResource{
     .originalFilename = "vantrel.exe",
 };
 
+// The package's menu entry (its desktop file, without .desktop), by which a Wayland compositor
+// shows the program's icon and groups its windows.
+inline constexpr const char* kDesktopFileName = "example.zephalon.Vantrel32";
+
 // The splash window's version label, also shown by the about window.
 inline constexpr const char* kVersionText = "3.1.32 build 123";
 
