@@ -7,6 +7,7 @@
 #include "platform/base/Failure.h"
 #include "platform/image/ImageMessages.h"
 #include "platform/image/ImageRepair.h"
+#include "platform/image/OtherWriters.h"
 #include "platform/base/Processes.h"
 #include "platform/base/ProgramSearch.h"
 #include "platform/base/QemuOptions.h"
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <optional>
 #include <sys/stat.h>
 #include <system_error>
@@ -152,6 +154,18 @@ void requireOwnFolder(const fs::path& folder) {
     }
 }
 
+// Emulators that take no lock would not notice QEMU's either: a writable export is refused while
+// another program has the image open for writing. They are looked for while the daemon starts.
+std::future<bool> lookForOtherWriters(const fs::path& image, Access access, int daemon) {
+    const auto look = [image, daemon] { return writtenByAnotherProcess(image, {daemon}); };
+    if (access == Access::Read) return std::async(std::launch::deferred, [] { return false; });
+    try {
+        return std::async(std::launch::async, look);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, look);  // no thread to be had: after the start
+    }
+}
+
 }  // namespace
 
 struct RawExport::Daemon {
@@ -225,11 +239,19 @@ RawExport::RawExport(const fs::path& image, ImageKind kind, Access access, const
         removeFolder(folder_);
         throw;
     }
+    std::future<bool> othersWriting = lookForOtherWriters(image, access, daemon_->child.pid());
     const ServingChild::Wait waited = daemon_->child.waitUntil([&] { return isMounted(view_); });
-    if (waited == ServingChild::Wait::Ready) return;
+    if (waited == ServingChild::Wait::Ready && !othersWriting.get()) return;
     const std::string reason = waited == ServingChild::Wait::TimedOut
                                    ? "qemu-storage-daemon did not export it within 30 seconds"
                                    : daemonReason(daemon_->child.messages(), arguments);
+    abandon();
+    if (waited == ServingChild::Wait::Ready || tellsOfLock(reason))
+        throw Failure(FailureCode::PermissionDenied, userPath, inUseMessage(image));
+    throw qemuCannotOpen(image, kind, reason, userPath);
+}
+
+void RawExport::abandon() {
     daemon_.reset();
     try {
         unmount(view_);
@@ -237,8 +259,6 @@ RawExport::RawExport(const fs::path& image, ImageKind kind, Access access, const
         // The export's own failure is the one to tell.
     }
     removeFolder(folder_);
-    if (tellsOfLock(reason)) throw Failure(FailureCode::PermissionDenied, userPath, inUseMessage(image));
-    throw qemuCannotOpen(image, kind, reason, userPath);
 }
 
 RawExport::~RawExport() {

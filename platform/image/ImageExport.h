@@ -26,7 +26,8 @@ public:
     // `kind` is one that goes throughQemu(). What QEMU would open for it is decided first
     // (qemuFilesOf(), BackingChain.h), and refused, as it says, before QEMU opens anything. A
     // writable export then gives back what a write cut short leaked (ImageRepair.h). Throws
-    // Failure 70 with inUseMessage() when QEMU's lock is taken, Failure 57 naming userPath with
+    // Failure 70 with inUseMessage() when QEMU's lock is taken or, for a writable one, when
+    // another program has the image open for writing (OtherWriters.h); Failure 57 naming userPath with
     // the reason otherwise: QEMU's own, or the package to install when the daemon or fusermount3
     // is missing.
     RawExport(const std::filesystem::path& image, ImageKind kind, Access access,
@@ -50,6 +51,7 @@ public:
 
 private:
     struct Daemon;
+    void abandon();  // the daemon ended, its view unmounted and removed
     std::filesystem::path folder_, view_;
     Access access_;
     std::vector<std::filesystem::path> backingFiles_;

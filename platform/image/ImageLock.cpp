@@ -4,14 +4,11 @@
 #include "platform/base/Failure.h"
 #include "platform/image/ExportRegistry.h"
 #include "platform/image/ImageMessages.h"
+#include "platform/image/OtherWriters.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -20,43 +17,9 @@ namespace platform::disk {
 
 namespace {
 
-// A process of this user: only those can be emulators that the user started.
-bool isUsersProcess(const fs::path& entry) {
-    const std::string name = entry.filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) return false;
-    struct stat info {};
-    return ::stat(entry.c_str(), &info) == 0 && info.st_uid == ::getuid();
-}
-
-// The "flags:" line of /proc/<pid>/fdinfo/<fd> is the open flags in octal.
-bool openedForWriting(const fs::path& fdinfo) {
-    std::ifstream in(fdinfo);
-    unsigned flags = 0;
-    for (std::string line; std::getline(in, line);)
-        if (std::sscanf(line.c_str(), "flags: %o", &flags) == 1) return (flags & O_ACCMODE) != O_RDONLY;
-    return false;
-}
-
 Failure readOnly(const fs::path& image, const std::string& userPath, const std::string& why) {
     return Failure(FailureCode::PermissionDenied, userPath,
                    "the disk image " + image.string() + " is read-only" + why);
-}
-
-// The same file under any name: a hard link of the image is the image.
-bool isSameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Processes of other users, and those that end meanwhile, are not readable: they are skipped.
-bool holdsForWriting(const fs::path& process, const struct stat& image) {
-    std::error_code error;
-    for (fs::directory_iterator it(process / "fd", error), end; !error && it != end; it.increment(error)) {
-        struct stat open {};
-        if (::stat(it->path().c_str(), &open) == 0 && isSameFile(open, image) &&
-            openedForWriting(process / "fdinfo" / it->path().filename()))
-            return true;
-    }
-    return false;
 }
 
 // QEMU tells what it does with an image by shared locks on single bytes: 100 + n while it has
@@ -79,16 +42,7 @@ bool lockedAt(int fd, off_t byte) {
 }  // namespace
 
 bool openForWritingElsewhere(const fs::path& image) {
-    struct stat identity {};
-    if (::stat(image.c_str(), &identity) != 0) return false;
-    std::vector<std::string> ours = {std::to_string(::getpid())};
-    for (const int daemon : exportDaemonProcesses()) ours.push_back(std::to_string(daemon));
-    std::error_code error;
-    for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error))
-        if (std::find(ours.begin(), ours.end(), it->path().filename().string()) == ours.end() &&
-            isUsersProcess(it->path()) && holdsForWriting(it->path(), identity))
-            return true;
-    return false;
+    return writtenByAnotherProcess(image, exportDaemonProcesses());
 }
 
 bool inUseByMachine(const fs::path& image) {
@@ -105,10 +59,8 @@ ImageWriteLock::ImageWriteLock(const VolumeLocation& volume, const std::string& 
         return;
     }
     ::close(openForWriting(volume.image, false, userPath));
+    // The writable export looks for the other programs as it opens (ImageExport.h).
     export_ = exportOf(volume.image, volume.kind, Access::Write, userPath);
-    // Checked with the export up, so that a machine starting now finds QEMU's lock taken.
-    if (openForWritingElsewhere(volume.image))
-        throw Failure(FailureCode::PermissionDenied, userPath, inUseMessage(volume.image));
 }
 
 void ImageWriteLock::exportAhead(const fs::path& image, const std::string& userPath) {

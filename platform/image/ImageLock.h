@@ -13,8 +13,9 @@
 // its images: a running QEMU's locks make it fail, and ours keeps QEMU from starting meanwhile.
 // Emulators that take no lock are caught by their open file: another process of the user that
 // has the image open for writing (as /proc shows it) makes it fail too. An image in a format of
-// QEMU's is written through a writable export, whose daemon takes QEMU's locks itself; a block
-// device is held open exclusively as well, which no mount of its volumes allows.
+// QEMU's is written through a writable export, whose daemon takes QEMU's locks itself and which
+// looks for those open files as it opens; a block device is held open exclusively as well, which
+// no mount of its volumes allows.
 namespace platform::disk {
 
 class RawExport;
@@ -32,8 +33,8 @@ public:
     // Within an ExportSession that will write `image`: when the image is in a format of QEMU's, its
     // writable export is opened now, as the lock opens it, and held for the session, so that the
     // reads before the write go through it too. Where it cannot be had, nothing is: the reads go
-    // through a read-only export and the write says why. The lock checks the other programs when
-    // it is taken.
+    // through a read-only export and the write says why. The export looks for the other programs
+    // as it opens.
     static void exportAhead(const std::filesystem::path& image, const std::string& userPath);
 
 private:

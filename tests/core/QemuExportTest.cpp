@@ -14,6 +14,9 @@
 #include "platform/process/ServingChild.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <functional>
 
 namespace fs = std::filesystem;
@@ -109,6 +112,43 @@ TEST_F(QemuImageTest, ARunningQemuRefusesAWriteAndChangesNothing) {
     qemu.stop();
     EXPECT_EQ(fileIn(image, "LOGO.SYS"), "old startup");
     expectClean(image, kQcow2);
+}
+
+// An emulator that takes no lock is known by its open file: while it has the image open for
+// writing, a write is refused, also one whose export the action opened ahead, and changes nothing.
+TEST_F(QemuImageTest, AnEmulatorWithoutLocksRefusesAWriteAndChangesNothing) {
+    const fs::path image = machines() / "win95.qcow2";
+    makeImage(image, kQcow2);
+    writeFile(sandbox.work() / "new.bmp", "new startup");
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t emulator = ::fork();
+    if (emulator == 0) {
+        char signal = ::open(image.c_str(), O_RDWR) >= 0 ? 'y' : 'n';
+        (void)!::write(ready[1], &signal, 1);
+        (void)!::read(done[0], &signal, 1);
+        ::_exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'y');
+    for (const bool ahead : {false, true}) {
+        const platform::Failure failure = failureOf([ahead] {
+            const disk::ExportSession exports;
+            if (ahead) files::willWrite("c:\\logo.sys");
+            files::copy("new.bmp", "c:\\logo.sys");
+        });
+        EXPECT_EQ(failure.code(), FailureCode::PermissionDenied) << ahead;
+        EXPECT_NE(failure.description().find(disk::inUseMessage(image)), std::string::npos)
+            << failure.description();
+    }
+    (void)!::write(done[1], &answer, 1);
+    ::waitpid(emulator, nullptr, 0);
+    for (const int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+    EXPECT_EQ(fileIn(image, "LOGO.SYS"), "old startup");
+    files::copy("new.bmp", "c:\\logo.sys");
+    EXPECT_EQ(fileIn(image, "LOGO.SYS"), "new startup");
 }
 
 TEST_F(QemuImageTest, WhileItWritesAQemuThatStartsFailsToGetItsLock) {
