@@ -200,7 +200,11 @@ void BandResampler::add(const std::vector<Linear>& row, int y) {
     const int reducedRow = y / box.down;
     if (y % box.down == 0) std::fill(reduced_.begin(), reduced_.end(), Linear{});
     const int width = filter_.source.width();
-    for (int x = 0; x < width; ++x) addInto(reduced_[std::size_t(x / box.across)], row[std::size_t(x)]);
+    for (int block = 0, x = 0; block < box.width; ++block) {  // no division a pixel
+        Linear& sum = reduced_[std::size_t(block)];
+        for (const int end = std::min(x + box.across, width); x < end; ++x)
+            addInto(sum, row[std::size_t(x)]);
+    }
     const int endRow = std::min((reducedRow + 1) * box.down, filter_.source.height());
     if (y + 1 < endRow) return;
     const int rows = endRow - reducedRow * box.down;
