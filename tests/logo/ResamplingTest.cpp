@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 
 namespace vantrel::logo {
@@ -97,7 +99,8 @@ QImage detailed(QSize size, QImage::Format format) {
     return image.convertToFormat(format);
 }
 
-// As a decoder hands them over: the scaling of each row is done before the next is filled.
+// As a decoder hands them over, each row filled just before it is told; and a scaling left before
+// its last row, as when the file turns out damaged, stops.
 TEST(Scaling, RowByRowGivesExactlyWhatTheWholePictureGives) {
     struct Case {
         QSize size;
@@ -118,8 +121,15 @@ TEST(Scaling, RowByRowGivesExactlyWhatTheWholePictureGives) {
         SCOPED_TRACE(testing::Message() << c.size.width() << " x " << c.size.height());
         const QImage picture = detailed(c.size, c.format);
         const Placement at = place(c.size, c.fit, c.gravity, logoHeight - 12);
-        RowByRowScaling rows(picture, at, background);
-        for (int y = 0; y < picture.height(); ++y) rows.add(picture, y);
+        QImage filling(picture.size(), picture.format());
+        filling.fill(Qt::transparent);
+        uchar* const pixels = filling.bits();
+        RowByRowScaling rows(filling, at, background);
+        for (int y = 0; y < picture.height(); ++y) {
+            std::memcpy(pixels + std::size_t(y) * std::size_t(filling.bytesPerLine()),
+                        picture.constScanLine(y), std::size_t(picture.bytesPerLine()));
+            rows.add(y);
+        }
         const ScaledPicture byRows = std::move(rows).result();
         const ScaledPicture whole = scaled(picture, at, background);
         ASSERT_EQ(byRows.pixels.size(), whole.pixels.size());
@@ -129,6 +139,10 @@ TEST(Scaling, RowByRowGivesExactlyWhatTheWholePictureGives) {
             ASSERT_TRUE(a.red == b.red && a.green == b.green && a.blue == b.blue) << "pixel " << i;
         }
     }
+    const QImage picture = detailed({1920, 1080}, QImage::Format_RGB32);
+    RowByRowScaling left(picture, place(picture.size(), Fit::Cover, Gravity::Center, logoHeight),
+                         background);
+    for (int y = 0; y < picture.height() / 2; ++y) left.add(y);
 }
 
 // An icon blown up to the screen: a filter that rings would draw halos lighter than the ground

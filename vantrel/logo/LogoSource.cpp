@@ -54,7 +54,7 @@ public:
                 place(picture.size(), options_->fit, options_->gravity, frameHeightFor(*options_));
             scaling_.emplace(picture, at, options_->background);
         }
-        if (scaling_) scaling_->add(picture, y);
+        if (scaling_) scaling_->add(y);
     }
 
     void wholePictureRead() override { whole_ = scaling_.has_value(); }

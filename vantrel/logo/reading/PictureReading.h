@@ -36,7 +36,8 @@ using SpareReduction = std::function<double(QSize claimed)>;
 class RowWatcher {
 public:
     virtual ~RowWatcher() = default;
-    // Row y of `picture` now holds its pixels; row 0 starts a picture anew.
+    // Row y of `picture` now holds its pixels; row 0 starts a picture anew. The decoder fills the
+    // rows through bits() taken once, so the watcher may keep a copy that shares them.
     virtual void rowFilled(const QImage& picture, int y) = 0;
     // The rows told since row 0 make the picture that is read, as it is returned.
     virtual void wholePictureRead() = 0;

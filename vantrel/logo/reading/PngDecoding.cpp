@@ -105,10 +105,14 @@ bool decodeRows(const Chunks& chunks, QImage& picture, RowWatcher* watcher) {
     const std::size_t rowBytes = header.rowBytes();
     std::vector<unsigned char> current(rowBytes), previous(rowBytes);  // zeros above the first row
     PngRowInflation inflation(chunks.all, header.height, rowBytes + 1);
+    // Filled through a pointer taken once: the watcher may keep a copy of the picture that shares
+    // its pixels, which scanLine() would copy away.
+    uchar* const pixels = picture.bits();
+    const auto lineBytes = std::size_t(picture.bytesPerLine());
     for (int y = 0; y < header.height; ++y) {
         const unsigned char* row = inflation.next();
         if (!row || !unfilterInto(header, row[0], row + 1, current.data(), previous.data())) return false;
-        storeRow(header, current.data(), picture.scanLine(y));
+        storeRow(header, current.data(), pixels + std::size_t(y) * lineBytes);
         if (watcher) watcher->rowFilled(picture, y);
         current.swap(previous);
     }

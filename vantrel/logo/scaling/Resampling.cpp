@@ -6,6 +6,7 @@
 #include "platform/base/Failure.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -124,19 +125,56 @@ ScaledPicture scaled(const QImage& picture, const Placement& at, QRgb background
 
 // ---- RowByRowScaling ----------------------------------------------------------------------
 
+// The rows are scaled on a thread of their own as they are filled, so that the decoder only
+// fills them. It is told of them a few at a time, and told when no more will come.
 struct RowByRowScaling::Work {
-    Work(const QImage& picture, const Placement& placed, QRgb background)
+    static constexpr int finishing = 1 << 30;  // beside the count of rows filled
+    static constexpr int toldAtOnce = 16;
+
+    Work(const QImage& source, const Placement& placed, QRgb background)
         : at(placed),
-          filter(filterFor(picture.size(), at)),
-          rows(picture, background),
+          picture(source),
+          filter(filterFor(source.size(), at)),
+          rows(source, background),
           result(std::size_t(at.width) * std::size_t(at.height)),
-          band(filter, 0, at.height, result) {}
+          band(filter, 0, at.height, result),
+          scaling([this] { scaleRowsAsFilled(); }) {}
+    ~Work() { finish(); }
+    Work(const Work&) = delete;
+    Work& operator=(const Work&) = delete;
+
+    void filled(int y) {
+        filledRows.store(y + 1, std::memory_order_release);
+        if ((y + 1) % toldAtOnce == 0) filledRows.notify_one();
+    }
+
+    // Scales the rows filled so far, then stops.
+    void finish() {
+        if (!scaling.joinable()) return;
+        filledRows.fetch_or(finishing, std::memory_order_release);
+        filledRows.notify_one();
+        scaling.join();
+    }
+
+    void scaleRowsAsFilled() noexcept {
+        for (int y = band.firstSourceRow(); y < band.endSourceRow(); ++y) {
+            for (int told = filledRows.load(std::memory_order_acquire); (told & ~finishing) <= y;
+                 told = filledRows.load(std::memory_order_acquire)) {
+                if (told & finishing) return;
+                filledRows.wait(told, std::memory_order_acquire);
+            }
+            band.add(rows.row(picture, y), y);
+        }
+    }
 
     Placement at;
+    const QImage picture;  // shares the pixels that the caller fills
     Filter filter;
     LinearRows rows;
     std::vector<Linear> result;
     BandResampler band;
+    std::atomic<int> filledRows{0};
+    std::thread scaling;  // last: started once all the above exist
 };
 
 RowByRowScaling::RowByRowScaling(const QImage& picture, const Placement& at, QRgb background)
@@ -144,11 +182,11 @@ RowByRowScaling::RowByRowScaling(const QImage& picture, const Placement& at, QRg
 
 RowByRowScaling::~RowByRowScaling() = default;
 
-void RowByRowScaling::add(const QImage& picture, int y) {
-    BandResampler& band = work_->band;
-    if (y >= band.firstSourceRow() && y < band.endSourceRow()) band.add(work_->rows.row(picture, y), y);
-}
+void RowByRowScaling::add(int y) { work_->filled(y); }
 
-ScaledPicture RowByRowScaling::result() && { return {work_->at, std::move(work_->result)}; }
+ScaledPicture RowByRowScaling::result() && {
+    work_->finish();
+    return {work_->at, std::move(work_->result)};
+}
 
 }  // namespace vantrel::logo

@@ -51,8 +51,11 @@ ScaledPicture scaled(const QImage& source, const Placement& at, QRgb background,
                      const CancelFlag* cancel = nullptr);
 
 // The same for a picture whose rows come in one by one from the top, as a decoder fills them, so
-// that the scaling is done by the time the decoding is. The picture is in one of the formats
-// that scaling reads as they are: 32-bit RGB or ARGB, 64-bit RGBX or RGBA.
+// that the scaling is done by the time the decoding is: the rows are scaled on a thread of its
+// own as they come. The picture is in one of the formats that scaling reads as they are: 32-bit
+// RGB or ARGB, 64-bit RGBX or RGBA. The scaling keeps a copy of the QImage that shares its pixels,
+// so the caller fills them through a pointer taken before (QImage::bits()), never through
+// scanLine(), which would then copy them away; a row, once told, stays as it is.
 class RowByRowScaling {
 public:
     // For `picture`, of which no row need hold its pixels yet.
@@ -61,8 +64,8 @@ public:
     RowByRowScaling(const RowByRowScaling&) = delete;
     RowByRowScaling& operator=(const RowByRowScaling&) = delete;
 
-    // Row y of the picture, now filled; rows come in order from the first.
-    void add(const QImage& picture, int y);
+    // Row y of the picture is now filled; rows come in order from the first.
+    void add(int y);
     // Once every row has come in.
     ScaledPicture result() &&;
 
