@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/logo/LogoConversion.h"
+#include "vantrel/logo/reading/PictureReading.h"
 #include "vantrel/logo/reading/SvgRendering.h"
+
+#include "PngWriting.h"
 
 #include "Sandbox.h"
 #include "platform/base/Failure.h"
@@ -194,6 +197,19 @@ TEST_F(PictureReadingTest, AColourProfileIsConvertedToSrgbBeforeScaling) {
         EXPECT_NEAR(qGreen(shown), qGreen(expected), 1) << int(format);
         EXPECT_NEAR(qBlue(shown), qBlue(expected), 1) << int(format);
     }
+}
+
+// Beyond the 256 MiB that Qt's readers allocate at most, within the budget: what the main window
+// shows, read reduced as the logo maker reads it.
+TEST_F(PictureReadingTest, APngBeyondQtsAllocationLimitIsReadToShow) {
+    const QSize size(9000, 8000);
+    const Scene halves{[&](int x, int) { return x < size.width() / 2 ? 0 : 1; }, [](int) { return 0; }};
+    const fs::path file = written(
+        pngByRows(size, {PNG_COLOR_TYPE_RGB, 8}, {{200, 40, 40}, {30, 90, 220}}, halves), "large.png");
+    const QImage shown = readPictureToShow(file.string(), {305, 233});
+    ASSERT_EQ(shown.size(), QSize(305, 233));
+    EXPECT_EQ(QColor(shown.pixel(70, 100)), QColor(200, 40, 40));
+    EXPECT_EQ(QColor(shown.pixel(230, 100)), QColor(30, 90, 220));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "vantrel/logo/reading/PictureFile.h"
 
 #include "vantrel/logo/reading/PictureReading.h"
+#include "vantrel/logo/reading/PictureRefusal.h"
 
 #include "platform/files/DosPath.h"
 #include "platform/base/Failure.h"
@@ -38,9 +39,9 @@ struct PictureFile::Mapping {
 namespace {
 
 [[noreturn]] void refuseLarger(const std::string& name) {
-    throw Failure(FailureCode::PathFileAccess, name,
-                  "cannot be read as a picture: the file is larger than " +
-                      std::to_string(readingBudgetBytes >> 20) + " MiB");
+    throw UnreadablePicture(
+        FailureCode::PathFileAccess, name,
+        "the file is larger than " + std::to_string(readingBudgetBytes >> 20) + " MiB");
 }
 
 QByteArray readWhole(int fd, std::size_t length, const std::string& name) {

@@ -3,6 +3,8 @@
 
 #include "vantrel/logo/reading/JpegCompleteness.h"
 #include "vantrel/logo/reading/PictureFile.h"
+#include "vantrel/logo/reading/PictureFormats.h"
+#include "vantrel/logo/reading/PictureRefusal.h"
 #include "vantrel/logo/reading/PngChunks.h"
 #include "vantrel/logo/reading/PngDecoding.h"
 #include "vantrel/logo/reading/ReducedPngReading.h"
@@ -20,7 +22,6 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
-#include <set>
 
 namespace vantrel::logo {
 
@@ -36,28 +37,13 @@ bool withinLongestSide(const QSize& size) {
 }
 
 [[noreturn]] void refuse(const std::string& path, const QString& reason) {
-    throw Failure(FailureCode::PathFileAccess, path,
-                  "cannot be read as a picture: " + reason.toStdString());
-}
-
-// Qt's names for what its readers take, once each: "BMP, GIF, JPEG, ...".
-QString formatsRead() {
-    std::set<QString> names;
-    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
-        const QString name = QString::fromLatin1(format).toUpper();
-        names.insert(name == u"JPG"   ? QStringLiteral("JPEG")
-                     : name == u"TIF" ? QStringLiteral("TIFF")
-                                      : name);
-    }
-    names.insert(QStringLiteral("SVG"));
-    names.insert(QStringLiteral("SVGZ"));
-    QStringList list(names.begin(), names.end());
-    return list.join(QStringLiteral(", "));
+    throw UnreadablePicture(FailureCode::PathFileAccess, path, reason.toStdString());
 }
 
 [[noreturn]] void refuseFormat(const std::string& path) {
-    throw Failure(FailureCode::InvalidPicture, path,
-                  "not in a format that is read here; those are " + formatsRead().toStdString());
+    throw UnreadablePicture(FailureCode::InvalidPicture, path,
+                            "it is not in a format that is read here; those are " +
+                                formatNamesRead().join(QStringLiteral(", ")).toStdString());
 }
 
 // JPEG decodes at 1/2, 1/4 or 1/8 of its size for a fraction of the work; asking for exactly
@@ -244,6 +230,21 @@ QImage readPicture(const std::string& typed, const SpareReduction& spare, RowWat
                    const ReadingLimits& limits) {
     const PictureFile file = PictureFile::atDosPath(typed);
     return readPicture(file.bytes(), typed, spare, watcher, limits);
+}
+
+// Only what is shown is held. Sampled at twice the size shown, then filtered: about as fast as a
+// stretch at each paint, without its aliasing.
+QImage readPictureToShow(const std::string& typedPath, QSize pixels) {
+    pixels = pixels.expandedTo({1, 1});
+    const SpareReduction spare = [pixels](QSize claimed) {
+        const double across = double(claimed.width()) / pixels.width();
+        const double down = double(claimed.height()) / pixels.height();
+        return std::max(1.0, std::min(across, down));
+    };
+    QImage picture = readPicture(typedPath, spare);
+    if (picture.width() <= pixels.width() && picture.height() <= pixels.height()) return picture;
+    return picture.scaled(pixels * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 }  // namespace vantrel::logo

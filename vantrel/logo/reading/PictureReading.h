@@ -49,12 +49,17 @@ public:
 bool shownAsSrgb(const QColorSpace& space);
 
 // The picture at a DOS or host path, in one of Qt's 32- or 64-bit formats or any other that
-// QImage converts. A missing, unreadable, damaged, cut or oversized file, or one in a format not
-// read here, is a numbered platform::Failure naming the path.
+// QImage converts (a 256-colour bitmap stays indexed). A missing or unreadable file is a numbered
+// platform::Failure naming the path; a damaged, cut or oversized one, or one in a format not read
+// here, is an UnreadablePicture (PictureRefusal.h).
 QImage readPicture(const std::string& typedPath, const SpareReduction& spare,
                    RowWatcher* watcher = nullptr, const ReadingLimits& limits = {});
 // The same for a picture's bytes (from standard input); `name` stands for the path in failures.
 QImage readPicture(const QByteArray& bytes, const std::string& name, const SpareReduction& spare,
                    RowWatcher* watcher = nullptr, const ReadingLimits& limits = {});
+
+// The same for a window that shows the picture stretched over `pixels`: read no finer than that
+// needs, and scaled to `pixels` when it is larger.
+QImage readPictureToShow(const std::string& typedPath, QSize pixels);
 
 }  // namespace vantrel::logo
