@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A file of any content through the picture loader, then through both stretches that show what
-// it loaded: the test viewer's (to its picture's size) and the main window's preview (the image
+// A file of any content through the picture reader, then through both stretches that show what
+// it read: the test viewer's (to its picture's size) and the main window's preview (the image
 // control's paint).
 #include "FuzzSupport.h"
 
 #include "platform/base/Failure.h"
 #include "platform/forms/Controls.h"
-#include "platform/forms/PictureLoader.h"
 #include "vantrel/animation/ShownPicture.h"
+#include "vantrel/logo/reading/PictureReading.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::writeFile(file, {data, size});
     QImage picture;
     try {
-        picture = platform::loadImage(QString::fromStdString(file.string()));
+        picture = vantrel::logo::readPicture(file.string(), [](QSize) { return 1.0; });
     } catch (const platform::Failure&) {
         return 0;
     }

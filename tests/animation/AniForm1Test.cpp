@@ -259,7 +259,11 @@ TEST_F(AniForm1Test, ViewerThatFailsToLoadIsNotShownAndLeavesNothingBehind) {
     const int timers = fakes.clock.activeTimers();
     maker->Src->setText(QString::fromStdString(noPicture));
     maker->Command4->click();
-    EXPECT_TRUE(failedWith(75, "cannot be read as a picture"));
+    ASSERT_EQ(fakes.messageBoxes.texts.size(), 1u);
+    EXPECT_TRUE(fakes.messageBoxes.texts[0].startsWith(
+        QString("The file %1 cannot be read as a picture.\n\nIt is not in a format")
+            .arg(noPicture.c_str())))
+        << fakes.messageBoxes.texts[0].toStdString();
     EXPECT_FALSE(platform::forms().isOpen<aniForm2>());
     EXPECT_TRUE(temporaryFiles().empty());
     EXPECT_EQ(fakes.clock.activeTimers(), timers);

@@ -240,7 +240,11 @@ Bytes claimingSize(const ClaimedSize& size) {
     return bytes;
 }
 
-TEST_F(aniForm2Test, APictureClaimingAnAbsurdSizeIsANumberedFailureAndLeavesNoCopy) {
+const QString kTooLarge = QStringLiteral(
+    "The file %1 cannot be read as a picture.\n\nIt is larger than 32767 pixels on a side.");
+
+// The viewer names the source, not its copy, as the main window does.
+TEST_F(aniForm2Test, APictureClaimingAnAbsurdSizeIsRefusedAsTheMainWindowRefusesItAndLeavesNoCopy) {
     for (const ClaimedSize& size : kAbsurdSizes) {
         SCOPED_TRACE(size.file);
         fakes.messageBoxes.texts.clear();
@@ -249,25 +253,14 @@ TEST_F(aniForm2Test, APictureClaimingAnAbsurdSizeIsANumberedFailureAndLeavesNoCo
         maker->Src->setText(QString::fromStdString(source));
         maker->Command4->click();
         EXPECT_FALSE(platform::forms().isOpen<aniForm2>());
-        ASSERT_EQ(fakes.messageBoxes.texts.size(), 1u);
-        const QString& text = fakes.messageBoxes.texts[0];
-        EXPECT_TRUE(text.startsWith("Run-time error '75':")) << text.toStdString();
-        EXPECT_TRUE(text.contains("cannot be read as a picture")) << text.toStdString();
+        EXPECT_EQ(fakes.messageBoxes.texts, std::vector{kTooLarge.arg(source.c_str())});
         platform::testing::processDeferredDeletes();
         EXPECT_TRUE(temporaryFiles().empty());
-    }
-}
 
-TEST_F(aniForm2Test, TheMainWindowRefusesToPreviewAnAbsurdSize) {
-    for (const ClaimedSize& size : kAbsurdSizes) {
-        SCOPED_TRACE(size.file);
         fakes.messageBoxes.texts.clear();
-        const std::string source = placeLogo(size.file, claimingSize(size));
         mainWindow()->Label1->setCaption(QString::fromStdString(source));
         mainWindow()->grab();
-        ASSERT_EQ(fakes.messageBoxes.texts.size(), 1u);
-        EXPECT_EQ(fakes.messageBoxes.texts[0],
-                  QString("The file %1 cannot be read as a picture.").arg(source.c_str()));
+        EXPECT_EQ(fakes.messageBoxes.texts, std::vector{kTooLarge.arg(source.c_str())});
     }
 }
 

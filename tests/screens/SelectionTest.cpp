@@ -3,11 +3,12 @@
 
 #include "platform/comdlg/ModuleFileDialogs.h"
 #include "platform/base/Failure.h"
-#include "platform/forms/PictureLoader.h"
+#include "vantrel/logo/reading/PictureReading.h"
 #include "vantrel/shell/OpenDlg.h"
 
 #include <gmock/gmock.h>
 
+#include <QBuffer>
 #include <QUrl>
 
 #include <functional>
@@ -25,13 +26,15 @@ const QString kSizeWarning = QStringLiteral(
     "See help for more info.");
 const QString kPrompt = QStringLiteral("Select A Bitmap &Or Drag It To The Space Above.");
 
-QString unreadable(const QString& path) {
-    return QStringLiteral("The file %1 cannot be read as a picture.").arg(path);
+// The refusal's first words, before the reason.
+MATCHER_P(RefusesAsUnreadable, path, "") {
+    return arg.startsWith(QStringLiteral("The file %1 cannot be read as a picture.\n\n").arg(path));
 }
 
-bool loaderReads(const QString& path) {
+// As the main window reads it for its preview.
+bool readerReads(const QString& path) {
     try {
-        platform::loadPicture(path);
+        vantrel::logo::readPictureToShow(path.toStdString(), {305, 233});
         return true;
     } catch (const platform::Failure&) {
         return false;
@@ -191,6 +194,44 @@ TEST_F(SelectionTest, AFileIsShownAsADosPathHoweverItIsNamed) {
     EXPECT_THAT(messages(), IsEmpty());
 }
 
+std::string encoded(const QImage& picture, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(picture.save(&buffer, format)) << format;
+    return bytes.toStdString();
+}
+
+// Red on the left, blue on the right.
+QImage halves(QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width() / 2; ++x) picture.setPixel(x, y, qRgb(255, 0, 0));
+    return picture;
+}
+
+// A camera's photo taken with the camera turned: its pixels lie sideways, and the orientation
+// that its EXIF data gives (6: turn a quarter clockwise) stands it up, as the logo maker shows it.
+TEST_F(SelectionTest, APhotoIsPreviewedTheWayItsOrientationStandsIt) {
+    const std::string jpeg = encoded(halves({80, 40}), "JPEG");
+    const std::string tiff =
+        std::string("MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
+    const std::string exif = "Exif" + std::string(2, '\0') + tiff;
+    const std::string segment = "\xff\xe1" + std::string{char(0), char(exif.size() + 2)} + exif;
+    const fs::path photo = writeSelection("turned.jpg", jpeg.substr(0, 2) + segment + jpeg.substr(2));
+    dropFiles({text(photo)});
+    ASSERT_EQ(main->Label1->caption(), shownPath(photo));
+    const QImage shown = main->open->picture().toImage();
+    const auto colourAt = [&](double x, double y) {
+        return QColor(shown.pixel(int(x * shown.width()), int(y * shown.height())));
+    };
+    EXPECT_GT(colourAt(0.25, 0.25).red(), 200);
+    EXPECT_GT(colourAt(0.75, 0.25).red(), 200) << "the left half is on top";
+    EXPECT_GT(colourAt(0.25, 0.75).blue(), 200);
+    EXPECT_GT(colourAt(0.75, 0.75).blue(), 200);
+}
+
 TEST_F(SelectionTest, CancelKeepsTheEarlierSelection) {
     const fs::path logo = writeSelection("logo.bmp", logoBitmap(kSelectedColour));
     chooseInDialog(text(logo));
@@ -227,7 +268,7 @@ TEST_F(SelectionTest, AChosenFileTheLoaderCannotReadIsRefusedAndTheLastPickStays
         EXPECT_FALSE(main->chstart->isEnabled());
         EXPECT_FALSE(main->ebitmap->isEnabled());
         EXPECT_EQ(fakes.beeper.count, 0);
-        EXPECT_THAT(messages(), ElementsAre(unreadable(shownPath(file))));
+        EXPECT_THAT(messages(), ElementsAre(RefusesAsUnreadable(shownPath(file))));
     }
     const fs::path logo = writeSelection("logo.bmp", logoBitmap(kSelectedColour));
     chooseInDialog(text(logo));
@@ -254,7 +295,7 @@ TEST_F(SelectionTest, TheLoaderTakesSidesUpTo32767PixelsAndRefusesLongerOnes) {
         const fs::path file =
             home() / ("side-" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".bmp");
         ASSERT_TRUE(picture.save(text(file), "BMP"));
-        EXPECT_EQ(loaderReads(text(file)), c.read) << c.width << " x " << c.height;
+        EXPECT_EQ(readerReads(text(file)), c.read) << c.width << " x " << c.height;
     }
 }
 
@@ -311,7 +352,7 @@ TEST_F(SelectionTest, EveryBitmapOfTheSuiteIsShownOrRefusedThroughDropAndDialog)
         for (const fs::path& file : files) {
             SCOPED_TRACE(file.string());
             const QString path = text(file);
-            const bool readable = loaderReads(path);
+            const bool readable = readerReads(path);
             if (std::string(folder) == "g") {
                 EXPECT_TRUE(readable) << "a good bitmap is shown";
             }
@@ -329,13 +370,15 @@ TEST_F(SelectionTest, EveryBitmapOfTheSuiteIsShownOrRefusedThroughDropAndDialog)
             main->open->setPicture({});
             chooseInDialog(path);
             EXPECT_EQ(main->Label1->caption(), readable ? shownPath(path.toStdString()) : kPrompt);
-            EXPECT_THAT(messages(),
-                        ElementsAre(readable ? kSizeWarning : unreadable(shownPath(path.toStdString()))));
+            if (readable)
+                EXPECT_THAT(messages(), ElementsAre(kSizeWarning));
+            else
+                EXPECT_THAT(messages(), ElementsAre(RefusesAsUnreadable(shownPath(path.toStdString()))));
         }
     }
     EXPECT_GT(read, 27);
     EXPECT_GT(refused, 5);
-    EXPECT_FALSE(loaderReads(text(suite / "b" / "reallybig.bmp")));
+    EXPECT_FALSE(readerReads(text(suite / "b" / "reallybig.bmp")));
 }
 
 }  // namespace

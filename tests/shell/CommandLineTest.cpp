@@ -59,7 +59,7 @@ TEST_F(CommandLineTest, ALogoBitmapBecomesTheMainWindowsSelectionAfterTheSplash)
     EXPECT_TRUE(fakes.messageBoxes.texts.empty());
 }
 
-// A logo's length makes a file no picture: one that the loader refuses is never the selection.
+// A logo's length makes a file no picture: one that cannot be read is never the selection.
 TEST_F(CommandLineTest, AFileOfALogosLengthThatIsNoPictureIsRefused) {
     const QString words = write("words.sys", std::string(129078, 'w'));
     startWith(words);
@@ -69,9 +69,11 @@ TEST_F(CommandLineTest, AFileOfALogosLengthThatIsNoPictureIsRefused) {
     EXPECT_TRUE(main->open->picture().isNull());
     EXPECT_FALSE(main->chstart->isEnabled());
     EXPECT_FALSE(platform::forms().isOpen<LogoForm>());
-    EXPECT_EQ(fakes.messageBoxes.texts,
-              std::vector<QString>{
-                  QStringLiteral("The file %1 cannot be read as a picture.").arg(shownPath(words))});
+    ASSERT_EQ(fakes.messageBoxes.texts.size(), 1u);
+    EXPECT_TRUE(fakes.messageBoxes.texts[0].startsWith(
+        QStringLiteral("The file %1 cannot be read as a picture.\n\nIt is not in a format")
+            .arg(shownPath(words))))
+        << fakes.messageBoxes.texts[0].toStdString();
 }
 
 TEST_F(CommandLineTest, AnyOtherPictureOpensTheLogoMakerWithItAsTheSource) {

@@ -11,6 +11,7 @@
 #include "vantrel/animation/StartingEntry.h"
 #include "vantrel/animation/aniForm2.h"
 #include "vantrel/logo/bitmap/LogoBitmap.h"
+#include "vantrel/logo/reading/PictureRefusal.h"
 #include "vantrel/state/MainWindowState.h"
 
 #include <QFocusEvent>
@@ -211,7 +212,12 @@ void AniForm1::Command3_Click() {
 void AniForm1::Command4_Click() {
     if (!logo::passesLogoLengthTest(Src->text().toStdString())) return showWarning();
     writeSettings();
-    platform::forms().show<aniForm2>();
+    // The viewer reads a copy of the source: the source is what the user is told of.
+    try {
+        platform::forms().show<aniForm2>();
+    } catch (const logo::UnreadablePicture& refusal) {
+        platform::messageBox(logo::unreadablePictureMessage(Src->text(), refusal));
+    }
 }
 
 void AniForm1::Close_Click() { unload(); }

@@ -6,10 +6,10 @@
 #include "platform/files/TempFile.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Handlers.h"
-#include "platform/forms/PictureLoader.h"
 #include "platform/forms/Services.h"
 #include "vantrel/animation/AniForm1.h"
 #include "vantrel/animation/ShownPicture.h"
+#include "vantrel/logo/reading/PictureReading.h"
 
 namespace vantrel::animation {
 
@@ -71,9 +71,10 @@ void aniForm2::copyToTemporaryFile(const std::string& sourceDosPath) {
     copy.writeAt(logo::headerBlockLength, pixels);
 }
 
+// Read whole: its palette is what the animation turns.
 void aniForm2::showTemporaryFile() {
-    const QString file = QString::fromStdString(temporaryFile_.string());
-    Image1->setPicture(QPixmap::fromImage(shownAt(platform::loadImage(file), Image1->size())));
+    const QImage copy = logo::readPicture(temporaryFile_.string(), [](QSize) { return 1.0; });
+    Image1->setPicture(QPixmap::fromImage(shownAt(copy, Image1->size())));
 }
 
 void aniForm2::Rotate() {

@@ -4,6 +4,7 @@
 #include "platform/base/Failure.h"
 #include "platform/files/Files.h"
 #include "platform/forms/Services.h"
+#include "vantrel/logo/reading/PictureFormats.h"
 
 #include <algorithm>
 
@@ -11,9 +12,6 @@ namespace vantrel::convert {
 
 namespace {
 
-const QString kPicturesFilter = QStringLiteral(
-    "Pictures (*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.webp;*.tif;*.tiff;*.sys)|"
-    "*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.webp;*.tif;*.tiff;*.sys|All Files (*.*)|*.*");
 const QString kLogoFilter =
     QStringLiteral("Logo Files (*.SYS)|*.SYS|Bitmap Files (*.BMP)|*.BMP|All Files (*.*)|*.*");
 const QString kSavingOntoSource = QStringLiteral(
@@ -40,7 +38,7 @@ bool sameFile(const QString& first, const QString& second) {
 
 std::optional<QString> askForPicture(platform::CommonDialog& dialog, const QString& current) {
     dialog.DialogTitle = QStringLiteral("Select Picture");
-    dialog.Filter = kPicturesFilter;
+    dialog.Filter = logo::picturesFilterEntry() + QStringLiteral("|All Files (*.*)|*.*");
     dialog.FilterIndex = 1;
     dialog.CancelError = true;
     if (dialog.FileName.isEmpty()) dialog.FileName = current;

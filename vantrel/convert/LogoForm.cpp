@@ -4,6 +4,7 @@
 #include "platform/forms/Handlers.h"
 #include "platform/forms/Services.h"
 #include "vantrel/convert/LogoFileDialogs.h"
+#include "vantrel/logo/reading/PictureRefusal.h"
 #include "vantrel/state/MainWindowState.h"
 
 #include <QFocusEvent>
@@ -212,13 +213,18 @@ void LogoForm::Worker_Converted(const logo::LogoPicture& picture) {
     Timer1->setEnabled(preview_->hasCycledRun() && options().band.has_value());
 }
 
-// A picture that cannot be read leaves an empty preview and nothing to save; the failure goes
-// to the boundary, which shows its number and the path.
+// A picture that cannot be read leaves an empty preview and nothing to save, and is told as every
+// window tells it; any other failure goes to the boundary, which shows its number and the path.
 void LogoForm::Worker_Failed(const std::exception_ptr& failure) {
     showBusy(false);
     clearPreview();
     sourceFailed_ = true;
-    std::rethrow_exception(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const logo::UnreadablePicture& refusal) {
+        platform::messageBox(
+            logo::unreadablePictureMessage(QString::fromStdString(refusal.path()), refusal));
+    }
 }
 
 // A source named anew: the old preview goes at once, so that it never stands under the new name.

@@ -120,7 +120,9 @@ private:
     void Openf_Click();
     void open_OLEDragDrop(const QStringList& droppedFiles);
     void selectByDialog();
-    bool selectIfReadable(const QString& path);
+    // Selects a picture that can be read; else says why not, and selects nothing.
+    std::optional<QString> selectIfReadable(const QString& path);
+    QPixmap pictureForPreview(const QString& path) const;
 
     // The three screen slots.
     void chstart_Click();

@@ -3,7 +3,6 @@
 
 #include "platform/base/Failure.h"
 #include "platform/forms/Handlers.h"
-#include "platform/forms/PictureLoader.h"
 #include "platform/forms/Services.h"
 
 #include <QCursor>
@@ -26,8 +25,6 @@ const char* const kStartupViewUnreadable = "The startup screen file %1 cannot be
 const char* const kViewFailure =
     "Error, -the file could not be found.  Try selecting a file, should this problem persist "
     "contact Zephalon";
-
-QPixmap pictureAt(const std::string& path) { return platform::loadPicture(QString::fromStdString(path)); }
 
 }  // namespace
 
@@ -83,7 +80,7 @@ void Form1::vstart_Click() {
         return;
     }
     try {
-        open->setPicture(pictureAt(file));
+        open->setPicture(pictureForPreview(QString::fromStdString(file)));
     } catch (const platform::Failure&) {
         const QString shown = QString::fromStdString(file);
         platform::messageBox(QString::fromLatin1(kStartupViewUnreadable).arg(shown));
@@ -92,7 +89,8 @@ void Form1::vstart_Click() {
 
 void Form1::viewScreen(Slot slot) {
     try {
-        open->setPicture(pictureAt(screens::installedFile(slot, windowsDirectory().toStdString())));
+        const std::string file = screens::installedFile(slot, windowsDirectory().toStdString());
+        open->setPicture(pictureForPreview(QString::fromStdString(file)));
     } catch (const platform::Failure&) {
         platform::messageBox(QString::fromLatin1(kViewFailure));
     }

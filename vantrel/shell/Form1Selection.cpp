@@ -4,9 +4,10 @@
 #include "platform/base/Failure.h"
 #include "platform/files/DosPath.h"
 #include "platform/forms/Forms.h"
-#include "platform/forms/PictureLoader.h"
 #include "platform/forms/Services.h"
 #include "vantrel/logo/bitmap/LogoBitmap.h"
+#include "vantrel/logo/reading/PictureReading.h"
+#include "vantrel/logo/reading/PictureRefusal.h"
 #include "vantrel/shell/OpenDlg.h"
 
 #include <optional>
@@ -21,7 +22,6 @@ const char* const kBitmapPreset = "*.bmp;*.sys";
 const char* const kSizeWarning =
     "Warning the file you selected may not be the correct size.  However it may still work.  "
     "See help for more info.";
-const char* const kUnreadableSelection = "The file %1 cannot be read as a picture.";
 
 // However a file is named to the window (the dialog, a drop, the logo maker, the command line),
 // the label shows it one way: as a DOS path on the drive that holds it.
@@ -29,35 +29,32 @@ QString shownPath(const QString& path) {
     return QString::fromStdString(platform::shownPath(path.toStdString()));
 }
 
-std::optional<QPixmap> readPicture(const QString& path) {
-    try {
-        return platform::loadPicture(path);
-    } catch (const platform::Failure&) {
-        return std::nullopt;
-    }
-}
-
-void refuseUnreadable(const QString& path) {
-    platform::messageBox(QString::fromLatin1(kUnreadableSelection).arg(path));
-}
-
 }  // namespace
+
+// Read no finer than the preview shows it, so that a large photo is neither held whole nor
+// stretched from its every pixel at each paint.
+QPixmap Form1::pictureForPreview(const QString& path) const {
+    const QSize pixels = (QSizeF(open->size()) * open->devicePixelRatioF()).toSize();
+    return QPixmap::fromImage(logo::readPictureToShow(path.toStdString(), pixels));
+}
 
 // The selection steps. Every way in has read the picture before naming it here; one that cannot be
 // read all the same (changed since, or named here directly) stops them, and the user is told.
 void Form1::Label1_Change() {
     Label1->setUseMnemonic(false);  // only the prompt has an access key; an "&" of a path is shown
     const QString selected = Label1->caption();
-    std::optional<QPixmap> picture;
-    if (readPick_ && readPick_->path == selected)
+    QPixmap picture;
+    if (readPick_ && readPick_->path == selected) {
         picture = std::move(readPick_->picture);
-    else
-        picture = readPicture(selected);
-    if (!picture) {
-        refuseUnreadable(selected);
-        return;
+    } else {
+        try {
+            picture = pictureForPreview(selected);
+        } catch (const platform::Failure& failure) {
+            platform::messageBox(logo::unreadablePictureMessage(selected, failure));
+            return;
+        }
     }
-    open->setPicture(*picture);
+    open->setPicture(picture);
     chstart->setEnabled(true);
     choff->setEnabled(true);
     animate->setEnabled(true);
@@ -73,16 +70,18 @@ void Form1::Label1_Change() {
 // one never becomes the selection.
 void Form1::selectPath(const QString& path) {
     const QString shown = shownPath(path);
-    if (!selectIfReadable(shown)) refuseUnreadable(shown);
+    if (const std::optional<QString> refusal = selectIfReadable(shown)) platform::messageBox(*refusal);
 }
 
-bool Form1::selectIfReadable(const QString& path) {
-    std::optional<QPixmap> picture = readPicture(path);
-    if (!picture) return false;
-    readPick_ = ReadPick{path, std::move(*picture)};
+std::optional<QString> Form1::selectIfReadable(const QString& path) {
+    try {
+        readPick_ = ReadPick{path, pictureForPreview(path)};
+    } catch (const platform::Failure& failure) {
+        return logo::unreadablePictureMessage(path, failure);
+    }
     Label1->setCaption(path);
     readPick_.reset();
-    return true;
+    return std::nullopt;
 }
 
 void Form1::Get_File_Path_Click() { selectByDialog(); }
@@ -100,7 +99,7 @@ void Form1::selectByDialog() {
     selectPath(platform::dosFileName(dialog));
 }
 
-// Only the first file counts; one the loader cannot read is ignored without a message.
+// Only the first file counts; one that cannot be read is ignored without a message.
 void Form1::open_OLEDragDrop(const QStringList& droppedFiles) {
     selectIfReadable(shownPath(droppedFiles.constFirst()));
 }
