@@ -69,6 +69,8 @@ build_everything() {
 package_build="$project_root/build-package"
 build_debian_package() {
   (
+    # As dpkg-buildpackage does: cpack gives the .deb's members the modes that its own files got.
+    umask 022
     # The flags name the source folder as ".", so the package does not depend on where it is built.
     cd "$project_root"
     export DEB_BUILD_MAINT_OPTIONS=hardening=+all
