@@ -15,28 +15,46 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <link.h>
 
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using vantrel::shell::Form1;
 using vantrel::shell::Form3;
 
 namespace {
 
+// The paths of the shared objects in the process.
+std::vector<std::filesystem::path> loadedObjects() {
+    std::vector<std::filesystem::path> objects;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t /*size*/, void* found) {
+            static_cast<std::vector<std::filesystem::path>*>(found)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &objects);
+    return objects;
+}
+
 // The file names of Qt's image plugins in the process.
 std::vector<std::string> loadedImagePlugins() {
     std::vector<std::string> plugins;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t /*size*/, void* found) {
-            const std::filesystem::path path(info->dlpi_name);
-            if (path.parent_path().filename() == "imageformats")
-                static_cast<std::vector<std::string>*>(found)->push_back(path.filename().string());
-            return 0;
-        },
-        &plugins);
+    for (const std::filesystem::path& object : loadedObjects())
+        if (object.parent_path().filename() == "imageformats")
+            plugins.push_back(object.filename().string());
     return plugins;
+}
+
+// The file names of the loaded objects that start with one of `names`.
+std::vector<std::string> loadedOf(std::initializer_list<std::string_view> names) {
+    std::vector<std::string> found;
+    for (const std::filesystem::path& object : loadedObjects())
+        for (const std::string_view name : names)
+            if (object.filename().string().starts_with(name)) found.push_back(object.filename().string());
+    return found;
 }
 
 // Font files and fontconfig's caches, which Qt maps once it draws text.
@@ -87,6 +105,15 @@ TEST_F(StartupTest, TheSplashLoadsTheIconsPluginAloneAndIsDrawnOnTheGuiThread) {
     platform::forms().show<Form3>()->grab();
     EXPECT_THAT(loadedImagePlugins(), ElementsAre("libqico.so"));
     EXPECT_EQ(pooledThreads(), 0);
+}
+
+// The SVG module, and librsvg with the libraries below it, is loaded with the first drawing read.
+TEST_F(StartupTest, TheFirstWindowsLoadNoLibraryOfTheSvgDrawings) {
+    platform::forms().show<Form3>();
+    advance(4000);
+    ASSERT_TRUE(platform::forms().isOpen<Form1>());
+    platform::forms().find<Form1>()->grab();
+    EXPECT_THAT(loadedOf({"vantrel-svg", "librsvg", "libcairo", "libpango", "libxml2"}), IsEmpty());
 }
 
 // Its menu bar's overflow button would have every image plugin loaded for its icon.

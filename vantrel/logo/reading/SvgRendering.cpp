@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Before any of Qt's headers: glib's name a member `signals`, which Qt defines as a keyword.
-#include <librsvg/rsvg.h>
-
 #include "vantrel/logo/reading/SvgRendering.h"
+
+#include "vantrel/logo/reading/SvgModuleAbi.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
 
 #include <algorithm>
 #include <cmath>
@@ -21,23 +25,49 @@ constexpr int longestRenderedSide = 4096;
 // A drawing that gives no size of its own is taken as this square.
 constexpr double unsizedSide = 1000;
 
-[[noreturn]] void throwDamaged(GError* error) {
-    const std::string words = error ? error->message : "librsvg gives no reason";
-    g_clear_error(&error);
-    throw DamagedSvg(words);
+// The module lies beside the program (the build's bin/, the installation's libexec/vantrel); for
+// mklogo in bin/, in the installation's helper folder; for the build's tests and benchmarks, in
+// its bin/; for the copy of the program on drive C:, where the package put it.
+QString modulePath() {
+    const QDir programs(QCoreApplication::applicationDirPath());
+    const QString name = QStringLiteral("vantrel-svg.so");
+    for (const char* folder : {".", "../libexec/vantrel", "../bin", VANTREL_PACKAGED_HELPERS}) {
+        const QString path = QDir::cleanPath(programs.filePath(QLatin1String(folder) + u'/' + name));
+        if (QFileInfo(path).isFile()) return path;
+    }
+    return programs.filePath(name);
 }
 
-// Its width and height in pixels, or its view box's size when either is a percentage or missing.
-QSizeF intrinsicSize(RsvgHandle* handle) {
-    double width = 0, height = 0;
-    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) && width > 0 && height > 0)
-        return {width, height};
-    gboolean hasViewBox = FALSE;
-    RsvgRectangle viewBox{};
-    rsvg_handle_get_intrinsic_dimensions(handle, nullptr, nullptr, nullptr, nullptr, &hasViewBox,
-                                         &viewBox);
-    if (hasViewBox && viewBox.width > 0 && viewBox.height > 0) return {viewBox.width, viewBox.height};
-    return {unsizedSide, unsizedSide};
+struct Module {
+    const VantrelSvgCalls* calls = nullptr;
+    std::string problem;  // why it could not be had
+};
+
+Module loadModule() {
+    static QLibrary library(modulePath());  // stays loaded
+    Module module;
+    if (!library.load()) {
+        module.problem = "the SVG module cannot be loaded: " + library.errorString().toStdString();
+        return module;
+    }
+    const auto entry = reinterpret_cast<VantrelSvgEntry>(library.resolve(VANTREL_SVG_ENTRY));
+    module.calls = entry ? entry() : nullptr;
+    if (!module.calls)
+        module.problem = library.fileName().toStdString() + " is not the SVG module of this program";
+    return module;
+}
+
+// Loaded when the first drawing is read, by whichever thread reads it.
+const VantrelSvgCalls& svg() {
+    static const Module module = loadModule();
+    if (!module.calls) throw DamagedSvg(module.problem);
+    return *module.calls;
+}
+
+[[noreturn]] void throwDamaged(char* error) {
+    const std::string words = error ? error : "librsvg gives no reason";
+    svg().freeText(error);
+    throw DamagedSvg(words);
 }
 
 // The size the drawing claims, in whole pixels a QSize holds.
@@ -49,8 +79,10 @@ QSize claimedSize(QSizeF drawn) {
 }  // namespace
 
 struct SvgDrawing::Handle {
-    RsvgHandle* rsvg = nullptr;
-    ~Handle() { g_clear_object(&rsvg); }
+    VantrelSvgDrawing* drawing = nullptr;
+    ~Handle() {
+        if (drawing) svg().release(drawing);
+    }
 };
 
 bool looksLikeSvg(const QByteArray& bytes) {
@@ -62,18 +94,19 @@ bool looksLikeSvg(const QByteArray& bytes) {
            start.contains("<svg");
 }
 
-// Without a base file librsvg resolves no reference outside the bytes, so none is read.
 SvgDrawing::SvgDrawing(const QByteArray& bytes) : handle_(std::make_unique<Handle>()) {
-    GError* error = nullptr;
-    handle_->rsvg = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.constData()),
-                                              gsize(bytes.size()), &error);
-    if (!handle_->rsvg) throwDamaged(error);
+    char* error = nullptr;
+    handle_->drawing = svg().read(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                  static_cast<unsigned long>(bytes.size()), &error);
+    if (!handle_->drawing) throwDamaged(error);
 }
 
 SvgDrawing::~SvgDrawing() = default;
 
 QSize SvgDrawing::renderingSize(const SpareReduction& spare) const {
-    const QSizeF drawn = intrinsicSize(handle_->rsvg);
+    double width = 0, height = 0;
+    svg().size(handle_->drawing, unsizedSide, &width, &height);
+    const QSizeF drawn(width, height);
     const double reduction = std::max(spare(claimedSize(drawn)), 1e-6);
     double scale = renderedPixelsPerStoredPixel / (reduction * sparePerStoredPixel);
     scale = std::min(scale, longestRenderedSide / std::max(drawn.width(), drawn.height()));
@@ -88,15 +121,10 @@ QImage SvgDrawing::rendered(QSize size) const {
     QImage picture(size, QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull()) throw DamagedSvg("there is no memory to draw it");
     picture.fill(Qt::transparent);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        picture.bits(), CAIRO_FORMAT_ARGB32, size.width(), size.height(), int(picture.bytesPerLine()));
-    cairo_t* cairo = cairo_create(surface);
-    const RsvgRectangle viewport{0, 0, double(size.width()), double(size.height())};
-    GError* error = nullptr;
-    const bool drawn = rsvg_handle_render_document(handle_->rsvg, cairo, &viewport, &error);
-    cairo_destroy(cairo);
-    cairo_surface_destroy(surface);
-    if (!drawn) throwDamaged(error);
+    char* error = nullptr;
+    if (!svg().draw(handle_->drawing, picture.bits(), size.width(), size.height(),
+                    int(picture.bytesPerLine()), &error))
+        throwDamaged(error);
     return picture.convertToFormat(QImage::Format_ARGB32);
 }
 
