@@ -58,4 +58,17 @@ TEST_F(ShippedHelpTest, UsesTheProgramsOwnCaptionsAndMessages) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(phrase))) << phrase;
 }
 
+// Opening the Restore... menu once restored every screen, and a run-time error once ended the
+// program; neither does now, and the help says what the program does instead.
+TEST_F(ShippedHelpTest, SaysThatTheRestoreMenuChangesNothingAndARunTimeErrorLeavesVantrelOpen) {
+    for (const char* outdated :
+         {"menu already restores all three", "Vantrel closes", "start Vantrel again"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(outdated))) << outdated;
+    for (const char* said :
+         {"Opening the File > Restore... menu changes nothing: a screen is restored only when you "
+          "choose its item.",
+          "The command stops there and Vantrel stays open."})
+        EXPECT_TRUE(text.simplified().contains(QString::fromUtf8(said))) << said;
+}
+
 }  // namespace
