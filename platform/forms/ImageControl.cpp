@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/forms/ImageControl.h"
 
+#include <QAccessibleWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -10,7 +11,22 @@
 
 namespace platform {
 
-Image::Image(QWidget* parent, const TwipsGeometry& geometry) : QFrame(parent) { place(this, geometry); }
+namespace {
+
+// Qt would announce the control as the frame it is drawn in; it is a picture.
+QAccessibleInterface* pictureInterface(const QString& className, QObject* object) {
+    if (className == QLatin1String(Image::staticMetaObject.className()) && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+    return nullptr;
+}
+
+}  // namespace
+
+Image::Image(QWidget* parent, const TwipsGeometry& geometry) : QFrame(parent) {
+    [[maybe_unused]] static const bool announcedAsPicture =
+        (QAccessible::installFactory(pictureInterface), true);
+    place(this, geometry);
+}
 
 void Image::setPicture(const QPixmap& picture) {
     picture_ = picture;

@@ -1,13 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "AnnouncedControls.h"
 #include "ProgramFixture.h"
 
 #include "vantrel/Windows.h"
+#include "vantrel/animation/AniForm1.h"
+#include "vantrel/animation/aniForm2.h"
+#include "vantrel/convert/LogoForm.h"
+#include "vantrel/help/Form4.h"
+#include "vantrel/help/info.h"
 #include "vantrel/names/FormNames.h"
+#include "vantrel/preview/BootPreview.h"
+#include "vantrel/shell/ChooseDrive.h"
+#include "vantrel/shell/Form1.h"
+#include "vantrel/shell/Form2.h"
+#include "vantrel/shell/Form3.h"
+#include "vantrel/shell/Form6.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
+#include <gmock/gmock.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -64,6 +79,66 @@ TEST_F(WindowControlsTest, TheDefaultButtonIsFramedUnlessTheFocusIsOnAnotherButt
                 << name.text << ": focus on " << control->metaObject()->className() << " "
                 << control->objectName().toStdString();
         }
+    }
+}
+
+// A screen reader says what each control does: a control whose text does not say it ("...", a
+// path, a number, a picture) has a name that does; the texts on screen stay as they are.
+TEST_F(WindowControlsTest, EveryControlIsAnnouncedByWhatItDoes) {
+    using ::testing::Contains;
+    using Role = QAccessible::Role;
+    struct Case {
+        const char* window;
+        std::function<platform::Form*()> make;
+        std::vector<AnnouncedControl> named;
+    };
+    const Case cases[] = {
+        {"Form3", [] { return new vantrel::shell::Form3; }, {{Role::Graphic, "Vantrel 32 icon"}}},
+        {"Form1",
+         [] { return new vantrel::shell::Form1; },
+         {{Role::Graphic, "Preview of the selected picture"},
+          {Role::PushButton, "Browse for a picture"},
+          {Role::Grouping, "Screens"}}},
+        {"Form6", [] { return new vantrel::shell::Form6; }, {}},
+        {"Form2",
+         [] { return new vantrel::shell::Form2; },
+         {{Role::EditableText, "Windows Directory"}, {Role::EditableText, "Vantrel Directory"}}},
+        {"ChooseDrive",
+         [] { return new vantrel::shell::ChooseDrive; },
+         {{Role::EditableText, "New drive C:, a folder or a disk image file:"}}},
+        {"AniForm1",
+         [] { return new vantrel::animation::AniForm1; },
+         {{Role::EditableText, "Source File"},
+          {Role::PushButton, "Browse for a source file"},
+          {Role::EditableText, "Target File"},
+          {Role::PushButton, "Browse for a target file"},
+          {Role::ScrollBar, "Starting Entry"},
+          {Role::EditableText, "Starting Entry"}}},
+        {"aniForm2",
+         [] { return new vantrel::animation::aniForm2; },
+         {{Role::Graphic, "Animation of the source file, click to close"}}},
+        {"Form4", [] { return new vantrel::help::Form4; }, {{Role::EditableText, "Instructions"}}},
+        {"info", [] { return new vantrel::help::info; }, {}},
+        {"LogoForm",
+         [] { return new vantrel::convert::LogoForm; },
+         {{Role::PushButton, "Browse for a picture"},
+          {Role::PushButton, "Choose the background colour"},
+          {Role::EditableText, "First band colour"},
+          {Role::PushButton, "Choose the first band colour"},
+          {Role::EditableText, "Second band colour"},
+          {Role::PushButton, "Choose the second band colour"},
+          {Role::Graphic, "Preview of the logo"}}},
+        {"BootPreview",
+         [] { return new vantrel::preview::BootPreview; },
+         {{Role::Graphic, "Screen of the booting machine"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        const std::unique_ptr<platform::Form> window(c.make());
+        const std::vector<AnnouncedControl> controls = announcedControls(*window);
+        for (const AnnouncedControl& control : controls)
+            EXPECT_TRUE(!control.name.isEmpty() && control.name != "...") << control;
+        for (const AnnouncedControl& named : c.named) EXPECT_THAT(controls, Contains(named));
     }
 }
 

@@ -38,9 +38,11 @@ platform::FormDesign design() {
     };
 }
 
-QPushButton* pickerButton(QWidget* parent, const platform::TwipsGeometry& geometry) {
+// Its caption "..." says nothing to a screen reader; `name` says what it does.
+QPushButton* pickerButton(QWidget* parent, const QString& name, const platform::TwipsGeometry& geometry) {
     QPushButton* button = platform::makeButton(parent, QStringLiteral("..."), geometry);
     button->setFont(platform::systemFont(9.75, true));
+    button->setAccessibleName(name);
     return button;
 }
 
@@ -77,10 +79,10 @@ void AniForm1::createControls() {
     QWidget* area = client();
     Label3 = new platform::Label(area, QStringLiteral("Source File"), {120, 120, 1215, 255});
     Src = platform::makeTextBox(area, kSourcePrompt, {1080, 120, 3015, 285});
-    Command1 = pickerButton(area, {4080, 120, 375, 255});
+    Command1 = pickerButton(area, QStringLiteral("Browse for a source file"), {4080, 120, 375, 255});
     Label4 = new platform::Label(area, QStringLiteral("Target File"), {120, 600, 1215, 375});
     Targ = platform::makeTextBox(area, QStringLiteral("Target File"), {1080, 600, 3015, 285});
-    Command2 = pickerButton(area, {4080, 600, 375, 255});
+    Command2 = pickerButton(area, QStringLiteral("Browse for a target file"), {4080, 600, 375, 255});
     Label2 = new platform::Label(area, QStringLiteral("Starting Entry "), {-240, 1080, 1215, 495},
                                  Qt::AlignRight);
     Spin = platform::makeHScrollBar(area, firstStartingEntry, lastStartingEntry,
@@ -92,6 +94,11 @@ void AniForm1::createControls() {
     Command4 = platform::makeButton(area, QStringLiteral("&Test"), {120, 2040, 975, 375});
     Close = platform::makeButton(area, QStringLiteral("&Close"), {3480, 2040, 975, 375});
     setDefaultButton(Close);
+    // The fields show paths and numbers; the labels beside them say what they hold.
+    Src->setAccessibleName(Label3->caption());
+    Targ->setAccessibleName(Label4->caption());
+    Spin->setAccessibleName(Label2->caption().trimmed());
+    Strt->setAccessibleName(Label2->caption().trimmed());
 }
 
 void AniForm1::setTabOrder() {

@@ -34,6 +34,7 @@ platform::FormDesign design() {
 
 aniForm2::aniForm2() : Form(design()) {
     Image1 = new platform::Image(client(), {0, 0, 8010, 6000});
+    Image1->setAccessibleName(QStringLiteral("Animation of the source file, click to close"));
     Timer1 = new platform::Timer(this, kIntervalMs);
     connectHandlers();
 }

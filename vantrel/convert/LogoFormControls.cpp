@@ -24,6 +24,8 @@ void LogoFormControls::createControls(QWidget* area, platform::CommonDialog& dia
     Label1 = accessLabel(area, QStringLiteral("&Picture:"), Src, {120, 150, 855, 255});
     Pick = platform::makeButton(area, QStringLiteral("..."), {3960, 120, 375, 285});
     Pick->setFont(platform::systemFont(9.75, true));
+    // Names for screen readers where a control's text does not say what it does.
+    Pick->setAccessibleName(QStringLiteral("Browse for a picture"));
     FitFrame = platform::makeFrame(area, QStringLiteral("Fit"), {120, 540, 4215, 615});
     FitContain = platform::makeOptionButton(FitFrame, QStringLiteral("C&ontain"), {120, 240, 1215, 255});
     FitCover = platform::makeOptionButton(FitFrame, QStringLiteral("Co&ver"), {1440, 240, 1215, 255});
@@ -32,6 +34,7 @@ void LogoFormControls::createControls(QWidget* area, platform::CommonDialog& dia
     backColour = new ColourField(area, qRgb(0, 0, 0), 1500, 1290, dialog);
     Back = backColour->box();
     BackSwatch = backColour->swatch();
+    BackSwatch->setAccessibleName(QStringLiteral("Choose the background colour"));
     Label2 = accessLabel(area, QStringLiteral("&Background:"), Back, {120, 1320, 1335, 255});
     Dither = platform::makeCheckBox(area, QStringLiteral("&Dither colours"), {120, 1740, 2775, 255});
     platform::setCheckValue(Dither, 1);
@@ -45,13 +48,18 @@ void LogoFormControls::createControls(QWidget* area, platform::CommonDialog& dia
     Label3 = accessLabel(AnimFrame, QStringLiteral("Starting &entry:"), Entry, {120, 630, 1335, 255});
     band1Colour = new ColourField(AnimFrame, logo::defaultBandFirst, 1500, 960, dialog);
     Band1 = band1Colour->box();
+    Band1->setAccessibleName(QStringLiteral("First band colour"));
     Band1Swatch = band1Colour->swatch();
+    Band1Swatch->setAccessibleName(QStringLiteral("Choose the first band colour"));
     Label4 = accessLabel(AnimFrame, QStringLiteral("Band co&lours:"), Band1, {120, 990, 1335, 255});
     band2Colour = new ColourField(AnimFrame, logo::defaultBandSecond, 2760, 960, dialog);
     Band2 = band2Colour->box();
+    Band2->setAccessibleName(QStringLiteral("Second band colour"));
     Band2Swatch = band2Colour->swatch();
+    Band2Swatch->setAccessibleName(QStringLiteral("Choose the second band colour"));
     PreviewFrame = platform::makeFrame(area, QStringLiteral("Preview"), {4500, 60, 5040, 3930});
     Preview = new platform::Image(PreviewFrame, {120, 240, 4800, 3600});  // 4:3, as the screen shows it
+    Preview->setAccessibleName(QStringLiteral("Preview of the logo"));
     Busy = new QLabel(QStringLiteral("Converting..."), PreviewFrame);
     Busy->setAlignment(Qt::AlignCenter);
     Busy->setFrameStyle(QFrame::Panel | QFrame::Raised);

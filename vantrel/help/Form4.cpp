@@ -52,6 +52,7 @@ QString instructionsText() {
 
 Form4::Form4() : Form(design()) {
     Text1 = makeInstructionsBox(client(), {120, 120, 5775, 3495});
+    Text1->setAccessibleName(QStringLiteral("Instructions"));
     Text1->setPlainText(instructionsText());  // a CR LF pair makes one line break
     Command1 = platform::makeButton(client(), QStringLiteral("&OK"), {4560, 3720, 1335, 375});
     setDefaultButton(Command1);

@@ -74,6 +74,7 @@ void BootPreview::createControls() {
     Screen = new platform::Image(area, {120, 120, 7200, 5400});  // 4:3, as the machine's monitor
     Screen->setAutoFillBackground(true);
     Screen->setPalette(QPalette(Qt::black));
+    Screen->setAccessibleName(QStringLiteral("Screen of the booting machine"));
     Elapsed = new platform::Label(area, elapsedCaption(0), {120, 5640, 1815, 255});
     State = new platform::Label(area, QString(), {2040, 5640, 5280, 495});
     State->setWordWrap(true);

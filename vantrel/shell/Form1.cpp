@@ -59,14 +59,18 @@ void Form1::createControls() {
     QWidget* area = client();
     open = new platform::Image(area, {120, 0, 4575, 3495});
     open->setAcceptsFiles(true);
+    // Names for screen readers where a control's text does not say what it does.
+    open->setAccessibleName(QStringLiteral("Preview of the selected picture"));
     Frame2 = platform::makeFrame(area, QStringLiteral("File Path"), {120, 3600, 4335, 615});
     Label1 =
         new platform::Label(Frame2, state::selectionPrompt(), {120, 240, 3855, 255}, Qt::AlignHCenter);
     Label1->elideInTheMiddle();  // a long path keeps its file's name in sight
     Get_File_Path = platform::makeButton(Frame2, QStringLiteral("..."), {3960, 240, 255, 255});
+    Get_File_Path->setAccessibleName(QStringLiteral("Browse for a picture"));
     Label3 = new platform::Label(area, QStringLiteral("Vantrel Version 3.1.32 11-4-97"),
                                  {4800, 0, 1815, 495}, Qt::AlignHCenter);
     Frame1 = platform::makeFrame(area, QString(), {4800, 720, 1815, 2775});
+    Frame1->setAccessibleName(QStringLiteral("Screens"));
     chstart = disabledButton(Frame1, QStringLiteral("Change Start&up"), {120, 240, 1575, 375});
     Command2 = platform::makeButton(Frame1, QStringLiteral("Restore Startup"), {120, 600, 1575, 375});
     chshut = disabledButton(Frame1, QStringLiteral("Change Shut&down"), {120, 1080, 1575, 375});

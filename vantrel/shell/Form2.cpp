@@ -32,6 +32,9 @@ Form2::Form2() : Form(design()) {
                                  {120, 2280, 2295, 495});
     Command1 = platform::makeButton(client(), QStringLiteral("&Accept"), {2640, 2280, 1575, 375});
     setDefaultButton(Command1);
+    // The frame's title would be their name; the labels beside them say what they hold.
+    osdir->setAccessibleName(Label1->caption());
+    vantreldir->setAccessibleName(Label2->caption());
     QWidget::setTabOrder(Command1, vantreldir);
     QWidget::setTabOrder(vantreldir, osdir);
     Command1->setFocus();

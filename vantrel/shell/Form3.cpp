@@ -49,6 +49,7 @@ Form3::Form3() : Form(design()) {
 
     Image1 = new platform::Image(client(), {240, 600, 480, 480});
     Image1->setPicture(resources::programIcon());
+    Image1->setAccessibleName(QStringLiteral("Vantrel 32 icon"));
 
     Timer1 = new platform::Timer(this, 4000);
     platform::connectHandler(Timer1, &platform::Timer::tick, this, &Form3::Timer1_Timer);
