@@ -38,6 +38,7 @@ const char* const kImageDrive =
 Form1::Form1() : Form(design()) {
     setWindowIcon(pictures::installerIcon());
     Picture1 = new QLabel(client());
+    Picture1->setAccessibleName(QStringLiteral("Vantrel 32 box and disks"));
     platform::place(Picture1, {120, 120, 1695, 2895});
     Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -25,6 +25,7 @@ Form4::Form4() : Form(design()) {
     setWindowIcon(pictures::installerIcon());
     // A picture box shows its picture unscaled from its top left corner.
     Picture1 = new QLabel(client());
+    Picture1->setAccessibleName(QStringLiteral("Setup icon"));
     platform::place(Picture1, {240, 240, 615, 615});
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Picture1->setPixmap(pictures::installerIconPicture());

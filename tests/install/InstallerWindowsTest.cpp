@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "AnnouncedControls.h"
 #include "DiskImages.h"
 #include "InstallerFixture.h"
 
@@ -17,6 +18,10 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTest>
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <memory>
 
 using install::Form1;
 using install::Form2;
@@ -203,6 +208,36 @@ TEST_F(InstallerWindowsTest, TheAbortNoticeIsWideEnoughForItsCaption) {
     EXPECT_EQ(rightEdge - notice->Command1->geometry().right() - 1, platform::toPixels(30));
     EXPECT_EQ(rightEdge - notice->Label1->geometry().right() - 1, platform::toPixels(150));
     EXPECT_EQ(notice->Label1->x(), platform::toPixels(120));
+}
+
+// A screen reader says what each control does; the pictures say what they show.
+TEST_F(InstallerWindowsTest, EveryControlIsAnnouncedByWhatItDoes) {
+    using ::testing::Contains;
+    using Role = QAccessible::Role;
+    struct Case {
+        const char* window;
+        std::function<platform::Form*()> make;
+        std::vector<AnnouncedControl> named;
+    };
+    const Case cases[] = {
+        {"Form3", [] { return new Form3; }, {}},
+        {"Form4", [] { return new Form4; }, {{Role::Graphic, "Setup icon"}}},
+        {"Form1",
+         [] { return new Form1; },
+         {{Role::Graphic, "Vantrel 32 box and disks"},
+          {Role::EditableText, "Destination   C:\\Vantrel (recommended)"}}},
+        {"Form2", [] { return new Form2; }, {}},
+        {"message", [] { return new message; }, {}},
+        {"message2", [] { return new message2; }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        const std::unique_ptr<platform::Form> window(c.make());
+        const std::vector<AnnouncedControl> controls = announcedControls(*window);
+        for (const AnnouncedControl& control : controls)
+            EXPECT_TRUE(!control.name.isEmpty() && control.name != "...") << control;
+        for (const AnnouncedControl& named : c.named) EXPECT_THAT(controls, Contains(named));
+    }
 }
 
 TEST_F(InstallerWindowsTest, RunNowStartsTheProgramOfTheDestinationChosenAtNextAndEnds) {
