@@ -31,6 +31,11 @@ if ! read -r display <"$scratch/display"; then
   exit 1
 fi
 export DISPLAY=":$display"
+# Qt's accessibility asks for the session bus; without one, libdbus starts dbus-launch, whose bus
+# daemon outlives the test. An address where no bus listens makes it go without.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ ! -S "${XDG_RUNTIME_DIR:-/nonexistent}/bus" ]; then
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-session-bus"
+fi
 status=0
 "$@" || status=$?
 # A program that could not reach the server leaves the reason in the server's own words.
