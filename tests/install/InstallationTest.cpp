@@ -114,8 +114,8 @@ TEST_F(InstallationTest, BothShortcutsShowTheProgramsIconFromTheUsersIconTheme) 
     for (const char* title : {"Vantrel 32", "Vantrel Help"})
         EXPECT_EQ(entryValue(entry(title), "Icon"), "vantrel") << title;
     for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-        const std::string pixels = std::to_string(size);
-        const fs::path icon = home() / "data/icons/hicolor" / (pixels + "x" + pixels) / "apps/vantrel.png";
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        const fs::path icon = home() / "data/icons/hicolor" / folder / "apps/vantrel.png";
         const QImage picture(QString::fromStdString(icon.string()), "PNG");
         EXPECT_EQ(picture.size(), QSize(size, size)) << icon;
     }
