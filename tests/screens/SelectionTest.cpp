@@ -50,7 +50,8 @@ TEST_F(SelectionTest, TheDialogAsksForBitmapsAndALogoIsSelectedWithoutAWord) {
     ASSERT_EQ(fakes.fileDialogs.requests.size(), 1u);
     const platform::FileDialogRequest& request = fakes.fileDialogs.requests[0];
     EXPECT_EQ(request.kind, platform::FileDialogRequest::Kind::Open);
-    EXPECT_EQ(request.filter, "Bitmaps (*.bmp;*.sys)|*.bmp;*.sys");
+    EXPECT_TRUE(request.filter.startsWith("Bitmaps (*.bmp;*.sys)|*.bmp;*.sys|"))
+        << request.filter.toStdString();
     EXPECT_EQ(request.filterIndex, 1);
     EXPECT_EQ(request.fileName, "*.bmp;*.sys");
     EXPECT_EQ(request.title, "");
@@ -209,6 +210,25 @@ QImage halves(QSize size) {
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width() / 2; ++x) picture.setPixel(x, y, qRgb(255, 0, 0));
     return picture;
+}
+
+// The bitmaps stay first; a first user's photo is listed by the next entry, which names every
+// format that the preview reads, whichever decoder reads it.
+TEST_F(SelectionTest, TheDialogListsBitmapsThenEveryPictureReadThenAllFiles) {
+    const fs::path photo = writeSelection("photo.jpg", encoded(halves({64, 48}), "JPEG"));
+    chooseInDialog(text(photo));
+    const QStringList entries = fakes.fileDialogs.requests.at(0).filter.split(u'|');
+    ASSERT_EQ(entries.size(), 6);
+    EXPECT_EQ(entries[0], "Bitmaps (*.bmp;*.sys)");
+    EXPECT_EQ(entries[2], "Pictures (" + entries[3] + ")");
+    const QStringList patterns = entries[3].split(u';');
+    for (const char* pattern :
+         {"*.bmp", "*.sys", "*.jpg", "*.jpeg", "*.png", "*.gif", "*.webp", "*.svg", "*.svgz"})
+        EXPECT_TRUE(patterns.contains(pattern)) << pattern;
+    EXPECT_EQ(entries[4], "All Files (*.*)");
+    EXPECT_EQ(entries[5], "*.*");
+    EXPECT_EQ(main->Label1->caption(), shownPath(photo));
+    EXPECT_THAT(messages(), ElementsAre(kSizeWarning));
 }
 
 // A camera's photo taken with the camera turned: its pixels lie sideways, and the orientation

@@ -6,6 +6,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/Services.h"
 #include "vantrel/logo/bitmap/LogoBitmap.h"
+#include "vantrel/logo/reading/PictureFormats.h"
 #include "vantrel/logo/reading/PictureReading.h"
 #include "vantrel/logo/reading/PictureRefusal.h"
 #include "vantrel/shell/OpenDlg.h"
@@ -18,6 +19,7 @@ namespace vantrel::shell {
 namespace {
 
 const char* const kBitmapFilter = "Bitmaps (*.bmp;*.sys)|*.bmp;*.sys";
+const char* const kAllFilesFilter = "All Files (*.*)|*.*";
 const char* const kBitmapPreset = "*.bmp;*.sys";
 const char* const kSizeWarning =
     "Warning the file you selected may not be the correct size.  However it may still work.  "
@@ -27,6 +29,12 @@ const char* const kSizeWarning =
 // the label shows it one way: as a DOS path on the drive that holds it.
 QString shownPath(const QString& path) {
     return QString::fromStdString(platform::shownPath(path.toStdString()));
+}
+
+// The bitmaps first, then every picture that the preview shows, then everything.
+QString openFilter() {
+    return QString::fromLatin1(kBitmapFilter) + u'|' + logo::picturesFilterEntry() + u'|' +
+           QString::fromLatin1(kAllFilesFilter);
 }
 
 }  // namespace
@@ -91,7 +99,7 @@ void Form1::Openf_Click() { selectByDialog(); }
 // broken) is reported, as the control's own failure would be.
 void Form1::selectByDialog() {
     platform::CommonDialog& dialog = platform::forms().load<OpenDlg>()->CMDialog1;
-    dialog.Filter = QString::fromLatin1(kBitmapFilter);
+    dialog.Filter = openFilter();
     dialog.FilterIndex = 1;
     dialog.CancelError = true;
     dialog.FileName = QString::fromLatin1(kBitmapPreset);
