@@ -3,7 +3,8 @@
 // file dialog, driven from inside its modal loop) and the real message boxes 500 times, beside
 // 500 restores of the startup screen, which open no dialog. Reports the resident memory that the
 // first step takes and that each later one leaves behind (kB). Run it on the platform to measure
-// (QT_QPA_PLATFORM=xcb in an X server; offscreen unless set).
+// (QT_QPA_PLATFORM=xcb in an X server; offscreen unless set). Then the time from a 50-megapixel
+// PNG's selection to its preview drawn.
 // The Qt platform is the environment's (offscreen unless set).
 #include "platform/comdlg/ModuleFileDialogs.h"
 #include "platform/settings/SettingsStore.h"
@@ -11,6 +12,7 @@
 #include "platform/forms/Services.h"
 #include "platform/forms/Style.h"
 #include "platform/testing/FakeServices.h"
+#include "platform/forms/ImageControl.h"
 #include "vantrel/Windows.h"
 #include "vantrel/shell/Form1.h"
 
@@ -21,6 +23,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <unistd.h>
@@ -28,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -135,6 +140,71 @@ void BM_RestoreStartup(benchmark::State& state) {
     measure(state, [](PickSession& session) { session.restoreStartup(); });
 }
 BENCHMARK(BM_RestoreStartup)->Iterations(500)->Unit(benchmark::kMillisecond);
+
+// A photo-like 8-bit RGBA wallpaper of 8192 x 6144 pixels (50 megapixels), in two files that
+// take turns, so that each selection is a new one; the size warning goes to the fakes.
+class LargePngSession {
+public:
+    LargePngSession()
+        : root_(fs::temp_directory_path() / ("pick_bench.png." + std::to_string(::getpid()))) {
+        setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        fs::create_directories(root_);
+        QImage wallpaper(8192, 6144, QImage::Format_ARGB32);
+        QPainter painter(&wallpaper);
+        QLinearGradient sky(0, 0, wallpaper.width(), wallpaper.height());
+        sky.setColorAt(0, QColor(20, 60, 160));
+        sky.setColorAt(1, QColor(250, 200, 120));
+        painter.fillRect(wallpaper.rect(), sky);
+        painter.end();
+        QRandomGenerator noise(1995);
+        for (int y = 0; y < wallpaper.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(wallpaper.scanLine(y));
+            for (int x = 0; x < wallpaper.width(); ++x) row[x] ^= noise.generate() & 0x00070707;
+        }
+        for (const char* name : {"a.png", "b.png"}) {
+            const QString file = QString::fromStdString((root_ / name).string());
+            wallpaper.save(file, "PNG", 80);
+            files_.push_back(file);
+        }
+        platform::SettingsStore::forUser().write("Zephalon Software", "Vantrel 3 by Kestrand", "first",
+                                                 "false");
+        vantrel::registerWindows(platform::forms());
+        main = platform::forms().show<vantrel::shell::Form1>();
+        QCoreApplication::processEvents();
+    }
+    ~LargePngSession() {
+        platform::forms().end();
+        platform::testing::processDeferredDeletes();
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    // Selected, then the preview drawn as the window would draw it.
+    void selectAndDraw() {
+        main->selectPath(files_[selections_++ % 2]);
+        if (!fakes_.messageBoxes.texts.empty() &&
+            !fakes_.messageBoxes.texts.back().startsWith(QStringLiteral("Warning")))
+            throw std::runtime_error(fakes_.messageBoxes.texts.back().toStdString());
+        fakes_.messageBoxes.texts.clear();
+        benchmark::DoNotOptimize(main->open->grab());
+    }
+
+    vantrel::shell::Form1* main = nullptr;
+
+private:
+    platform::testing::FakeServices fakes_;
+    fs::path root_;
+    QStringList files_;
+    int selections_ = 0;
+};
+
+void BM_PreviewAFiftyMegapixelPng(benchmark::State& state) {
+    LargePngSession session;
+    session.selectAndDraw();
+    for (auto _ : state) session.selectAndDraw();
+}
+BENCHMARK(BM_PreviewAFiftyMegapixelPng)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
