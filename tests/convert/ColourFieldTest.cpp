@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogoFormFixture.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,22 @@ TEST_F(LogoFormTest, TheSwatchesOpenTheColourDialogOnTheirColour) {
     EXPECT_EQ(form->options().background, qRgb(0x12, 0x34, 0x56));
     EXPECT_EQ(form->options().band->second, qRgb(0x12, 0x34, 0x56));
     EXPECT_EQ(previewOf(form), expectedPreview(form));
+}
+
+// As on Windows 95, Enter presses the focused button: a swatch opens its colour dialog, and the
+// window's default button Save is not pressed.
+TEST_F(LogoFormTest, EnterOnAFocusedSwatchOpensItsColourDialog) {
+    LogoForm* form = openOnPhoto();
+    waitForPreview(form);
+    ASSERT_TRUE(form->Save->isEnabled());
+    QApplication::setActiveWindow(form);
+    form->BackSwatch->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(form->BackSwatch->isDefault()) << "the focused swatch has the default frame";
+    fakes.colourDialogs.answers = {std::nullopt};
+    const std::size_t saves = fakes.fileDialogs.requests.size();
+    QTest::keyClick(form->BackSwatch, Qt::Key_Return);
+    EXPECT_EQ(fakes.colourDialogs.requests.size(), 1u);
+    EXPECT_EQ(fakes.fileDialogs.requests.size(), saves);
 }
 
 // As mklogo takes them; a text that is no colour, once left, is said and gives way.

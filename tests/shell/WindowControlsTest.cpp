@@ -65,7 +65,7 @@ protected:
     }
 };
 
-// As on Windows 95, the default frame is on the focused button that Enter presses, and on the
+// As on Windows 95, the default frame is on the focused button, which Enter presses, and on the
 // window's default button wherever else the focus is: a text box, the scroll bar, a check box.
 TEST_F(WindowControlsTest, TheDefaultButtonIsFramedUnlessTheFocusIsOnAnotherButton) {
     for (const platform::FormName name : kWindowsWithADefaultButton) {
@@ -74,7 +74,7 @@ TEST_F(WindowControlsTest, TheDefaultButtonIsFramedUnlessTheFocusIsOnAnotherButt
         for (QWidget* control : tabStops(window)) {
             control->setFocus(Qt::TabFocusReason);
             auto* button = qobject_cast<QPushButton*>(control);
-            QPushButton* expected = button && button->autoDefault() ? button : window->defaultButton();
+            QPushButton* expected = button ? button : window->defaultButton();
             EXPECT_EQ(framed(window), std::vector<QPushButton*>{expected})
                 << name.text << ": focus on " << control->metaObject()->className() << " "
                 << control->objectName().toStdString();

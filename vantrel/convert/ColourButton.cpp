@@ -7,6 +7,7 @@ namespace vantrel::convert {
 
 ColourButton::ColourButton(QWidget* parent, QRgb colour, const platform::TwipsGeometry& geometry)
     : QPushButton(parent) {
+    setAutoDefault(true);  // Enter presses the focused swatch, as any button on Windows 95
     setColour(colour);
     platform::place(this, geometry);
 }
