@@ -32,24 +32,22 @@ constexpr std::size_t wordWide(std::size_t pixelBytes) {
     return pixelBytes == 3 ? 4 : pixelBytes == 6 ? 8 : pixelBytes;
 }
 
-// Lane by lane, `whenTrue` where `mask` is set (all ones) and `whenFalse` where it is not.
-inline Lanes select(Lanes mask, Lanes whenTrue, Lanes whenFalse) {
-    return (mask & (whenTrue ^ whenFalse)) ^ whenFalse;
-}
-
+// Lane by lane (compiled to the processor's own minimum and maximum where it has them).
+inline Lanes smaller(Lanes a, Lanes b) { return a < b ? a : b; }
 inline Lanes absolute(Lanes lanes) {
-    const Lanes sign = lanes >> 15;  // all ones where negative
-    return (lanes ^ sign) - sign;
+    const Lanes negated = -lanes;
+    return lanes > negated ? lanes : negated;
 }
 
 // The predictor of the Paeth filter: whichever of left, up and up-left is nearest to
-// left + up - up-left, ties in that order.
+// left + up - up-left, ties in that order. Only the distance to left is known before the pixel
+// to the left is: the others are kept to few steps, as each pixel waits on them.
 inline Lanes paeth(Lanes left, Lanes up, Lanes upLeft) {
-    const Lanes toLeft = absolute(up - upLeft);
-    const Lanes toUp = absolute(left - upLeft);
-    const Lanes toUpLeft = absolute(left + up - upLeft - upLeft);
-    const Lanes leftNearest = (toLeft <= toUp) & (toLeft <= toUpLeft);
-    return select(leftNearest, left, select(toUp <= toUpLeft, up, upLeft));
+    const Lanes upStep = up - upLeft, leftStep = left - upLeft;
+    const Lanes toLeft = absolute(upStep), toUp = absolute(leftStep),
+                toUpLeft = absolute(upStep + leftStep);
+    const Lanes nearest = smaller(smaller(toLeft, toUp), toUpLeft);
+    return nearest == toLeft ? left : nearest == toUp ? up : upLeft;
 }
 
 // Each pixel is the filtered one plus what `predict` makes of its left, upper and upper-left
