@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/emulator/MachineOptions.h"
 
+#include "platform/base/Posix.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,10 +10,8 @@ namespace platform::emulator {
 
 Accelerator resolvedAccelerator(Accelerator requested) {
     if (requested != Accelerator::Automatic) return requested;
-    const int kvm = ::open("/dev/kvm", O_RDWR | O_CLOEXEC);
-    if (kvm < 0) return Accelerator::Tcg;
-    ::close(kvm);
-    return Accelerator::Kvm;
+    const FileDescriptor kvm(::open("/dev/kvm", O_RDWR | O_CLOEXEC));
+    return kvm.valid() ? Accelerator::Kvm : Accelerator::Tcg;
 }
 
 }  // namespace platform::emulator

@@ -8,6 +8,7 @@
 #include "platform/image/ImageMessages.h"
 #include "platform/image/ImageRepair.h"
 #include "platform/image/OtherWriters.h"
+#include "platform/base/Posix.h"
 #include "platform/base/Processes.h"
 #include "platform/base/ProgramSearch.h"
 #include "platform/base/QemuOptions.h"
@@ -74,13 +75,13 @@ fs::path newExportFolder() {
     static std::atomic<unsigned> made{0};  // threads may export at once
     fs::path folder = exportsFolder() / (std::to_string(::getpid()) + "." + std::to_string(++made));
     if (::mkdir(folder.c_str(), 0700) != 0) throw Failure::fromErrno(errno, folder.string());
-    const int view = ::open((folder / kViewName).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (view < 0) {
+    const FileDescriptor view(
+        ::open((folder / kViewName).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+    if (!view.valid()) {
         const int error = errno;
         removeFolder(folder);
         throw Failure::fromErrno(error, folder.string());
     }
-    ::close(view);
     return folder;
 }
 
@@ -135,14 +136,14 @@ Failure notAFolder(const fs::path& folder, int error) {
 // in. One of the user's own that others may only enter is closed to them: nothing in it can be
 // theirs.
 void requireOwnFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) throw notAFolder(folder, errno);
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid()) throw notAFolder(folder, errno);
     struct stat info {};
-    int error = ::fstat(fd, &info) == 0 ? 0 : errno;
+    int error = ::fstat(fd.get(), &info) == 0 ? 0 : errno;
     const bool onlyEnterable =
         info.st_uid == ::getuid() && (info.st_mode & 077) != 0 && (info.st_mode & 022) == 0;
-    if (error == 0 && onlyEnterable && ::fchmod(fd, 0700) != 0) error = errno;
-    ::close(fd);
+    if (error == 0 && onlyEnterable && ::fchmod(fd.get(), 0700) != 0) error = errno;
+    fd.close();
     if (error != 0) throw Failure::fromErrno(error, folder.string());
     if (info.st_uid != ::getuid())
         throw notOurs(
