@@ -2,6 +2,7 @@
 #include "platform/image/ImageLock.h"
 
 #include "platform/base/Failure.h"
+#include "platform/base/ReadOnly.h"
 #include "platform/image/ExportRegistry.h"
 #include "platform/image/ImageMessages.h"
 #include "platform/image/OtherWriters.h"
@@ -16,6 +17,8 @@ namespace fs = std::filesystem;
 namespace platform::disk {
 
 namespace {
+
+constexpr const char* kOnReadOnlyFileSystem = ": it lies on a read-only file system";
 
 Failure readOnly(const fs::path& image, const std::string& userPath, const std::string& why) {
     return Failure(FailureCode::PermissionDenied, userPath,
@@ -46,11 +49,10 @@ bool openForWritingElsewhere(const fs::path& image) {
 }
 
 bool inUseByMachine(const fs::path& image) {
-    const int fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool locked = lockedAt(fd, kQemuWriteHeld) || lockedAt(fd, kQemuWriteRefused);
-    ::close(fd);
-    return locked || openForWritingElsewhere(image);
+    const FileDescriptor fd(::open(image.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) return false;
+    return lockedAt(fd.get(), kQemuWriteHeld) || lockedAt(fd.get(), kQemuWriteRefused) ||
+           openForWritingElsewhere(image);
 }
 
 ImageWriteLock::ImageWriteLock(const VolumeLocation& volume, const std::string& userPath) {
@@ -58,7 +60,7 @@ ImageWriteLock::ImageWriteLock(const VolumeLocation& volume, const std::string& 
         lockDirectly(volume.image, volume.kind == ImageKind::Device, userPath);
         return;
     }
-    ::close(openForWriting(volume.image, false, userPath));
+    (void)openForWriting(volume.image, false, userPath);  // refused as a write would be
     // The writable export looks for the other programs as it opens (ImageExport.h).
     export_ = exportOf(volume.image, volume.kind, Access::Write, userPath);
 }
@@ -68,7 +70,7 @@ void ImageWriteLock::exportAhead(const fs::path& image, const std::string& userP
     try {
         const ImageKind kind = kindOf(image, userPath);
         if (!throughQemu(kind)) return;
-        ::close(openForWriting(image, false, userPath));
+        (void)openForWriting(image, false, userPath);
         exportOf(image, kind, Access::Write, userPath);  // held by the session
     } catch (const Failure&) {
         // The write, when it comes, tells why.
@@ -79,24 +81,25 @@ ImageWriteLock::ImageWriteLock(const fs::path& image, const std::string& userPat
     lockDirectly(image, false, userPath);
 }
 
-// A disk device is opened exclusively: the kernel refuses that while a volume of it is mounted.
-int ImageWriteLock::openForWriting(const fs::path& image, bool device, const std::string& userPath) {
-    // As for files: root may write anything, but an image that nobody may write is read-only.
-    struct stat info {};
-    if (::geteuid() == 0 && ::stat(image.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        (info.st_mode & 0222) == 0)
-        throw readOnly(image, userPath, "");
-    const int fd = ::open(image.c_str(), O_RDWR | O_CLOEXEC | (device ? O_EXCL : 0));
-    if (fd < 0 && device && errno == EBUSY)
+// As for files: the file system's cause first, then the image's own write bits, which for an
+// image stop root too. A disk device is opened exclusively: the kernel refuses that while a volume
+// of it is mounted.
+FileDescriptor ImageWriteLock::openForWriting(const fs::path& image, bool device,
+                                              const std::string& userPath) {
+    const std::string reason = device ? "" : readOnlyReason(image);
+    if (reason == kReadOnlyFileSystem) throw readOnly(image, userPath, kOnReadOnlyFileSystem);
+    if (!reason.empty()) throw readOnly(image, userPath, "");
+    FileDescriptor fd(::open(image.c_str(), O_RDWR | O_CLOEXEC | (device ? O_EXCL : 0)));
+    if (fd.valid()) return fd;
+    if (device && errno == EBUSY)
         throw Failure(FailureCode::PermissionDenied, userPath, mountedMessage(image));
-    if (fd < 0 && (errno == EACCES || errno == EPERM)) throw readOnly(image, userPath, "");
-    if (fd < 0 && errno == EROFS) throw readOnly(image, userPath, ": it lies on a read-only file system");
-    if (fd < 0) throw Failure::fromErrno(errno, userPath);
-    return fd;
+    if (errno == EACCES || errno == EPERM) throw readOnly(image, userPath, "");
+    if (errno == EROFS) throw readOnly(image, userPath, kOnReadOnlyFileSystem);
+    throw Failure::fromErrno(errno, userPath);
 }
 
 void ImageWriteLock::lockDirectly(const fs::path& image, bool device, const std::string& userPath) {
-    fd_.reset(openForWriting(image, device, userPath));
+    fd_ = openForWriting(image, device, userPath);
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;

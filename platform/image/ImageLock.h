@@ -38,8 +38,8 @@ public:
     static void exportAhead(const std::filesystem::path& image, const std::string& userPath);
 
 private:
-    static int openForWriting(const std::filesystem::path& image, bool device,
-                              const std::string& userPath);
+    static FileDescriptor openForWriting(const std::filesystem::path& image, bool device,
+                                         const std::string& userPath);
     void lockDirectly(const std::filesystem::path& image, bool device, const std::string& userPath);
     FileDescriptor fd_;
     std::shared_ptr<RawExport> export_;

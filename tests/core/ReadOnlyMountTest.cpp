@@ -52,22 +52,30 @@ private:
 
 class ReadOnlyMountTest : public SandboxTest {};
 
+// The file system's cause comes first, also for an image without write bits, which stop root too.
 TEST_F(ReadOnlyMountTest, AnImageOnAReadOnlyFileSystemIsRefusedWithThatCause) {
     const ReadOnlyMount mount(sandbox.root() / "mounted");
     if (!mount.mounted()) GTEST_SKIP() << "mounting a file system needs root: " << mount.reason();
-    const fs::path image = sandbox.root() / "mounted" / "win95.img";
-    const std::uint64_t offset = makePartitionedImage(image, 16, 40960);
-    putFile(image, offset, "LOGO.SYS", "old startup");
+    const fs::path writable = sandbox.root() / "mounted" / "win95.img";
+    const fs::path unwritable = sandbox.root() / "mounted" / "win98.img";
+    std::uint64_t offset = 0;
+    for (const fs::path& image : {writable, unwritable}) {
+        offset = makePartitionedImage(image, 16, 40960);
+        putFile(image, offset, "LOGO.SYS", "old startup");
+    }
+    fs::permissions(unwritable, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     ASSERT_TRUE(mount.makeReadOnly());
 
-    disk::ImageVolume volume(disk::locateVolume(image, "c:\\logo.sys"), "c:\\logo.sys");
-    const Failure failure = failureOf([&] { volume.replace({"LOGO.SYS"}, bytesOf("new")); });
-    EXPECT_EQ(failure.code(), FailureCode::PermissionDenied);
-    EXPECT_NE(failure.description().find("the disk image " + image.string() +
-                                         " is read-only: it lies on a read-only file system"),
-              std::string::npos)
-        << failure.description();
-    EXPECT_EQ(textOf(volume.read({"LOGO.SYS"})), "old startup");
+    for (const fs::path& image : {writable, unwritable}) {
+        disk::ImageVolume volume(disk::locateVolume(image, "c:\\logo.sys"), "c:\\logo.sys");
+        const Failure failure = failureOf([&] { volume.replace({"LOGO.SYS"}, bytesOf("new")); });
+        EXPECT_EQ(failure.code(), FailureCode::PermissionDenied);
+        EXPECT_NE(failure.description().find("the disk image " + image.string() +
+                                             " is read-only: it lies on a read-only file system"),
+                  std::string::npos)
+            << failure.description();
+        EXPECT_EQ(textOf(volume.read({"LOGO.SYS"})), "old startup");
+    }
 }
 
 // A writable file there is no read-only file: the refusal names the file system.
