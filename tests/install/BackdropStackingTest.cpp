@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Runs in a real X server under openbox (see CMakeLists.txt): the clicks are the server's, and the
 // stacking is the window manager's.
+#include "ChildProcess.h"
 #include "InstallerFixture.h"
 
 #include "install/Form1.h"
@@ -10,13 +11,13 @@
 
 #include <QGuiApplication>
 #include <QWindow>
-#include <QProcess>
 #include <QTest>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -63,11 +64,10 @@ protected:
     void clickBackdrop(install::Form3& backdrop) {
         const int before = counter_.presses;
         const QPoint spot = backdrop.mapToGlobal(QPoint(20, backdrop.height() - 20));
-        const int status =
-            QProcess::execute(QStringLiteral(VANTREL_XDOTOOL),
-                              {QStringLiteral("mousemove"), QString::number(spot.x()),
-                               QString::number(spot.y()), QStringLiteral("click"), QStringLiteral("1")});
-        ASSERT_EQ(status, 0);
+        const ChildResult clicked =
+            runChild(ChildRun(VANTREL_XDOTOOL, {"mousemove", std::to_string(spot.x()),
+                                                std::to_string(spot.y()), "click", "1"}));
+        ASSERT_EQ(clicked.exitCode, 0) << clicked.errorOutput;
         ASSERT_TRUE(QTest::qWaitFor([&] { return counter_.presses > before; }, 60000));
         QCoreApplication::processEvents();
     }
