@@ -32,7 +32,7 @@ QString modulePath() {
     const QDir programs(QCoreApplication::applicationDirPath());
     const QString name = QStringLiteral("vantrel-svg.so");
     for (const char* folder : {".", "../libexec/vantrel", "../bin", VANTREL_PACKAGED_HELPERS}) {
-        const QString path = QDir::cleanPath(programs.filePath(QLatin1String(folder) + u'/' + name));
+        QString path = QDir::cleanPath(programs.filePath(QLatin1String(folder) + u'/' + name));
         if (QFileInfo(path).isFile()) return path;
     }
     return programs.filePath(name);
