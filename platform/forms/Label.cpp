@@ -69,6 +69,12 @@ void Label::elideInTheMiddle() {
     render();
 }
 
+void Label::breakAtBlanksOnly() {
+    blankBreaks_ = true;
+    setWordWrap(false);  // the lines are broken here
+    render();
+}
+
 void Label::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
     if (followsItsSize()) render();
@@ -88,6 +94,8 @@ void Label::render() {
     const QString shown = useMnemonic_ ? withoutAccessMarks(caption_) : caption_;
     if (elided_)
         showElided(shown);
+    else if (blankBreaks_)
+        setText(brokenAtBlanks(shown));
     else
         setText(wholeLines_ ? inWholeLines(shown, contentsRect().height()) : shown);
 }
@@ -132,6 +140,26 @@ QString Label::inWholeLines(const QString& caption, int maxHeight) const {
         lines << shown.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
+    return lines.join(u'\n');
+}
+
+// Each line takes as many words as fit; a word wider than the label has a line of its own.
+QString Label::brokenAtBlanks(const QString& caption) const {
+    const int width = contentsRect().width();
+    QStringList lines;
+    for (const QString& paragraph : caption.split(u'\n')) {
+        QString line;
+        for (const QString& word : paragraph.split(u' ')) {
+            const QString longer = line.isEmpty() ? word : line + u' ' + word;
+            if (!line.isEmpty() && fontMetrics().horizontalAdvance(longer) > width) {
+                lines << line;
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        lines << line;
+    }
     return lines.join(u'\n');
 }
 

@@ -29,6 +29,9 @@ public:
     // For texts without blanks, such as paths: a word too long for a line breaks at any
     // character, and only the lines that fit whole are shown (the first one always).
     void showWholeLines();
+    // Lines break at blanks only, as a Windows 95 label's do, so that a path in a sentence stays
+    // on one line ("eg C:\directory\"); Qt would also break after its ":" or "\".
+    void breakAtBlanksOnly();
     // The height at which such a label shows every line of a caption at its width.
     int heightForAllLines(const QString& caption) const;
     // For paths on a line of their own: a caption too wide for the label keeps its file's name
@@ -47,13 +50,15 @@ protected:
 private:
     void render();
     QString inWholeLines(const QString& caption, int maxHeight) const;
+    QString brokenAtBlanks(const QString& caption) const;
     void showElided(const QString& shown);
-    bool followsItsSize() const { return wholeLines_ || elided_; }
+    bool followsItsSize() const { return wholeLines_ || elided_ || blankBreaks_; }
 
     QString caption_;
     bool useMnemonic_ = true;
     bool wholeLines_ = false;
     bool elided_ = false;
+    bool blankBreaks_ = false;
 };
 
 // A label drawn as a link: blue, bold, underlined, with a pointing hand; it reports

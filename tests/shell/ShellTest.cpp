@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QTextLayout>
 
 using vantrel::shell::Form1;
 using vantrel::shell::Form2;
@@ -186,6 +187,36 @@ TEST_F(ShellTest, ConfigurationTakesFocusOnAcceptAndTabsToTheProgramThenTheWindo
     EXPECT_EQ(config->focusWidget(), config->vantreldir);
     press(config->vantreldir, Qt::Key_Tab);
     EXPECT_EQ(config->focusWidget(), config->osdir);
+}
+
+// The lines a label shows: Qt's own breaks where it wraps, else those of its text.
+QStringList shownLines(const QLabel& label) {
+    if (!label.wordWrap()) return label.text().split(u'\n');
+    QTextLayout layout(label.text(), label.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label.contentsRect().width());
+        lines << label.text().mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// The hint is read at a glance: its example path is never broken between two lines.
+TEST_F(ShellTest, TheConfigurationHintKeepsItsPathOnOneLine) {
+    const platform::Label* hint = platform::forms().show<Form2>()->Label3;
+    EXPECT_EQ(hint->caption(), "Please Type Full Path eg C:\\directory\\");
+    const QStringList lines = shownLines(*hint);
+    EXPECT_EQ(lines.join(u' '), hint->caption());
+    EXPECT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.last().endsWith(" C:\\directory\\") || lines.last() == "C:\\directory\\")
+        << lines.join(u'|').toStdString();
+    for (const QString& line : lines)
+        EXPECT_LE(hint->fontMetrics().horizontalAdvance(line), hint->contentsRect().width());
 }
 
 TEST_F(ShellTest, RoutingShowsOneWindowAndBringsAnOpenOneToTheFront) {

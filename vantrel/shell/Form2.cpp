@@ -30,6 +30,7 @@ Form2::Form2() : Form(design()) {
     Label2 = new platform::Label(Frame1, QStringLiteral("Vantrel Directory"), {2520, 720, 1455, 255});
     Label3 = new platform::Label(client(), QStringLiteral("Please Type Full Path eg C:\\directory\\"),
                                  {120, 2280, 2295, 495});
+    Label3->breakAtBlanksOnly();
     Command1 = platform::makeButton(client(), QStringLiteral("&Accept"), {2640, 2280, 1575, 375});
     setDefaultButton(Command1);
     // The frame's title would be their name; the labels beside them say what they hold.
