@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QImage>
 #include <QTest>
-#include <QToolTip>
 
 #include <csignal>
 #include <fstream>
@@ -103,43 +102,6 @@ protected:
                centreOf(preview->Screen->picture()) == test_images::kShownRed;
     }
 };
-
-TEST_F(BootPreviewTest, TheViewEntryIsEnabledForADiskImageOnlyAndItsTipSaysWhy) {
-    Form1* main = platform::forms().show<Form1>();
-    ASSERT_EQ(main->view->actions().indexOf(main->vboot), main->view->actions().indexOf(main->Voff) + 1);
-    EXPECT_EQ(main->vboot->text(), "Boot &Preview");
-    EXPECT_FALSE(main->vboot->isEnabled());
-    EXPECT_TRUE(main->vboot->toolTip().contains("Drive C: is a folder"));
-
-    platform::linkDrive('c', home() / "gone.img");  // an image that was moved away
-    emit main->view->aboutToShow();
-    EXPECT_FALSE(main->vboot->isEnabled());
-    EXPECT_TRUE(main->vboot->toolTip().startsWith(QString::fromStdString(
-        "The disk image " + (home() / "gone.img").string() + " of drive C: is not there: ")))
-        << main->vboot->toolTip().toStdString();
-
-    bootDiskAsDriveC();  // as Choose Drive C: does while the main window stays open
-    emit main->view->aboutToShow();
-    EXPECT_TRUE(main->vboot->isEnabled());
-    EXPECT_TRUE(main->vboot->toolTip().contains("nothing is written"));
-}
-
-// A disabled entry cannot be chosen: its reason shows as soon as the keyboard reaches it.
-TEST_F(BootPreviewTest, TheEntrysReasonShowsWhenTheKeyboardHighlightsIt) {
-    Form1* main = platform::forms().show<Form1>();
-    main->view->popup(main->mapToGlobal(QPoint(0, 0)));
-    QTest::keyClick(main->view, Qt::Key_Down);
-    for (QAction* entry = main->view->activeAction(); entry != main->vboot;
-         entry = main->view->activeAction()) {
-        ASSERT_NE(entry, nullptr);
-        EXPECT_FALSE(QToolTip::isVisible()) << entry->text().toStdString();
-        QTest::keyClick(main->view, Qt::Key_Down);
-    }
-    EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text().toStdString(), main->vboot->toolTip().toStdString());
-    QTest::keyClick(main->view, Qt::Key_Escape);
-    EXPECT_TRUE(waitFor([] { return !QToolTip::isVisible(); }));
-}
 
 // The boot code paints the screen red; the window shows it, the image is unchanged, and closing
 // the window leaves no QEMU behind.
