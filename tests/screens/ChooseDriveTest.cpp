@@ -106,6 +106,31 @@ TEST_F(ChooseDriveTest, MovingCToAnotherFolderKeepsTheProgramDirectoryWhereItIs)
     }
 }
 
+// What drive C: is now: its folder, or, for a link whose folder or image has gone, what it
+// leads to (never the link itself).
+TEST_F(ChooseDriveTest, TheWindowNamesTheFolderOrTheMissingTargetThatCIs) {
+    struct Case {
+        const char* what;
+        fs::path target;  // linked as drive C:
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"the sandbox folder", driveC(), "the folder " + fs::canonical(driveC()).string()},
+        {"a folder that has gone", home() / "gone",
+         "drive C: is linked to " + (home() / "gone").string() + ", which is not there"},
+        {"an image that has gone", home() / "win95.img",
+         "the disk image " + (home() / "win95.img").string() + " of drive C: is not there"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::linkDrive('c', c.target);
+        ChooseDrive* window = openWindow();
+        EXPECT_EQ(window->Current->caption().toStdString(), c.shown);
+        window->Cancel->click();
+        platform::testing::processDeferredDeletes();
+    }
+}
+
 // Without a free letter for the old folder, the note says so before OK, and OK links nothing.
 TEST_F(ChooseDriveTest, WithoutAFreeLetterTheNoteSaysWhyOKIsRefused) {
     for (char letter = 'd'; letter <= 'y'; ++letter) platform::linkDrive(letter, home());

@@ -35,8 +35,11 @@ const char* const kImageFilter =
 
 QString hostText(const fs::path& path) { return QString::fromStdString(path.string()); }
 
+// A link that leads nowhere names what it leads to, not the link itself.
 QString currentMapping() {
     try {
+        if (const std::optional<std::string> missing = platform::missingDriveTarget('c'))
+            return QString::fromStdString(*missing);
         if (const std::optional<fs::path> image = platform::driveImage('c'))
             return QStringLiteral("the disk image %1").arg(hostText(*image));
         return QStringLiteral("the folder %1")
