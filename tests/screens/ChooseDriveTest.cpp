@@ -131,6 +131,20 @@ TEST_F(ChooseDriveTest, TheWindowNamesTheFolderOrTheMissingTargetThatCIs) {
     }
 }
 
+// The image dialog opens on the path typed so far; with none, where the dialog was last.
+TEST_F(ChooseDriveTest, TheImageDialogOpensOnThePathTyped) {
+    ChooseDrive* window = openWindow();
+    for (const QString& typed : {text(home() / "images" / "win95.img"), text(home()), QString()}) {
+        window->Location->setText(typed);
+        fakes.fileDialogs.answers.emplace_back(std::nullopt);
+        window->Browse->click();
+        ASSERT_FALSE(fakes.fileDialogs.requests.empty());
+        EXPECT_EQ(fakes.fileDialogs.requests.back().fileName, typed);
+        EXPECT_EQ(fakes.fileDialogs.requests.back().title, "Disk Image for Drive C:");
+        EXPECT_EQ(window->Location->text(), typed) << "a cancel keeps what was typed";
+    }
+}
+
 // Without a free letter for the old folder, the note says so before OK, and OK links nothing.
 TEST_F(ChooseDriveTest, WithoutAFreeLetterTheNoteSaysWhyOKIsRefused) {
     for (char letter = 'd'; letter <= 'y'; ++letter) platform::linkDrive(letter, home());

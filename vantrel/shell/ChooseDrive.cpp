@@ -167,9 +167,9 @@ void ChooseDrive::Location_Change() {
     }
 }
 
-// A cancel changes nothing.
+// The dialog opens where the path typed so far is; a cancel changes nothing.
 void ChooseDrive::Browse_Click() {
-    ImageDialog.FileName = QString();
+    ImageDialog.FileName = Location->text();
     if (!platform::fileChosen(ImageDialog, &platform::CommonDialog::ShowOpen)) return;
     Location->setText(ImageDialog.FileName);
 }
