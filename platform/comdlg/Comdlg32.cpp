@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QTreeView>
 #include <QUrl>
@@ -46,6 +47,7 @@ public:
         if (const QString driveC = textOf(request.driveC); !driveC.isEmpty())
             places.prepend(QUrl::fromLocalFile(driveC));
         setSidebarUrls(places);
+        showPlacesIconsWhole();
         showColumnsWhole();
         apply(platform::comdlg::setupFor(filter_, filterIndex_, textOf(request.fileName)));
     }
@@ -92,6 +94,16 @@ private:
         if (typed.size() < 2 || typed[1] != u':' || !typed[0].isLetter()) return std::nullopt;
         const char* host = request_.hostPathOf(request_.context, typed.toUtf8().constData());
         return host ? QString::fromUtf8(host) : typed;
+    }
+
+    // The places list makes every row as high as its first, which has no icon yet while its
+    // folder is missing (drive C:'s before it is made) or still being read; the list's larger
+    // icons were cut at the top. Small icons, as in the list of files, fit a row of text.
+    void showPlacesIconsWhole() {
+        if (auto* places = findChild<QListView*>(QStringLiteral("sidebar"))) {
+            const int small = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, places);
+            places->setIconSize(QSize(small, small));
+        }
     }
 
     // Qt's detail list gives Size, Type and Date fixed widths that cut dates; they take the width

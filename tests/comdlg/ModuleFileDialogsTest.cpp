@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -276,6 +277,37 @@ TEST_F(ModuleFileDialogsTest, TheListsColumnsShowTheirHeadersAndValuesWhole) {
     });
     EXPECT_EQ(dialogs.show(request), std::nullopt);
     EXPECT_TRUE(driver.ran);
+}
+
+// Each place beside the folders shows its icon whole: its row is as high as the icon, whatever
+// place the list begins with (drive C:'s folder, which may not exist yet, is first).
+TEST_F(ModuleFileDialogsTest, ThePlacesShowTheirIconsWhole) {
+    fs::create_directories(driveC());
+    for (const bool driveCExists : {true, false}) {
+        SCOPED_TRACE(driveCExists ? "drive C: is there" : "drive C:'s folder is missing");
+        if (!driveCExists) fs::remove_all(driveC());
+        FileDialogRequest request;
+        DialogDriver driver([&](QFileDialog& dialog) {
+            auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+            ASSERT_NE(places, nullptr);
+            ASSERT_EQ(places->model()->rowCount(), 3);
+            const auto rowsFitIcons = [&] {
+                for (int row = 0; row < places->model()->rowCount(); ++row) {
+                    const QModelIndex place = places->model()->index(row, 0);
+                    if (place.data(Qt::DecorationRole).value<QIcon>().isNull()) return false;
+                    if (places->visualRect(place).height() < places->sizeHintForIndex(place).height())
+                        return false;
+                }
+                return true;
+            };
+            EXPECT_TRUE(QTest::qWaitFor(rowsFitIcons, 5'000))
+                << "rows of " << places->visualRect(places->model()->index(1, 0)).height() << " px for "
+                << places->sizeHintForIndex(places->model()->index(1, 0)).height();
+            dialog.reject();
+        });
+        EXPECT_EQ(dialogs.show(request), std::nullopt);
+        EXPECT_TRUE(driver.ran);
+    }
 }
 
 TEST_F(ModuleFileDialogsTest, TheControlReportsACancelOnlyWhenAsked) {
