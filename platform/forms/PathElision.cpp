@@ -25,7 +25,7 @@ QString elidePath(const QString& path, const QFontMetrics& metrics, int width) {
     const int room = width - metrics.horizontalAdvance(name);
     if (start > 0 && room > 0) {
         const QString folders = metrics.elidedText(path.left(start), Qt::ElideMiddle, room);
-        const QString shown = folders + name;
+        QString shown = folders + name;
         if (!folders.isEmpty() && metrics.horizontalAdvance(shown) <= width) return shown;
     }
     return metrics.elidedText(path, Qt::ElideMiddle, width);
