@@ -100,21 +100,36 @@ QImage::Format formatFor(const Header& header) {
     return header.alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64;
 }
 
+// Rows are undone two at a time, which PngRowInflation allows: a row stays until the call after
+// the next.
 bool decodeRows(const Chunks& chunks, QImage& picture, RowWatcher* watcher) {
     const Header& header = chunks.header;
     const std::size_t rowBytes = header.rowBytes();
-    std::vector<unsigned char> current(rowBytes), previous(rowBytes);  // zeros above the first row
+    std::vector<unsigned char> above(rowBytes), first(rowBytes), second(rowBytes);  // zeros above row 0
     PngRowInflation inflation(chunks.all, header.height, rowBytes + 1);
     // Filled through a pointer taken once: the watcher may keep a copy of the picture that shares
     // its pixels, which scanLine() would copy away.
     uchar* const pixels = picture.bits();
     const auto lineBytes = std::size_t(picture.bytesPerLine());
-    for (int y = 0; y < header.height; ++y) {
-        const unsigned char* row = inflation.next();
-        if (!row || !unfilterInto(header, row[0], row + 1, current.data(), previous.data())) return false;
-        storeRow(header, current.data(), pixels + std::size_t(y) * lineBytes);
+    const auto fill = [&](int y, const std::vector<unsigned char>& row) {
+        storeRow(header, row.data(), pixels + std::size_t(y) * lineBytes);
         if (watcher) watcher->rowFilled(picture, y);
-        current.swap(previous);
+    };
+    for (int y = 0; y < header.height; y += 2) {
+        const unsigned char* upper = inflation.next();
+        if (!upper) return false;
+        if (y + 1 == header.height) {
+            if (!unfilterInto(header, upper[0], upper + 1, first.data(), above.data())) return false;
+            fill(y, first);
+            break;
+        }
+        const unsigned char* lower = inflation.next();
+        if (!lower || !unfilterTwoRows(upper, lower, first.data(), second.data(), above.data(), rowBytes,
+                                       std::size_t(header.bytesPerPixel())))
+            return false;
+        fill(y, first);
+        fill(y + 1, second);
+        above.swap(second);
     }
     return inflation.endedWhole();
 }

@@ -68,6 +68,28 @@ void unfilterPixels(const unsigned char* __restrict in, unsigned char* __restric
     for (; i < length; i += pixelBytes) next.template operator()<pixelBytes>(i);
 }
 
+// Two Paeth rows, the second a pixel behind the first: each pixel waits on its left neighbour,
+// and the other row's pixel is worked on meanwhile.
+template <std::size_t pixelBytes>
+void unfilterPaethPair(const unsigned char* __restrict first, const unsigned char* __restrict second,
+                       unsigned char* __restrict firstOut, unsigned char* __restrict secondOut,
+                       const unsigned char* __restrict previous, std::size_t length) {
+    constexpr std::size_t wide = wordWide(pixelBytes);
+    Lanes left{}, upLeft{}, belowLeft{};
+    const auto next = [&]<std::size_t bytes>(std::size_t i) {
+        const Lanes up = load<bytes>(previous + i);
+        const Lanes pixel = (load<bytes>(first + i) + paeth(left, up, upLeft)) & 0xff;
+        belowLeft = (load<bytes>(second + i) + paeth(belowLeft, pixel, left)) & 0xff;
+        store<bytes>(firstOut + i, pixel);
+        store<bytes>(secondOut + i, belowLeft);
+        upLeft = up;
+        left = pixel;
+    };
+    std::size_t i = 0;
+    for (; i + wide <= length; i += pixelBytes) next.template operator()<wide>(i);
+    for (; i < length; i += pixelBytes) next.template operator()<pixelBytes>(i);
+}
+
 // Up needs no neighbour in the row: many bytes are added at once.
 void unfilterUp(const unsigned char* __restrict in, unsigned char* __restrict out,
                 const unsigned char* __restrict previous, std::size_t length) {
@@ -123,6 +145,22 @@ std::size_t storeRgbaWordsSwapped(const unsigned char* row, QRgb* out, std::size
 }
 
 }  // namespace
+
+bool unfilterTwoRows(const unsigned char* first, const unsigned char* second, unsigned char* firstOut,
+                     unsigned char* secondOut, const unsigned char* previous, std::size_t length,
+                     std::size_t pixelBytes) {
+    constexpr unsigned char paethFilter = 4;
+    if (first[0] != paethFilter || second[0] != paethFilter)
+        return unfilterRow(first[0], first + 1, firstOut, previous, length, pixelBytes) &&
+               unfilterRow(second[0], second + 1, secondOut, firstOut, length, pixelBytes);
+    switch (pixelBytes) {
+    case 3: unfilterPaethPair<3>(first + 1, second + 1, firstOut, secondOut, previous, length); break;
+    case 4: unfilterPaethPair<4>(first + 1, second + 1, firstOut, secondOut, previous, length); break;
+    case 6: unfilterPaethPair<6>(first + 1, second + 1, firstOut, secondOut, previous, length); break;
+    default: unfilterPaethPair<8>(first + 1, second + 1, firstOut, secondOut, previous, length); break;
+    }
+    return true;
+}
 
 void storeRow8(const unsigned char* row, bool alpha, QRgb* out, std::size_t width) {
     if (!alpha) {

@@ -18,6 +18,12 @@ namespace vantrel::logo {
 bool unfilterRow(unsigned char filter, const unsigned char* in, unsigned char* out,
                  const unsigned char* previous, std::size_t length, std::size_t pixelBytes);
 
+// The same for two rows, `second` under `first`, each as inflated (its filter byte, then its
+// bytes): two Paeth rows, most of a drawn wallpaper's, are undone side by side.
+bool unfilterTwoRows(const unsigned char* first, const unsigned char* second, unsigned char* firstOut,
+                     unsigned char* secondOut, const unsigned char* previous, std::size_t length,
+                     std::size_t pixelBytes);
+
 // An unfiltered row of `width` pixels of 8-bit RGB or RGBA as RGB32 or ARGB32.
 void storeRow8(const unsigned char* row, bool alpha, QRgb* out, std::size_t width);
 // The same of 16-bit, big-endian samples as RGBX64 or RGBA64.

@@ -122,8 +122,8 @@ bool PngRowInflation::inflateRows(const std::stop_token& stop) {
 }
 
 const unsigned char* PngRowInflation::next() {
-    if (reading_ > 0 && reading_ % releasedAtOnce == 0) {
-        released_.store(reading_, std::memory_order_release);
+    if (reading_ > 1 && (reading_ - 1) % releasedAtOnce == 0) {  // all but the row given last
+        released_.store(reading_ - 1, std::memory_order_release);
         released_.notify_one();
     }
     if (reading_ >= rows_) return nullptr;

@@ -29,8 +29,8 @@ public:
     PngRowInflation(const PngRowInflation&) = delete;
     PngRowInflation& operator=(const PngRowInflation&) = delete;
 
-    // The next row, valid until the next call; nullptr when a checksum fails or the data is damaged
-    // or ends early.
+    // The next row, valid until the call after the next; nullptr when a checksum fails or the data
+    // is damaged or ends early.
     const unsigned char* next();
     // After the last row: whether the data ends there, with nothing left over and its own
     // checksum holding.
