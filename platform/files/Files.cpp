@@ -129,8 +129,14 @@ std::uintmax_t length(std::string_view dosPath) {
 }
 
 void remove(std::string_view dosPath) {
+    disk::ExportSession exports;
+    willWrite(dosPath);
     const DosLocation location = locateDosPath(dosPath);
-    if (location.volume) return volumeOf(location, dosPath).remove(location.inVolume);
+    if (location.volume) {
+        volumeOf(location, dosPath).remove(location.inVolume);
+        exports.close();
+        return;
+    }
     const fs::path& host = location.host;
     refuseReadOnly(host, std::string(dosPath));
     if (::unlink(host.c_str()) != 0) throw failureFor(errno, host, std::string(dosPath));

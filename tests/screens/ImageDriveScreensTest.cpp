@@ -124,8 +124,8 @@ TEST_F(ImageDriveScreensTest, TheEventLoopTurnsWhileAChangeWritesTheImage) {
     EXPECT_TRUE(startupOnImage() == logoBitmap(kSelectedColour));
 }
 
-// Change Startup on an overlay is one export of it, writable from the start, and one check of its
-// backing chain: one qemu-img info for the whole chain.
+// Change Startup and Restore Startup on an overlay are each one export of it, writable from the
+// start, and one check of its backing chain: one qemu-img info for the whole chain.
 TEST_F(ImageDriveScreensTest, ChangeOnAnOverlayExportsItOnceAndChecksItsChainOnce) {
     if (const std::optional<std::string> missing = platform::disk::missingExportHelper())
         GTEST_SKIP() << "exports need " << *missing;
@@ -144,6 +144,14 @@ TEST_F(ImageDriveScreensTest, ChangeOnAnOverlayExportsItOnceAndChecksItsChainOnc
     const fs::path raw = home() / "read-back.img";
     convertToRaw(image, raw);
     EXPECT_TRUE(typeFile(raw, offset, "LOGO.SYS") == logoBitmap(kSelectedColour));
+
+    calls.clear();
+    main->Command2->click();
+    EXPECT_EQ(messages(), std::vector<QString>{});
+    EXPECT_EQ(calls.count({"qemu-storage-daemon"}), 1);
+    EXPECT_EQ(calls.count({"qemu-img", "info"}), 1);
+    convertToRaw(image, raw);
+    EXPECT_EQ(mtools(raw, offset, {"mdir", "-b", "::"}), "::/WINDOWS/\n");
 }
 
 // The emulator's disk in each format that its emulator keeps: raw as 86Box makes it, the others
