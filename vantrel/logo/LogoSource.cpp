@@ -49,7 +49,7 @@ public:
 
     void rowFilled(const QImage& picture, int y) override {
         if (y == 0) {
-            whole_ = false;
+            scaled_.reset();
             const Placement at =
                 place(picture.size(), options_->fit, options_->gravity, frameHeightFor(*options_));
             scaling_.emplace(picture, at, options_->background);
@@ -57,17 +57,20 @@ public:
         if (scaling_) scaling_->add(y);
     }
 
-    void wholePictureRead() override { whole_ = scaling_.has_value(); }
-
-    std::optional<ScaledPicture> scaled() && {
-        if (!whole_) return std::nullopt;
-        return std::move(*scaling_).result();
+    // The scaling lets go of the picture's pixels here, before the reader tags the picture: while
+    // it shared them, that would copy them.
+    void wholePictureRead() override {
+        if (!scaling_) return;
+        scaled_ = std::move(*scaling_).result();
+        scaling_.reset();
     }
+
+    std::optional<ScaledPicture> scaled() && { return std::move(scaled_); }
 
 private:
     const std::optional<ConversionOptions>& options_;
     std::optional<RowByRowScaling> scaling_;
-    bool whole_ = false;
+    std::optional<ScaledPicture> scaled_;
 };
 
 }  // namespace
