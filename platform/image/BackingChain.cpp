@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <future>
 #include <optional>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -259,17 +261,29 @@ std::optional<QemuFiles> walkChain(const fs::path& image, ImageKind kind, const 
     return QemuFiles{std::move(walk.below)};
 }
 
+// Started once every file that QEMU may open has passed, on a thread of its own where one can be had.
+std::future<void> startAlongside(const std::function<void()>& alongside) {
+    if (!alongside) return {};
+    try {
+        return std::async(std::launch::async, alongside);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, alongside);
+    }
+}
+
 // A qcow2 whose chain its headers tell, every level passing, is read by one qemu-img for the whole
-// chain, which then opens only files that passed; its answer is walked again, and must name the
-// same chain. Anything else, and any doubt, is read level by level, each level checked before
-// qemu-img is given the next.
+// chain, which then opens only files that passed, as `alongside` does meanwhile; its answer is
+// walked again, and must name the same chain. Anything else, and any doubt, is read level by level,
+// each level checked before qemu-img is given the next; `alongside` is then run after it.
 std::optional<QemuFiles> wholeChainAtOnce(const fs::path& image, ImageKind kind,
-                                          const std::string& userPath) {
+                                          const std::string& userPath,
+                                          const std::function<void()>& alongside) {
     if (kind != ImageKind::Qcow2) return std::nullopt;
     const LevelSource byHeaders = [&](const fs::path& file, const std::string& format) {
         return levelByHeader(file, format, userPath);
     };
     if (!walkChain(image, kind, userPath, byHeaders)) return std::nullopt;
+    std::future<void> beside = startAlongside(alongside);
     const std::optional<std::vector<Level>> levels = chainOf(image, userPath);
     if (!levels) return std::nullopt;
     std::size_t next = 0;
@@ -279,18 +293,23 @@ std::optional<QemuFiles> wholeChainAtOnce(const fs::path& image, ImageKind kind,
         return (*levels)[next++];
     };
     std::optional<QemuFiles> files = walkChain(image, kind, userPath, answered);
-    if (next != levels->size()) return std::nullopt;
+    if (!files || next != levels->size()) return std::nullopt;
+    if (beside.valid()) beside.get();
     return files;
 }
 
 }  // namespace
 
-QemuFiles qemuFilesOf(const fs::path& image, ImageKind kind, const std::string& userPath) {
-    if (std::optional<QemuFiles> files = wholeChainAtOnce(image, kind, userPath)) return *std::move(files);
+QemuFiles qemuFilesOf(const fs::path& image, ImageKind kind, const std::string& userPath,
+                      const std::function<void()>& alongside) {
+    if (std::optional<QemuFiles> files = wholeChainAtOnce(image, kind, userPath, alongside))
+        return *std::move(files);
     const LevelSource eachLevel = [&](const fs::path& file, const std::string& format) {
         return std::optional<Level>(levelOf(file, format, userPath));
     };
-    return *walkChain(image, kind, userPath, eachLevel);
+    QemuFiles files = *walkChain(image, kind, userPath, eachLevel);
+    if (alongside) alongside();
+    return files;
 }
 
 }  // namespace platform::disk

@@ -5,6 +5,7 @@
 #include "platform/base/Failure.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,13 @@ struct QemuFiles {
 // open; Failure 57 for a backing file that is missing, a chain that loops or is deeper than 16,
 // QEMU's reason when it cannot read a level, qemu-img running past its time limit; Failure 53
 // naming qemu-img and its package when it is missing.
-QemuFiles qemuFilesOf(const std::filesystem::path& image, ImageKind kind, const std::string& userPath);
+//
+// `alongside`, when given, is a look of QEMU's own that opens the whole chain too, such as qemu-img
+// check: it runs on a thread of its own while qemu-img reads the chain, once every file of the
+// chain has passed the images' own headers, else after the chain has passed; what it throws is
+// thrown once the chain passes.
+QemuFiles qemuFilesOf(const std::filesystem::path& image, ImageKind kind, const std::string& userPath,
+                      const std::function<void()>& alongside = {});
 
 // "the disk image <image> is a <kind> that QEMU cannot open: <reason>", Failure 57.
 Failure qemuCannotOpen(const std::filesystem::path& image, ImageKind kind, const std::string& reason,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -59,12 +60,16 @@ void forgetReadsOf(Registry& all, const fs::path& image) {
         if (key.second == image) registered.read.reset();
 }
 
-// What QEMU would open for the image, decided once a session.
-QemuFiles checkedChainOf(const fs::path& image, ImageKind kind, const std::string& userPath) {
+// What QEMU would open for the image, decided once a session; `alongside` runs each time.
+QemuFiles checkedChainOf(const fs::path& image, ImageKind kind, const std::string& userPath,
+                         const std::function<void()>& alongside) {
     ThreadExports& mine = thisThread();
-    if (mine.sessions == 0) return qemuFilesOf(image, kind, userPath);
-    if (const auto checked = mine.chains.find(image); checked != mine.chains.end()) return checked->second;
-    QemuFiles files = qemuFilesOf(image, kind, userPath);
+    if (mine.sessions == 0) return qemuFilesOf(image, kind, userPath, alongside);
+    if (const auto checked = mine.chains.find(image); checked != mine.chains.end()) {
+        if (alongside) alongside();
+        return checked->second;
+    }
+    QemuFiles files = qemuFilesOf(image, kind, userPath, alongside);
     mine.chains.emplace(image, files);
     return files;
 }
@@ -95,7 +100,9 @@ std::shared_ptr<RawExport> exportOf(const fs::path& image, ImageKind kind, Acces
     // Outside a session a writable export ends with the write, so that QEMU's lock is held no
     // longer than that; within one, with the session's action.
     auto opened = std::make_shared<RawExport>(image, kind, access, userPath,
-                                              [&] { return checkedChainOf(image, kind, userPath); });
+                                              [&](const std::function<void()>& alongside) {
+                                                  return checkedChainOf(image, kind, userPath, alongside);
+                                              });
     {
         const std::lock_guard lock(all.mutex);
         Registered& registered = all.exports[key];

@@ -218,18 +218,24 @@ void removeStaleExports() {
 }
 
 RawExport::RawExport(const fs::path& image, ImageKind kind, Access access, const std::string& userPath)
-    : RawExport(image, kind, access, userPath, [&] { return qemuFilesOf(image, kind, userPath); }) {}
+    : RawExport(image, kind, access, userPath, [&](const std::function<void()>& alongside) {
+          return qemuFilesOf(image, kind, userPath, alongside);
+      }) {}
 
 RawExport::RawExport(const fs::path& image, ImageKind kind, Access access, const std::string& userPath,
-                     const std::function<QemuFiles()>& checkedChain)
+                     const CheckedChain& checkedChain)
     : access_(access) {
     static std::atomic<bool> staleRemoved{false};
     if (!staleRemoved.exchange(true)) removeStaleExports();
     if (const std::optional<std::string> missing = missingExportHelper())
         throw Failure(FailureCode::DeviceIo, userPath, "the export needs " + *missing + " installed");
-    // The daemon is given the image only once every file that QEMU would open for it passes.
-    backingFiles_ = checkedChain().backingFiles;
-    if (access == Access::Write) repairLeaksBeforeWriting(image, kind, userPath);
+    // The daemon is given the image only once every file that QEMU would open for it passes; what
+    // a write cut short left is looked for meanwhile.
+    std::optional<CheckFinding> found;
+    const auto lookForDamage = [&] { found = checkBeforeWriting(image, kind, userPath); };
+    backingFiles_ =
+        checkedChain(access == Access::Write ? lookForDamage : std::function<void()>()).backingFiles;
+    if (access == Access::Write) repairLeaksBeforeWriting(image, kind, userPath, found);
     folder_ = newExportFolder();
     view_ = folder_ / kViewName;
     const std::vector<std::string> arguments = daemonArguments(image, qemuDriver(kind), access, view_);

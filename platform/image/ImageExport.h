@@ -32,9 +32,11 @@ public:
     // is missing.
     RawExport(const std::filesystem::path& image, ImageKind kind, Access access,
               const std::string& userPath);
-    // With what QEMU would open decided by `checkedChain` (qemuFilesOf(), or its answer kept).
+    // With what QEMU would open decided by `checkedChain` (qemuFilesOf(), or its answer kept), which
+    // runs the look it is given as qemuFilesOf() runs `alongside`, or after its kept answer.
+    using CheckedChain = std::function<QemuFiles(const std::function<void()>& alongside)>;
     RawExport(const std::filesystem::path& image, ImageKind kind, Access access,
-              const std::string& userPath, const std::function<QemuFiles()>& checkedChain);
+              const std::string& userPath, const CheckedChain& checkedChain);
     ~RawExport();  // closes quietly what close() did not
     RawExport(const RawExport&) = delete;
     RawExport& operator=(const RawExport&) = delete;

@@ -19,16 +19,11 @@ namespace {
 constexpr int kCheckHasErrors = 2;
 constexpr int kCheckHasLeaks = 3;
 
-struct CheckResult {
-    int status = -1;
-    std::uint64_t errors = 0, leaks = 0;
-};
-
 std::uint64_t countAt(const QJsonObject& report, const char* key) {
     return static_cast<std::uint64_t>(report.value(QLatin1String(key)).toInteger());
 }
 
-CheckResult check(const fs::path& image, ImageKind kind, bool repairLeaks, const std::string& userPath) {
+CheckFinding check(const fs::path& image, ImageKind kind, bool repairLeaks, const std::string& userPath) {
     ChildRequest request;
     request.arguments = {"qemu-img", "check", "--output=json", "-f", qemuDriver(kind)};
     if (repairLeaks) request.arguments.insert(request.arguments.end(), {"-r", "leaks"});
@@ -39,7 +34,7 @@ CheckResult check(const fs::path& image, ImageKind kind, bool repairLeaks, const
     const QByteArray answer = QByteArray::fromRawData(reinterpret_cast<const char*>(result.output.data()),
                                                       qsizetype(result.output.size()));
     const QJsonObject report = QJsonDocument::fromJson(answer).object();
-    CheckResult checked;
+    CheckFinding checked;
     checked.status = result.exitStatus;
     checked.errors = countAt(report, "corruptions");
     checked.leaks = countAt(report, "leaks");
@@ -58,13 +53,19 @@ Failure needsRepair(const fs::path& image, const std::string& what, const std::s
 
 }  // namespace
 
-void repairLeaksBeforeWriting(const fs::path& image, ImageKind kind, const std::string& userPath) {
-    if (kind != ImageKind::Qcow2 && kind != ImageKind::Qed) return;
-    const CheckResult found = check(image, kind, false, userPath);
-    if (found.status == kCheckHasErrors)
-        throw needsRepair(image, counted(found.errors, "error"), userPath);
-    if (found.status != kCheckHasLeaks) return;
-    const CheckResult repaired = check(image, kind, true, userPath);
+std::optional<CheckFinding> checkBeforeWriting(const fs::path& image, ImageKind kind,
+                                               const std::string& userPath) {
+    if (kind != ImageKind::Qcow2 && kind != ImageKind::Qed) return std::nullopt;
+    return check(image, kind, false, userPath);
+}
+
+void repairLeaksBeforeWriting(const fs::path& image, ImageKind kind, const std::string& userPath,
+                              const std::optional<CheckFinding>& found) {
+    if (!found) return;
+    if (found->status == kCheckHasErrors)
+        throw needsRepair(image, counted(found->errors, "error"), userPath);
+    if (found->status != kCheckHasLeaks) return;
+    const CheckFinding repaired = check(image, kind, true, userPath);
     if (repaired.status == kCheckHasErrors)
         throw needsRepair(image, counted(repaired.errors, "error"), userPath);
     if (repaired.status == kCheckHasLeaks)

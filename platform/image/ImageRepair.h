@@ -3,7 +3,9 @@
 
 #include "platform/image/DiskImage.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 // A write into a qcow2 or QED image that was cut short (its daemon killed between allocating a
@@ -12,11 +14,20 @@
 // back first. An image with worse damage is not written: a write could spread it.
 namespace platform::disk {
 
-// Before a writable export of `image`: qemu-img check, then qemu-img check -r leaks when the check
-// finds leaks and nothing worse. Throws Failure 57 naming userPath when the check finds errors,
-// or leaks that the repair could not give back. A check that cannot open the image (a machine
-// holds its lock) leaves the export to say why.
+// What qemu-img check finds in a qcow2 or QED image before a writable export of it. It writes
+// nothing and opens the image's chain as QEMU does: it may run beside the chain's reading once
+// every file of the chain has passed (qemuFilesOf(), BackingChain.h). nullopt for another format.
+struct CheckFinding {
+    int status = -1;
+    std::uint64_t errors = 0, leaks = 0;
+};
+std::optional<CheckFinding> checkBeforeWriting(const std::filesystem::path& image, ImageKind kind,
+                                               const std::string& userPath);
+
+// Then qemu-img check -r leaks when the check found leaks and nothing worse. Throws Failure 57
+// naming userPath when the check found errors, or leaks that the repair could not give back. A
+// check that could not open the image (a machine holds its lock) leaves the export to say why.
 void repairLeaksBeforeWriting(const std::filesystem::path& image, ImageKind kind,
-                              const std::string& userPath);
+                              const std::string& userPath, const std::optional<CheckFinding>& found);
 
 }  // namespace platform::disk
