@@ -72,7 +72,8 @@ protected:
         }
         const std::optional<QString> dosTarget = hostPathOfDosPath(typed);
         if (!dosTarget && !typed.contains(u'"')) {
-            QFileDialog::accept();
+            const QString taken = selectedFiles().value(0);
+            if (taken.isEmpty() || QFileInfo(taken).isDir() || !refused(taken)) QFileDialog::accept();
             return;
         }
         const QString path = dosTarget ? *dosTarget : directory().absoluteFilePath(typed);
@@ -81,6 +82,7 @@ protected:
             nameField()->clear();
             return;
         }
+        if (refused(path)) return;
         if (acceptMode() == AcceptSave && QFileInfo::exists(path) && !replaceConfirmed(path)) return;
         chosen_ = path;
         // QFileDialog::accept would take the quotes for a list of names.
@@ -119,6 +121,14 @@ private:
 
     QLineEdit* nameField() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
 
+    // The program's reason not to take PATH, shown over the dialog, which stays open.
+    bool refused(const QString& path) {
+        const char* reason = request_.refusalOf(request_.context, path.toUtf8().constData());
+        if (!reason) return false;
+        QMessageBox::warning(this, windowTitle(), QString::fromUtf8(reason));
+        return true;
+    }
+
     // The question Qt's dialog asks itself before it replaces a file.
     bool replaceConfirmed(const QString& path) {
         const QString question = QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
@@ -142,7 +152,7 @@ private:
 
 }  // namespace
 
-extern "C" Q_DECL_EXPORT int vantrel_comdlg_show_v3(const VantrelComdlgRequest* request) {
+extern "C" Q_DECL_EXPORT int vantrel_comdlg_show_v4(const VantrelComdlgRequest* request) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return VANTREL_COMDLG_NO_APPLICATION;
     CommonFileDialog dialog(QApplication::activeWindow(), *request);
     if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty()) return VANTREL_COMDLG_CANCELLED;

@@ -16,6 +16,7 @@ void showDialog(CommonDialog& dialog, FileDialogRequest::Kind kind) {
     request.filter = dialog.Filter;
     request.filterIndex = dialog.FilterIndex;
     request.fileName = dialog.FileName;
+    request.refusal = dialog.Refusal;
     const std::optional<QString> chosen = services().fileDialogs->show(request);
     if (chosen) {
         dialog.FileName = *chosen;

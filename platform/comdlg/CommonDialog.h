@@ -4,6 +4,9 @@
 #include <QRgb>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 // The common-dialog control MSComDlg.CommonDialog: its properties and the actions that show the
 // platform's open, save and colour dialogs (their code is the comdlg32.ocx module beside the
 // program).
@@ -17,6 +20,10 @@ public:
     QString DialogTitle;
     bool CancelError = false;
     QRgb Color = 0xff000000;  // preset before, the chosen colour after; black at first
+    // Not the control's own (Windows gives a hook for it): the reason why a name the user takes
+    // in the open or save dialog is refused, asked before anything else, so that the dialog stays
+    // open with the reason shown. Empty: every name is taken.
+    std::function<std::optional<QString>(const QString& chosen)> Refusal;
 
     // A cancel leaves FileName as it was; with CancelError it throws the numbered failure
     // "Cancel was selected." (32755).

@@ -22,6 +22,9 @@ struct VantrelComdlgRequest {
     // The host path of a DOS path typed into the name field ("C:\\pics\\a.bmp"), readable until
     // the next call; NULL when it names no place on a folder drive.
     const char* (*hostPathOf)(void* context, const char* dosPath);
+    // Why the program refuses the host path the user took, readable until the next call; NULL
+    // when it takes it. Asked before the question whether to replace a file.
+    const char* (*refusalOf)(void* context, const char* chosenPath);
 };
 
 enum VantrelComdlgResult {
@@ -44,5 +47,5 @@ struct VantrelComdlgColourRequest {
 using VantrelComdlgShowColour = int (*)(const VantrelComdlgColourRequest* request);
 }
 
-#define VANTREL_COMDLG_ENTRY "vantrel_comdlg_show_v3"
+#define VANTREL_COMDLG_ENTRY "vantrel_comdlg_show_v4"
 #define VANTREL_COMDLG_COLOUR_ENTRY "vantrel_comdlg_colour_v1"

@@ -30,10 +30,13 @@ QString hostPreset(const QString& fileName) {
     return QString(fileName).replace(u'\\', u'/');
 }
 
-// What one call of the module hands back: the chosen path, and the host paths it asked for.
+// What one call of the module hands back: the chosen path, and the host paths and refusals it
+// asked for.
 struct DialogCall {
+    const FileDialogRequest& request;
     QString chosen;
     QByteArray hostPath;
+    QByteArray refusal;
 };
 
 void receiveChosenPath(void* context, const char* chosenPath) {
@@ -48,6 +51,15 @@ const char* hostPathOf(void* context, const char* dosPath) {
         return nullptr;
     }
     return call->hostPath.constData();
+}
+
+const char* refusalOf(void* context, const char* chosenPath) {
+    auto* call = static_cast<DialogCall*>(context);
+    if (!call->request.refusal) return nullptr;
+    const std::optional<QString> reason = call->request.refusal(QString::fromUtf8(chosenPath));
+    if (!reason) return nullptr;
+    call->refusal = reason->toUtf8();
+    return call->refusal.constData();
 }
 
 void receiveChosenColour(void* context, unsigned int chosenRgb) {
@@ -86,7 +98,7 @@ std::optional<QString> ModuleFileDialogs::show(const FileDialogRequest& request)
     const std::optional<std::filesystem::path> image = driveImage('c');
     const QByteArray driveC =
         image ? QByteArray() : QString::fromStdString(driveFolder('c').string()).toUtf8();
-    DialogCall answer;
+    DialogCall answer{request, {}, {}, {}};
     const VantrelComdlgRequest call{
         request.kind == FileDialogRequest::Kind::Save ? VANTREL_COMDLG_SAVE : VANTREL_COMDLG_OPEN,
         title.constData(),
@@ -96,7 +108,8 @@ std::optional<QString> ModuleFileDialogs::show(const FileDialogRequest& request)
         driveC.constData(),
         &answer,
         &receiveChosenPath,
-        &hostPathOf};
+        &hostPathOf,
+        &refusalOf};
     switch (showDialog(&call)) {
     case VANTREL_COMDLG_CHOSEN: return answer.chosen;
     case VANTREL_COMDLG_CANCELLED: return std::nullopt;

@@ -61,6 +61,9 @@ struct FileDialogRequest {
     QString filter;       // "desc|pattern|desc|pattern", patterns separated by ';'
     int filterIndex = 1;  // 1-based
     QString fileName;     // preset name, may hold wildcards
+    // Asked of each name the user takes, before anything else (the question before a file is
+    // replaced among it): a reason refuses the name, the dialog shows it and stays open.
+    std::function<std::optional<QString>(const QString& chosen)> refusal;
 };
 
 class FileDialogs {

@@ -59,10 +59,15 @@ int ManualClock::activeTimers() const {
 
 std::optional<QString> ScriptedFileDialogs::show(const FileDialogRequest& request) {
     requests.push_back(request);
-    if (answers.empty()) throw std::logic_error("no scripted answer for a file dialog");
-    auto answer = answers.front();
-    answers.pop_front();
-    return answer;
+    for (;;) {
+        if (answers.empty()) throw std::logic_error("no scripted answer for a file dialog");
+        auto answer = answers.front();
+        answers.pop_front();
+        const std::optional<QString> reason =
+            answer && request.refusal ? request.refusal(*answer) : std::nullopt;
+        if (!reason) return answer;
+        refusals.push_back(*reason);
+    }
 }
 
 std::optional<QRgb> ScriptedColourDialogs::show(const ColourDialogRequest& request) {

@@ -64,12 +64,15 @@ private:
     long long now_ = 0;
 };
 
-// Answers the file dialogs from a queue the test fills; an empty answer is a cancel.
+// Answers the file dialogs from a queue the test fills; an empty answer is a cancel. An answer
+// that the request refuses is recorded with its reason, and the dialog, still open, takes the
+// next one.
 class ScriptedFileDialogs final : public FileDialogs {
 public:
     std::optional<QString> show(const FileDialogRequest& request) override;
     std::deque<std::optional<QString>> answers;
     std::vector<FileDialogRequest> requests;
+    std::vector<QString> refusals;
 };
 
 // Answers the colour dialogs from a queue the test fills; an empty answer is a cancel.

@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ProgramFixture.h"
+#include "ModuleDialogs.h"
 
 #include "platform/comdlg/CommonDialog.h"
 #include "platform/comdlg/ModuleFileDialogs.h"
 #include "platform/base/Failure.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -23,44 +21,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace fs = std::filesystem;
 using platform::FileDialogRequest;
 
 namespace {
-
-const QString kModule = QStringLiteral(VANTREL_BIN_DIR "/comdlg32.ocx");
-
-// Acts on the module's dialog from inside its modal loop, once it is up.
-template <typename Dialog>
-class ModalDriver {
-public:
-    explicit ModalDriver(std::function<void(Dialog&)> act) : act_(std::move(act)) {
-        QObject::connect(&poll_, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            poll_.stop();
-            ran = true;
-            act_(*dialog);
-        });
-        poll_.start(10);
-    }
-    bool ran = false;
-
-private:
-    std::function<void(Dialog&)> act_;
-    QTimer poll_;
-};
-using DialogDriver = ModalDriver<QFileDialog>;
-using ColourDialogDriver = ModalDriver<QColorDialog>;
-
-QString nameField(QFileDialog& dialog) {
-    return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
-}
-
-QString shownFilter(QFileDialog& dialog) {
-    return dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentText();
-}
 
 void expectFailure(const std::function<void()>& operation, platform::FailureCode code,
                    const QString& mentioned) {
@@ -73,11 +39,6 @@ void expectFailure(const std::function<void()>& operation, platform::FailureCode
             << failure.what();
     }
 }
-
-class ModuleFileDialogsTest : public ProgramFixture {
-protected:
-    platform::ModuleFileDialogs dialogs{kModule};
-};
 
 TEST_F(ModuleFileDialogsTest, OpenShowsQtsDialogWithTheFilterAndTakesATypedName) {
     FileDialogRequest request;
@@ -125,35 +86,6 @@ TEST_F(ModuleFileDialogsTest, ANameWithDoubleQuotesIsChosenWhole) {
         EXPECT_EQ(chosen,
                   std::optional<QString>(QString::fromStdString((folder / "say \"cheese\".bmp").string())))
             << int(kind);
-    }
-}
-
-// The question before a file is replaced names it as the characters it is, markup or not, asked
-// by Qt (a name typed) or by the module (a DOS path); No keeps the dialog open.
-TEST_F(ModuleFileDialogsTest, TheReplaceQuestionShowsANameThatLooksLikeMarkupAsItIs) {
-    writeFile(driveC() / "<b>logo.bmp", "BM");
-    FileDialogRequest request;
-    request.kind = FileDialogRequest::Kind::Save;
-    request.filter = "Bitmaps|*.bmp";
-    request.fileName = "c:\\";
-    for (const QString& typed : {QStringLiteral("<b>logo.bmp"), QStringLiteral("c:\\<b>logo.bmp")}) {
-        SCOPED_TRACE(typed.toStdString());
-        QFileDialog* asking = nullptr;
-        QString read;
-        ModalDriver<QMessageBox> question([&](QMessageBox& box) {
-            auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-            read = QAccessible::queryAccessibleInterface(text)->text(QAccessible::Name);
-            box.button(QMessageBox::No)->click();
-            QMetaObject::invokeMethod(asking, "reject", Qt::QueuedConnection);
-        });
-        DialogDriver driver([&](QFileDialog& dialog) {
-            asking = &dialog;
-            dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(typed);
-            QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
-        });
-        EXPECT_EQ(dialogs.show(request), std::nullopt);
-        EXPECT_TRUE(question.ran);
-        EXPECT_TRUE(read.startsWith("<b>logo.bmp already exists.")) << read.toStdString();
     }
 }
 
@@ -215,26 +147,6 @@ TEST_F(ModuleFileDialogsTest, AWildcardTypedIntoTheNameFieldListsByItAndChoosesN
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(shownFilter(dialog), "*.sys");
         EXPECT_EQ(field->text(), "*.sys");
-        dialog.reject();
-    });
-    EXPECT_EQ(dialogs.show(request), std::nullopt);
-    EXPECT_TRUE(driver.ran);
-}
-
-TEST_F(ModuleFileDialogsTest, SaveAsksBeforeReplacingAndAPresetPathIsPreselected) {
-    writeFile(driveC() / "vantrel" / "Target.bmp", "old");
-    FileDialogRequest request;
-    request.kind = FileDialogRequest::Kind::Save;
-    request.filter = "Bitmaps|*.bmp|All files|*.*";
-    request.filterIndex = 2;
-    request.fileName = "C:\\VANTREL\\target.bmp";  // a DOS path, matched without case
-    DialogDriver driver([&](QFileDialog& dialog) {
-        EXPECT_EQ(dialog.windowTitle(), "Save As");
-        EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
-        EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
-        EXPECT_EQ(shownFilter(dialog), "All files");
-        EXPECT_EQ(fs::path(dialog.directory().absolutePath().toStdString()), driveC() / "vantrel");
-        EXPECT_EQ(nameField(dialog), "Target.bmp");
         dialog.reject();
     });
     EXPECT_EQ(dialogs.show(request), std::nullopt);
