@@ -63,9 +63,11 @@ TEST_P(LogoFormOnAnImage, ReadsThePictureAndNeverSavesOverIt) {
     answerDialog(QStringLiteral("C:\\PICS\\PHOTO.PNG"));
     answerDialog(std::nullopt);
     form->Save->click();
-    ASSERT_EQ(fakes.messageBoxes.texts.size(), 1u);
-    EXPECT_TRUE(fakes.messageBoxes.texts[0].startsWith("C:\\PICS\\PHOTO.PNG is the picture that the logo"))
-        << fakes.messageBoxes.texts[0].toStdString();
+    ASSERT_EQ(fakes.fileDialogs.refusals.size(), 1u);
+    EXPECT_TRUE(
+        fakes.fileDialogs.refusals[0].startsWith("C:\\PICS\\PHOTO.PNG is the picture that the logo"))
+        << fakes.fileDialogs.refusals[0].toStdString();
+    EXPECT_TRUE(fakes.messageBoxes.texts.empty());
     platform::forms().end();
     EXPECT_EQ(photoOnTheImage(), photo());
 }

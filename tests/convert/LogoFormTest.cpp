@@ -55,18 +55,25 @@ TEST_F(LogoFormTest, ACancelledSaveOrTheSourceAsTargetWritesNothing) {
     const std::string photo = readFile(driveC() / "pics" / "photo.png");
     answerDialog(std::nullopt);
     form->Save->click();
-    // The source is refused with the reason, and the dialog asks again.
+    // The source is refused with the reason inside the dialog, before any question whether to
+    // replace it, and the dialog stays open.
     answerDialog(QStringLiteral("C:\\PICS\\PHOTO.PNG"));
     answerDialog(std::nullopt);
     form->Save->click();
-    EXPECT_EQ(fakes.fileDialogs.requests.size(), 3u);
+    EXPECT_EQ(fakes.fileDialogs.requests.size(), 2u);
     EXPECT_EQ(fakes.beeper.count, 0);
-    ASSERT_EQ(fakes.messageBoxes.texts.size(), 1u);
-    EXPECT_EQ(fakes.messageBoxes.texts[0],
-              "C:\\PICS\\PHOTO.PNG is the picture that the logo is made from, and it is kept as it is."
-              "\n\nChoose another name for the logo.");
-    EXPECT_EQ(fakes.fileDialogs.requests[2].fileName, "C:\\PICS\\PHOTO.PNG");
+    EXPECT_TRUE(fakes.messageBoxes.texts.empty());
+    EXPECT_EQ(fakes.fileDialogs.refusals,
+              std::vector<QString>{
+                  "C:\\PICS\\PHOTO.PNG is the picture that the logo is made from, and it is kept as it is."
+                  "\n\nChoose another name for the logo."});
     EXPECT_TRUE(platform::forms().isOpen<LogoForm>());
+    // A picture to make a logo from may be the source: the refusal is Save's only.
+    answerDialog(QStringLiteral("c:\\pics\\photo.png"));
+    form->Pick->click();
+    waitForPreview(form);
+    EXPECT_EQ(fakes.fileDialogs.refusals.size(), 1u);
+    EXPECT_TRUE(form->Save->isEnabled());
     EXPECT_EQ(readFile(driveC() / "pics" / "photo.png"), photo);
     EXPECT_EQ(fs::directory_iterator(driveC() / "pics")->path().filename(), "photo.png");
 }

@@ -2,9 +2,12 @@
 #include "vantrel/convert/LogoFileDialogs.h"
 
 #include "platform/base/Failure.h"
+#include "platform/files/DosPath.h"
 #include "platform/files/Files.h"
 #include "platform/forms/Services.h"
 #include "vantrel/logo/reading/PictureFormats.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -52,11 +55,13 @@ std::optional<QString> askForLogoTarget(platform::CommonDialog& dialog, const QS
     dialog.FilterIndex = 1;
     dialog.CancelError = true;
     dialog.FileName = suggestedTarget(source);
-    for (;;) {
-        if (!platform::fileChosen(dialog, &platform::CommonDialog::ShowSave)) return std::nullopt;
-        if (!sameFile(dialog.FileName, source)) return dialog.FileName;
-        platform::messageBox(kSavingOntoSource.arg(dialog.FileName));
-    }
+    dialog.Refusal = [&source](const QString& chosen) -> std::optional<QString> {
+        if (!sameFile(chosen, source)) return std::nullopt;
+        return kSavingOntoSource.arg(QString::fromStdString(platform::shownPath(chosen.toStdString())));
+    };
+    const auto forget = qScopeGuard([&dialog] { dialog.Refusal = nullptr; });
+    if (!platform::fileChosen(dialog, &platform::CommonDialog::ShowSave)) return std::nullopt;
+    return dialog.FileName;
 }
 
 }  // namespace vantrel::convert

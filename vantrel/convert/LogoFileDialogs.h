@@ -14,7 +14,8 @@ namespace vantrel::convert {
 // Starts from the name of the last pick, or else from CURRENT (the source field's).
 std::optional<QString> askForPicture(platform::CommonDialog& dialog, const QString& current);
 
-// Suggests SOURCE's name with .sys and never takes SOURCE itself: that is asked again.
+// Suggests SOURCE's name with .sys and never takes SOURCE itself: the dialog refuses it, before it
+// would ask whether to replace it, and stays open.
 std::optional<QString> askForLogoTarget(platform::CommonDialog& dialog, const QString& source);
 
 }  // namespace vantrel::convert
