@@ -5,9 +5,7 @@
 
 #include <QHelpEvent>
 #include <QMouseEvent>
-#include <QTextDocument>
 #include <QTextLayout>
-#include <QToolTip>
 
 #include <limits>
 #include <utility>
@@ -106,13 +104,10 @@ void Label::showElided(const QString& shown) {
     setToolTip(elided == shown ? QString() : shown);
 }
 
-// Qt shows a tip that looks like markup as rich text; a caption is shown as its characters, and a
-// path with blanks on one line (Qt would wrap a rich tip at them).
+// A caption's tip is shown as the characters it is.
 bool Label::event(QEvent* event) {
     if (event->type() != QEvent::ToolTip || toolTip().isEmpty()) return QLabel::event(event);
-    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
-                       QStringLiteral("<p style='white-space:pre'>%1</p>").arg(toolTip().toHtmlEscaped()),
-                       this);
+    showPlainTip(*static_cast<QHelpEvent*>(event), toolTip(), this);
     return true;
 }
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/forms/PathElision.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 namespace platform {
 
 namespace {
@@ -29,6 +32,12 @@ QString elidePath(const QString& path, const QFontMetrics& metrics, int width) {
         if (!folders.isEmpty() && metrics.horizontalAdvance(shown) <= width) return shown;
     }
     return metrics.elidedText(path, Qt::ElideMiddle, width);
+}
+
+void showPlainTip(const QHelpEvent& hover, const QString& tip, QWidget* widget) {
+    QToolTip::showText(hover.globalPos(),
+                       QStringLiteral("<p style='white-space:pre'>%1</p>").arg(tip.toHtmlEscaped()),
+                       widget);
 }
 
 }  // namespace platform

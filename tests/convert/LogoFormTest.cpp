@@ -2,6 +2,7 @@
 #include "FileRewrites.h"
 #include "LogoFormFixture.h"
 
+#include "platform/forms/PathBox.h"
 #include "platform/settings/SettingsStore.h"
 
 #include <QApplication>
@@ -204,13 +205,40 @@ TEST_F(LogoFormTest, APictureDroppedAnywhereOnTheWindowBecomesItsSource) {
     for (QWidget* target : std::initializer_list<QWidget*>{form, form->Src, form->Back, form->Preview}) {
         form->Src->setText("c:\\pics\\photo.png");
         ASSERT_TRUE(dropOnto(target, {QUrl::fromLocalFile(dropped)})) << target->metaObject()->className();
-        EXPECT_EQ(form->Src->text(), dropped);
+        EXPECT_EQ(form->Src->text(), "c:\\pics\\dropped.png");
         EXPECT_TRUE(form->Preview->picture().isNull());
         waitForPreview(form);
         EXPECT_EQ(previewOf(form), expectedPreview(form));
     }
     EXPECT_FALSE(dropOnto(form, {QUrl("https://example.org/picture.png")}));
-    EXPECT_EQ(form->Src->text(), dropped);
+    EXPECT_EQ(form->Src->text(), "c:\\pics\\dropped.png");
+    EXPECT_TRUE(fakes.messageBoxes.texts.empty());
+}
+
+// A picture however named is shown as a DOS path on its drive; a long one keeps the picture's
+// name in sight while the field is not being edited, and its tip shows it whole. Editing shows it
+// as it is.
+TEST_F(LogoFormTest, TheSourceFieldShowsThePicturesNameOnItsDrive) {
+    LogoForm* form = openFromToolsMenu();
+    const std::string folders = std::string(60, 'f') + "/holidays";
+    std::filesystem::create_directories(driveC() / "pics" / folders);
+    placePhoto((folders + "/sunset at the lake.png").c_str());
+    const QString host = QString::fromStdString(hostPathOf((folders + "/sunset at the lake.png").c_str()));
+    ASSERT_TRUE(dropOnto(form->Src, {QUrl::fromLocalFile(host)}));
+    waitForPreview(form);
+    const QString dos =
+        QStringLiteral("c:\\pics\\") + QString(60, u'f') + "\\holidays\\sunset at the lake.png";
+    EXPECT_EQ(form->Src->text(), dos);
+    EXPECT_EQ(form->Src->toolTip(), dos);
+    const QString shown = platform::shortenedPath(*form->Src);
+    EXPECT_TRUE(shown.startsWith("c:\\")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("\\sunset at the lake.png")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u'\u2026')) << shown.toStdString();
+
+    form->useSource(placePhoto("photo.png"));  // short enough to show whole
+    waitForPreview(form);
+    EXPECT_EQ(platform::shortenedPath(*form->Src), form->Src->text());
+    EXPECT_TRUE(form->Src->toolTip().isEmpty());
     EXPECT_TRUE(fakes.messageBoxes.texts.empty());
 }
 

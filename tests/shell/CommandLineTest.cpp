@@ -87,7 +87,7 @@ TEST_F(CommandLineTest, AnyOtherPictureOpensTheLogoMakerWithItAsTheSource) {
     LogoForm* maker = platform::forms().find<LogoForm>();
     ASSERT_NE(maker, nullptr);
     EXPECT_TRUE(platform::forms().isOpen<LogoForm>());
-    EXPECT_EQ(maker->Src->text(), path);
+    EXPECT_EQ(maker->Src->text(), shownPath(path));
     while (maker->isConverting()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     EXPECT_TRUE(maker->Save->isEnabled()) << "the picture was converted";
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/convert/LogoForm.h"
 
+#include "platform/files/DosPath.h"
 #include "platform/forms/Handlers.h"
 #include "platform/forms/Services.h"
 #include "vantrel/convert/LogoFileDialogs.h"
@@ -175,8 +176,9 @@ void LogoForm::Pick_Click() {
     if (const std::optional<QString> picture = askForPicture(Dlg, Src->text())) useSource(*picture);
 }
 
+// The field shows a host path as the main window's label does: as a DOS path on its drive.
 void LogoForm::useSource(const QString& path) {
-    Src->setText(path);
+    Src->setText(QString::fromStdString(platform::shownPath(path.toStdString())));
     Src->setModified(false);
     loadSource();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vantrel/convert/LogoFormControls.h"
 
+#include "platform/forms/PathBox.h"
 #include "platform/forms/Style.h"
 #include "vantrel/logo/LogoConversion.h"
 
@@ -21,6 +22,7 @@ QLabel* accessLabel(QWidget* parent, const QString& caption, QWidget* control,
 
 void LogoFormControls::createControls(QWidget* area, platform::CommonDialog& dialog) {
     Src = platform::makeTextBox(area, QString(), {1020, 120, 2895, 285});
+    platform::showPathsShortened(Src);
     Label1 = accessLabel(area, QStringLiteral("&Picture:"), Src, {120, 150, 855, 255});
     Pick = platform::makeButton(area, QStringLiteral("..."), {3960, 120, 375, 285});
     Pick->setFont(platform::systemFont(9.75, true));
