@@ -76,6 +76,11 @@ FrameMetrics metricsFor(Border border) {
     return {0, 0};
 }
 
+// A tool window's title bar has its close box only, whatever its design says.
+bool hasMinimiseBox(const FormDesign& design) {
+    return design.controlBox && design.minButton && design.border != Border::FixedToolWindow;
+}
+
 bool isEnter(const QKeyEvent* event) {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
@@ -195,16 +200,23 @@ void Form::showEvent(QShowEvent* event) {
     // Sent before the window is mapped; a spontaneous one (restored from the taskbar's icon) comes
     // after, when the state is the window manager's.
     if (!design_.showInTaskbar && !event->spontaneous()) keepOffTaskbar(*this);
-    // A tool window's title bar has its close box only. Window managers such as openbox keep the
-    // minimise and maximise buttons of a utility window whatever the Motif hints say, and leave
-    // them off a torn-off toolbar, which such a window is; utility stays next in Qt's list of types.
-    if (design_.border == Border::FixedToolWindow && !event->spontaneous())
-        setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
+    if (!event->spontaneous()) typeForTitleBar();
     // The load step's centring may be undone before the window shows: a window manager that is
     // asked for the frame extents answers with a position of its own, which Qt takes while a
     // message box of the load step runs. Centred then, it is centred as it shows.
     if (!event->spontaneous() && std::exchange(centreWhenShown_, false)) centre();
     QWidget::showEvent(event);
+}
+
+// Openbox, for one, reads only moving and resizing from the Motif functions and keeps every
+// button that a window's type has: it leaves minimise and maximise off a torn-off toolbar alone
+// (and maximise off a window of fixed size). A title bar without a minimise box is typed so; the
+// dialog or plain window stays next in Qt's list of types. Openbox keeps the close box on every
+// title bar; Qt's Motif hints leave closing out without a control box, for the window managers
+// that read them.
+void Form::typeForTitleBar() {
+    if (design_.border != Border::None && !hasMinimiseBox(design_))
+        setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
 }
 
 void Form::closeEvent(QCloseEvent* event) {

@@ -88,6 +88,7 @@ private:
     QSize frameSizePixels();
     void arrange(int menuHeight);
     void frameDefaultButton();
+    void typeForTitleBar();
 
     FormDesign design_;
     QMenuBar* menuBar_ = nullptr;

@@ -11,6 +11,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -125,6 +126,137 @@ TEST(WindowManager, AToolWindowCanBeClosedButNotMinimisedOrMaximised) {
                 AllOf(Contains("_NET_WM_ACTION_CLOSE"), Not(Contains("_NET_WM_ACTION_MINIMIZE")),
                       Not(Contains("_NET_WM_ACTION_MAXIMIZE_HORZ"))));
     EXPECT_THAT(allowedActions(plain), Contains("_NET_WM_ACTION_MINIMIZE"));
+}
+
+xcb_atom_t atom(const std::string& name) {
+    const auto reply = owned(xcb_intern_atom_reply(
+        connection(), xcb_intern_atom(connection(), 0, uint16_t(name.size()), name.data()), nullptr));
+    return reply->atom;
+}
+
+// Whether the window's Motif hints let the window manager close it. Without the functions flag
+// every function is offered; with it, the "all" bit turns the listed functions into exceptions.
+bool motifOffersClosing(const QWidget& window) {
+    const xcb_atom_t hints = atom("_MOTIF_WM_HINTS");
+    const auto reply = owned(xcb_get_property_reply(
+        connection(), xcb_get_property(connection(), 0, xcb_window_t(window.winId()), hints, hints, 0, 5),
+        nullptr));
+    if (!reply || reply->value_len < 2) return true;
+    const auto* fields = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    constexpr uint32_t functionsFlag = 1, all = 1, close = 1U << 5;
+    if (!(fields[0] & functionsFlag)) return true;
+    return bool(fields[1] & all) != bool(fields[1] & close);
+}
+
+std::vector<xcb_window_t> children(xcb_window_t window) {
+    const auto tree =
+        owned(xcb_query_tree_reply(connection(), xcb_query_tree(connection(), window), nullptr));
+    const xcb_window_t* first = xcb_query_tree_children(tree.get());
+    return {first, first + xcb_query_tree_children_length(tree.get())};
+}
+
+xcb_window_t parent(xcb_window_t window) {
+    const auto tree =
+        owned(xcb_query_tree_reply(connection(), xcb_query_tree(connection(), window), nullptr));
+    return tree->parent;
+}
+
+struct Placed {
+    QRect rect;
+    bool mapped;
+};
+
+Placed placed(xcb_window_t window) {
+    const auto geometry =
+        owned(xcb_get_geometry_reply(connection(), xcb_get_geometry(connection(), window), nullptr));
+    const auto attributes = owned(xcb_get_window_attributes_reply(
+        connection(), xcb_get_window_attributes(connection(), window), nullptr));
+    return {QRect(geometry->x, geometry->y, geometry->width, geometry->height),
+            attributes->map_state == XCB_MAP_STATE_VIEWABLE};
+}
+
+// The buttons that the frame shows right of the caption (openbox's default layout puts them all
+// there, the window's icon left of it): its square windows that are mapped.
+std::size_t titleBarButtons(const QWidget& window) {
+    std::size_t buttons = 0;
+    const xcb_window_t frame = parent(xcb_window_t(window.winId()));
+    for (const xcb_window_t part : children(frame)) {
+        const QRect bar = placed(part).rect;
+        for (const xcb_window_t child : children(part)) {
+            const Placed button = placed(child);
+            buttons += button.mapped && button.rect.width() == button.rect.height() &&
+                       button.rect.x() > bar.width() / 2;
+        }
+    }
+    return buttons;
+}
+
+struct TitleBar {
+    const char* window;
+    platform::FormDesign design;
+    bool minimise;
+    bool maximise;
+    bool close;
+};
+
+platform::FormDesign titled(const char* caption, platform::Border border, bool controlBox, bool minButton,
+                            bool showInTaskbar = true) {
+    platform::FormDesign d{QString::fromLatin1(caption), border, {4455, 1605}};
+    d.controlBox = controlBox;
+    d.minButton = minButton;
+    d.maxButton = false;
+    d.showInTaskbar = showInTaskbar;
+    return d;
+}
+
+// Every titled window of both programs, as designed, with the buttons its title bar shows. Openbox
+// keeps a close box on every title bar, and the maximise button of a window that has a minimise
+// button; where the design has neither, the window manager does not offer them, and the Motif
+// hints leave out a close box that the design does not have, for the window managers that read
+// them.
+TEST(WindowManager, EveryTitleBarHasTheButtonsOfItsDesign) {
+    using platform::Border;
+    const TitleBar table[] = {
+        {"vantrel Form1", titled("Zephalon Vantrel 32-bit", Border::FixedSingle, true, true), true, false,
+         true},
+        {"Make Logo From Picture", titled("Make Logo", Border::FixedSingle, true, true), true, false,
+         true},
+        {"Boot Preview", titled("Boot Preview", Border::FixedSingle, true, true), true, false, true},
+        {"Choose Drive C:", titled("Choose Drive C:", Border::FixedSingle, true, false), false, false,
+         true},
+        {"Form6", titled("Message", Border::FixedDialog, true, false), false, false, true},
+        {"vantrel Form2", titled("Configuration", Border::FixedSingle, true, false), false, false, true},
+        {"vantrel Form4", titled("Help", Border::FixedDialog, true, false, false), false, false, true},
+        {"info", titled("Information...", Border::FixedSingle, true, false), false, false, true},
+        {"AniForm1", titled("Animatation Maker", Border::FixedSingle, false, false), false, false, false},
+        {"aniForm2", titled("Test", Border::FixedToolWindow, true, false, false), false, false, true},
+        {"install Form4", titled("Zephalon Setup", Border::FixedDialog, false, false, false), false, false,
+         false},
+        {"install Form1", titled("Vantrel 32 Setup", Border::Sizable, false, false), false, false, false},
+        {"install Form2", titled("Installing...", Border::FixedDialog, false, false, false), false, false,
+         false},
+        {"message", titled("Zephalon Setup Message", Border::FixedToolWindow, true, false, false), false,
+         false, true},
+    };
+    for (const TitleBar& row : table) {
+        platform::Form window(row.design);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << row.window;
+        framed(window);
+        const std::vector<std::string> actions = allowedActions(window);
+        const auto allows = [&](const char* action) {
+            return std::find(actions.begin(), actions.end(), action) != actions.end();
+        };
+        EXPECT_EQ(allows("_NET_WM_ACTION_MINIMIZE"), row.minimise) << row.window;
+        EXPECT_EQ(allows("_NET_WM_ACTION_MAXIMIZE_HORZ"), row.maximise) << row.window;
+        EXPECT_EQ(motifOffersClosing(window), row.close) << row.window;
+        if (row.close) {
+            EXPECT_TRUE(allows("_NET_WM_ACTION_CLOSE")) << row.window;
+        }
+        if (!row.minimise) {
+            EXPECT_EQ(titleBarButtons(window), 1U) << row.window << ": the close box only";
+        }
+    }
 }
 
 // A short text must not cut the caption: the box is as wide as its title bar needs.
