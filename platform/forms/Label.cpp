@@ -3,8 +3,12 @@
 
 #include "platform/forms/PathElision.h"
 
+#include <QAccessibleWidget>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QTextLayout>
 
 #include <limits>
@@ -26,6 +30,35 @@ QString withoutAccessMarks(const QString& caption) {
         shown += caption[i];
     }
     return shown;
+}
+
+// Qt would announce a link as static text without an action. Its name is the text shown, without
+// the blank that may lead it; what it opens is its description.
+class LinkInterface : public QAccessibleWidget {
+public:
+    explicit LinkInterface(LinkLabel* link) : QAccessibleWidget(link, QAccessible::Link) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return link()->caption().trimmed();
+        return QAccessibleWidget::text(kind);
+    }
+    QStringList actionNames() const override { return QAccessibleWidget::actionNames() << pressAction(); }
+    void doAction(const QString& action) override {
+        if (action == pressAction())
+            emit link()->DblClick();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    LinkLabel* link() const { return static_cast<LinkLabel*>(widget()); }
+};
+
+QAccessibleInterface* linkInterface(const QString& className, QObject* object) {
+    if (className == QLatin1String(LinkLabel::staticMetaObject.className()))
+        return new LinkInterface(static_cast<LinkLabel*>(object));
+    return nullptr;
 }
 
 }  // namespace
@@ -168,10 +201,36 @@ LinkLabel::LinkLabel(QWidget* parent, const QString& caption, const TwipsGeometr
     linkPalette.setColor(QPalette::WindowText, Qt::blue);
     setPalette(linkPalette);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    [[maybe_unused]] static const bool announcedAsLink =
+        (QAccessible::installFactory(linkInterface), true);
 }
 
 void LinkLabel::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) emit DblClick();
+}
+
+void LinkLabel::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: emit DblClick(); return;
+    default: Label::keyPressEvent(event);
+    }
+}
+
+// The focus shows as Windows 95 shows it on a control's text: a dotted rectangle around it.
+void LinkLabel::paintEvent(QPaintEvent* event) {
+    Label::paintEvent(event);
+    if (!hasFocus()) return;
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = fontMetrics()
+                      .boundingRect(contentsRect(), int(alignment()), text())
+                      .adjusted(-1, 0, 1, 0)
+                      .intersected(rect());
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 }  // namespace platform

@@ -61,8 +61,10 @@ private:
     bool blankBreaks_ = false;
 };
 
-// A label drawn as a link: blue, bold, underlined, with a pointing hand; it reports
-// double-clicks only.
+// A label drawn as a link: blue, bold, underlined, with a pointing hand; of the mouse's clicks it
+// reports double-clicks only. The keyboard reaches it with Tab (a click leaves the focus where it
+// is), and Enter or Space on it report a double-click too, as does a screen reader's press of
+// the link, which it announces as one.
 class LinkLabel : public Label {
     Q_OBJECT
 
@@ -74,6 +76,8 @@ signals:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include "vantrel/shell/Form2.h"
 #include "vantrel/shell/Form3.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
@@ -130,6 +131,45 @@ TEST_F(HelpWindowsTest, OnlyADoubleClickOnALinkOfTheAboutWindowStartsIt) {
               (QStringList{"mailto:" + supportAddress() + "?subject=Vantrel3132", supportPage()}));
     EXPECT_EQ(about->Label3->caption(), " " + supportAddress());
     EXPECT_EQ(about->Label5->caption(), " " + QString::fromUtf8(vantrel::help::contact::kProductWeb));
+}
+
+// The keyboard reaches the links after OK, a click leaves the focus where it is, and Enter or
+// Space on a link, or a screen reader's press of it, does what its double-click does.
+TEST_F(HelpWindowsTest, TheAboutWindowsLinksAreFollowedByKeysAndByAScreenReader) {
+    info* about = platform::forms().show<info>();
+    QApplication::setActiveWindow(about);
+    click(about->Label3);
+    EXPECT_EQ(about->focusWidget(), about->Command1);
+    QTest::keyClick(about->Command1, Qt::Key_Tab);
+    EXPECT_EQ(about->focusWidget(), about->Label3);
+    QTest::keyClick(about->Label3, Qt::Key_Space);
+    QTest::keyClick(about->Label3, Qt::Key_Tab);
+    EXPECT_EQ(about->focusWidget(), about->Label5);
+    QTest::keyClick(about->Label5, Qt::Key_Return);
+    const QStringList followed{"mailto:" + supportAddress() + "?subject=Vantrel3132", supportPage()};
+    EXPECT_EQ(started(), followed);
+    EXPECT_TRUE(platform::forms().isOpen<info>()) << "Enter on a link does not press OK";
+
+    struct Link {
+        platform::LinkLabel* label;
+        QString name;
+        QString opens;
+    };
+    for (const Link& link :
+         {Link{about->Label3, supportAddress(), "e-mail"},
+          Link{about->Label5, QString::fromUtf8(vantrel::help::contact::kProductWeb), supportPage()}}) {
+        QAccessibleInterface* announced = QAccessible::queryAccessibleInterface(link.label);
+        ASSERT_NE(announced, nullptr);
+        EXPECT_EQ(announced->role(), QAccessible::Link);
+        EXPECT_EQ(announced->text(QAccessible::Name), link.name);
+        EXPECT_TRUE(announced->text(QAccessible::Description).contains(link.opens))
+            << announced->text(QAccessible::Description).toStdString();
+        QAccessibleActionInterface* actions = announced->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+    }
+    EXPECT_EQ(started(), followed + followed);
 }
 
 TEST_F(HelpWindowsTest, AboutFromTheInstructionsClosesThemAndLeavesOneAboutWindow) {

@@ -58,6 +58,13 @@ info::info() : Form(design()) {
     Label9->setFont(version);
     Command1 = platform::makeButton(area, QStringLiteral("&OK"), {4680, 3240, 1215, 375});
     Command1->setFocus();
+    // OK first, then the links, which say what they open: the web link opens the support page,
+    // not the address it shows.
+    setTabOrder(Command1, Label3);
+    setTabOrder(Label3, Label5);
+    Label3->setAccessibleDescription(QStringLiteral("Writes an e-mail to support"));
+    Label5->setAccessibleDescription(QStringLiteral("Opens the support web page ") +
+                                     QString::fromUtf8(contact::kSupportPage));
 
     platform::connectHandler(Label3, &platform::LinkLabel::DblClick, this, &info::Label3_DblClick);
     platform::connectHandler(Label5, &platform::LinkLabel::DblClick, this, &info::Label5_DblClick);
