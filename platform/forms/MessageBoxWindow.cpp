@@ -34,9 +34,11 @@ QFontMetrics captionMetrics(const QWidget& window, const QString& caption) {
 
 }  // namespace
 
-// Measured on a box of the style in use: its layout adds to the style's margin.
+// Measured on a box of the style in use: its layout adds to the style's margin. The box has no
+// icon, which leaves its text where it is but would have the icon theme's index read, most of a
+// megabyte of heap kept from then on.
 int messageBoxMargin() {
-    QMessageBox box(QMessageBox::Warning, QString(), QStringLiteral("x"), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, QString(), QStringLiteral("x"), QMessageBox::Ok);
     box.layout()->activate();
     if (const auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
         return text->mapTo(&box, QPoint()).y();
