@@ -211,11 +211,12 @@ void Form::showEvent(QShowEvent* event) {
 // Openbox, for one, reads only moving and resizing from the Motif functions and keeps every
 // button that a window's type has: it leaves minimise and maximise off a torn-off toolbar alone
 // (and maximise off a window of fixed size). A title bar without a minimise box is typed so; the
-// dialog or plain window stays next in Qt's list of types. Openbox keeps the close box on every
-// title bar; Qt's Motif hints leave closing out without a control box, for the window managers
-// that read them.
+// dialog or plain window stays next in Qt's list of types. Taskbars (LXQt's, on openbox) leave a
+// toolbar out, so a window that belongs on the taskbar keeps its type, and openbox its buttons.
+// Openbox keeps the close box on every title bar; Qt's Motif hints leave closing out without a
+// control box, for the window managers that read them.
 void Form::typeForTitleBar() {
-    if (design_.border != Border::None && !hasMinimiseBox(design_))
+    if (design_.border != Border::None && !hasMinimiseBox(design_) && !design_.showInTaskbar)
         setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
 }
 

@@ -90,20 +90,24 @@ std::string atomName(xcb_atom_t atom) {
     return {xcb_get_atom_name_name(reply.get()), std::size_t(xcb_get_atom_name_name_length(reply.get()))};
 }
 
-// What the window manager lets the user do with the window: the buttons it puts on its title bar.
-std::vector<std::string> allowedActions(const QWidget& window) {
-    const std::string property = "_NET_WM_ALLOWED_ACTIONS";
+// The atoms that a window's property lists.
+std::vector<std::string> atomsOf(const QWidget& window, const std::string& property) {
     const auto name = owned(xcb_intern_atom_reply(
         connection(), xcb_intern_atom(connection(), 0, uint16_t(property.size()), property.data()),
         nullptr));
-    const auto actions = owned(xcb_get_property_reply(
+    const auto listed = owned(xcb_get_property_reply(
         connection(),
         xcb_get_property(connection(), 0, xcb_window_t(window.winId()), name->atom, XCB_ATOM_ATOM, 0, 64),
         nullptr));
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(actions.get()));
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(listed.get()));
     std::vector<std::string> names;
-    for (uint32_t i = 0; i < actions->value_len; ++i) names.push_back(atomName(atoms[i]));
+    for (uint32_t i = 0; i < listed->value_len; ++i) names.push_back(atomName(atoms[i]));
     return names;
+}
+
+// What the window manager lets the user do with the window: the buttons it puts on its title bar.
+std::vector<std::string> allowedActions(const QWidget& window) {
+    return atomsOf(window, "_NET_WM_ALLOWED_ACTIONS");
 }
 
 // A tool window, the installer's message windows, has a close box and neither minimise nor
@@ -134,18 +138,21 @@ xcb_atom_t atom(const std::string& name) {
     return reply->atom;
 }
 
-// Whether the window's Motif hints let the window manager close it. Without the functions flag
-// every function is offered; with it, the "all" bit turns the listed functions into exceptions.
-bool motifOffersClosing(const QWidget& window) {
+constexpr uint32_t motifMinimise = 1U << 3, motifClose = 1U << 5;
+
+// Whether the window's Motif hints offer the window manager a function (closing, minimising).
+// Without the functions flag every function is offered; with it, the "all" bit turns the listed
+// functions into exceptions.
+bool motifOffers(const QWidget& window, uint32_t function) {
     const xcb_atom_t hints = atom("_MOTIF_WM_HINTS");
     const auto reply = owned(xcb_get_property_reply(
         connection(), xcb_get_property(connection(), 0, xcb_window_t(window.winId()), hints, hints, 0, 5),
         nullptr));
     if (!reply || reply->value_len < 2) return true;
     const auto* fields = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-    constexpr uint32_t functionsFlag = 1, all = 1, close = 1U << 5;
+    constexpr uint32_t functionsFlag = 1, all = 1;
     if (!(fields[0] & functionsFlag)) return true;
-    return bool(fields[1] & all) != bool(fields[1] & close);
+    return bool(fields[1] & all) != bool(fields[1] & function);
 }
 
 std::vector<xcb_window_t> children(xcb_window_t window) {
@@ -211,9 +218,10 @@ platform::FormDesign titled(const char* caption, platform::Border border, bool c
 
 // Every titled window of both programs, as designed, with the buttons its title bar shows. Openbox
 // keeps a close box on every title bar, and the maximise button of a window that has a minimise
-// button; where the design has neither, the window manager does not offer them, and the Motif
-// hints leave out a close box that the design does not have, for the window managers that read
-// them.
+// button; where the design has neither, the window manager does not offer them, unless the window
+// belongs on the taskbar: typed as a toolbar it would leave it, so openbox keeps its buttons there
+// and only the Motif hints leave them out, for the window managers that read them. The Motif hints
+// also leave out a close box that the design does not have.
 TEST(WindowManager, EveryTitleBarHasTheButtonsOfItsDesign) {
     using platform::Border;
     const TitleBar table[] = {
@@ -247,12 +255,19 @@ TEST(WindowManager, EveryTitleBarHasTheButtonsOfItsDesign) {
         const auto allows = [&](const char* action) {
             return std::find(actions.begin(), actions.end(), action) != actions.end();
         };
-        EXPECT_EQ(allows("_NET_WM_ACTION_MINIMIZE"), row.minimise) << row.window;
-        EXPECT_EQ(allows("_NET_WM_ACTION_MAXIMIZE_HORZ"), row.maximise) << row.window;
-        EXPECT_EQ(motifOffersClosing(window), row.close) << row.window;
+        const std::vector<std::string> types = atomsOf(window, "_NET_WM_WINDOW_TYPE");
+        const bool toolbar =
+            std::find(types.begin(), types.end(), "_NET_WM_WINDOW_TYPE_TOOLBAR") != types.end();
+        const bool onTaskbar = row.design.showInTaskbar;
+        EXPECT_EQ(toolbar, !onTaskbar && !row.minimise) << row.window << ": taskbars leave toolbars out";
+        EXPECT_EQ(motifOffers(window, motifMinimise), row.minimise) << row.window;
+        EXPECT_EQ(motifOffers(window, motifClose), row.close) << row.window;
         if (row.close) {
             EXPECT_TRUE(allows("_NET_WM_ACTION_CLOSE")) << row.window;
         }
+        if (onTaskbar && !row.minimise) continue;  // openbox keeps its buttons on such a window
+        EXPECT_EQ(allows("_NET_WM_ACTION_MINIMIZE"), row.minimise) << row.window;
+        EXPECT_EQ(allows("_NET_WM_ACTION_MAXIMIZE_HORZ"), row.maximise) << row.window;
         if (!row.minimise) {
             EXPECT_EQ(titleBarButtons(window), 1U) << row.window << ": the close box only";
         }
