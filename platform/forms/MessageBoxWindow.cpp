@@ -7,10 +7,10 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QLabel>
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QStyleOption>
 
 #include <algorithm>
 
@@ -34,15 +34,14 @@ QFontMetrics captionMetrics(const QWidget& window, const QString& caption) {
 
 }  // namespace
 
-// Measured on a box of the style in use: its layout adds to the style's margin. The box has no
-// icon, which leaves its text where it is but would have the icon theme's index read, most of a
-// megabyte of heap kept from then on.
+// A message box's text starts at its layout's top margin, which the style gives a window. Asked
+// of the style, not of a box built to be measured: the box would have the message box's and its
+// buttons' code loaded, and its icon the icon theme's index read, at every first start.
 int messageBoxMargin() {
-    QMessageBox box(QMessageBox::NoIcon, QString(), QStringLiteral("x"), QMessageBox::Ok);
-    box.layout()->activate();
-    if (const auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-        return text->mapTo(&box, QPoint()).y();
-    return box.style()->pixelMetric(QStyle::PM_LayoutTopMargin);
+    const QWidget window;
+    QStyleOption option;
+    option.initFrom(&window);
+    return window.style()->pixelMetric(QStyle::PM_LayoutTopMargin, &option, &window);
 }
 
 int titleBarWidth(const QString& caption, const QWidget& window) {

@@ -7,7 +7,6 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Handlers.h"
 #include "platform/forms/MessageBoxWindow.h"
-#include "platform/forms/Style.h"
 #include "platform/forms/TerminationSignals.h"
 #include "platform/forms/Twips.h"
 
@@ -19,7 +18,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QToolButton>
@@ -134,27 +132,6 @@ TEST_F(FormsTest, AMenuBarsOverflowButtonShowsTheWindowsStylesIcon) {
     const QIcon expected = windows->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
     EXPECT_EQ(overflow->icon().availableSizes(), expected.availableSizes());
     EXPECT_EQ(overflow->icon().pixmap(16, 10).toImage(), expected.pixmap(16, 10).toImage());
-}
-
-// The first-run message measures a message box's margin at every first start; the box's icon
-// would have the icon theme read for a picture nobody sees.
-TEST_F(FormsTest, AMessageBoxsMarginIsMeasuredWithoutAskingForAnIcon) {
-    struct IconCounting : QProxyStyle {
-        using QProxyStyle::QProxyStyle;
-        QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
-                           const QWidget* widget) const override {
-            ++asked;
-            return QProxyStyle::standardIcon(icon, option, widget);
-        }
-        mutable int asked = 0;
-    };
-    auto* counting = new IconCounting(QStyleFactory::create(QStringLiteral("Windows")));
-    QApplication::setStyle(counting);
-    const int margin = platform::messageBoxMargin();
-    const int asked = counting->asked;
-    platform::applyClassicLook(*qApp);
-    EXPECT_GT(margin, 0);
-    EXPECT_EQ(asked, 0);
 }
 
 TEST_F(FormsTest, WindowTypeFollowsTheBorder) {
