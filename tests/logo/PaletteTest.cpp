@@ -34,6 +34,37 @@ TEST(Palette, TheFrameShowsTheBackgroundWhereThePictureDoesNotReach) {
               (std::vector<std::uint8_t>{255, 0, 0, 255}));
 }
 
+// Every pixel distinct, so that a frame taken from the wrong row or column shows.
+TEST(Palette, TheFrameHoldsEachPlacedPixelWhereItIsPlaced) {
+    const struct {
+        QSize source;
+        Fit fit;
+    } cases[] = {{{90, 70}, Fit::Contain}, {{700, 300}, Fit::Contain}, {{700, 300}, Fit::Cover}};
+    for (const auto& c : cases) {
+        ScaledPicture picture{place(c.source, c.fit, Gravity::Center, logoHeight), {}};
+        const Placement& at = picture.at;
+        for (int y = 0; y < at.height; ++y)
+            for (int x = 0; x < at.width; ++x)
+                picture.pixels.push_back(Linear{float(x) / float(at.width), float(y) / float(at.height),
+                                                float((x * 7 + y * 3) % 256) / 255});
+        const std::vector<std::uint8_t> frame = framePixels(picture, qRgb(0, 0, 255), logoHeight);
+        for (int y = 0; y < logoHeight; ++y) {
+            for (int x = 0; x < logoWidth; ++x) {
+                const int sx = x - at.left;
+                const int sy = y - at.top;
+                const bool inside = sx >= 0 && sy >= 0 && sx < at.width && sy < at.height;
+                const platform::bitmap::Rgb want =
+                    inside ? rgbOf(picture.pixels[std::size_t(sy * at.width + sx)])
+                           : rgbOf(qRgb(0, 0, 255));
+                const std::uint8_t* got = &frame[(std::size_t(y) * logoWidth + std::size_t(x)) * 4];
+                ASSERT_EQ(std::vector<std::uint8_t>(got, got + 4),
+                          (std::vector<std::uint8_t>{want.red, want.green, want.blue, 255}))
+                    << c.source.width() << " x " << c.source.height() << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST(Palette, EverySpeedGivesAPaletteOfAtMostTheColoursAsked) {
     for (const int speed : {slowestSpeed, 4, fastestSpeed})
         for (const int colours : {1, 2, 236, 256}) {

@@ -19,6 +19,25 @@ double srgbFromLinear(double value) {
 // Fine enough that the steep start of the sRGB curve loses no output level.
 constexpr int encodingSteps = 1 << 14;
 
+const std::vector<std::uint8_t>& encodingTable() {
+    static const std::vector<std::uint8_t> table = [] {
+        std::vector<std::uint8_t> bytes(encodingSteps + 1);
+        for (int i = 0; i <= encodingSteps; ++i)
+            bytes[std::size_t(i)] =
+                static_cast<std::uint8_t>(std::lround(255 * srgbFromLinear(double(i) / encodingSteps)));
+        return bytes;
+    }();
+    return table;
+}
+
+// The nearest step, halves rounded up as std::lround rounds them, with no call into libm, which
+// every sample of a frame would make. A float's fraction is exact.
+std::size_t stepOf(float value) {
+    const float step = std::clamp(value, 0.0f, 1.0f) * encodingSteps;
+    const int whole = static_cast<int>(step);
+    return std::size_t(step - float(whole) >= 0.5f ? whole + 1 : whole);
+}
+
 }  // namespace
 
 const std::array<float, 256>& linearOfByte() {
@@ -54,16 +73,16 @@ Linear linearOf(QRgb colour) {
             table[std::size_t(qBlue(colour))]};
 }
 
-std::uint8_t byteOfLinear(float value) {
-    static const std::vector<std::uint8_t> table = [] {
-        std::vector<std::uint8_t> bytes(encodingSteps + 1);
-        for (int i = 0; i <= encodingSteps; ++i)
-            bytes[std::size_t(i)] =
-                static_cast<std::uint8_t>(std::lround(255 * srgbFromLinear(double(i) / encodingSteps)));
-        return bytes;
-    }();
-    const float clamped = std::clamp(value, 0.0f, 1.0f);
-    return table[std::size_t(std::lround(clamped * encodingSteps))];
+std::uint8_t byteOfLinear(float value) { return encodingTable()[stepOf(value)]; }
+
+void rgbaOfRow(const Linear* colours, std::size_t count, std::uint8_t* rgba) {
+    const std::uint8_t* table = encodingTable().data();
+    for (std::size_t i = 0; i < count; ++i, rgba += 4) {
+        rgba[0] = table[stepOf(colours[i].red)];
+        rgba[1] = table[stepOf(colours[i].green)];
+        rgba[2] = table[stepOf(colours[i].blue)];
+        rgba[3] = 255;
+    }
 }
 
 std::uint16_t wordOfLinear(float value) {

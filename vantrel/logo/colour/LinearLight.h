@@ -27,5 +27,8 @@ std::uint8_t byteOfLinear(float value);
 std::uint16_t wordOfLinear(float value);
 platform::bitmap::Rgb rgbOf(const Linear& colour);
 platform::bitmap::Rgb rgbOf(QRgb colour);
+// `count` colours, each as rgbOf gives it, as red, green, blue and 255: a frame's rows without a
+// call for every sample.
+void rgbaOfRow(const Linear* colours, std::size_t count, std::uint8_t* rgba);
 
 }  // namespace vantrel::logo

@@ -8,6 +8,8 @@
 #include <omp.h>
 #endif
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -117,21 +119,19 @@ void averageInto(const std::vector<std::uint8_t>& rgba, LogoPicture& picture) {
 std::vector<std::uint8_t> framePixels(const ScaledPicture& picture, QRgb background, int frameHeight) {
     const Placement& at = picture.at;
     const Rgb backgroundBytes = rgbOf(background);
+    const std::array<std::uint8_t, 4> backgroundPixel{backgroundBytes.red, backgroundBytes.green,
+                                                      backgroundBytes.blue, 255};
     std::vector<std::uint8_t> rgba(std::size_t(logoWidth) * std::size_t(frameHeight) * 4);
-    for (int y = 0; y < frameHeight; ++y) {
-        for (int x = 0; x < logoWidth; ++x) {
-            const int sx = x - at.left;
-            const int sy = y - at.top;
-            const bool inside = sx >= 0 && sy >= 0 && sx < at.width && sy < at.height;
-            const Rgb colour =
-                inside ? rgbOf(picture.pixels[std::size_t(sy * at.width + sx)]) : backgroundBytes;
-            std::uint8_t* out = &rgba[(std::size_t(y) * logoWidth + std::size_t(x)) * 4];
-            out[0] = colour.red;
-            out[1] = colour.green;
-            out[2] = colour.blue;
-            out[3] = 255;
-        }
-    }
+    for (auto pixel = rgba.begin(); pixel != rgba.end(); pixel += 4)
+        std::copy(backgroundPixel.begin(), backgroundPixel.end(), pixel);
+    const int left = std::max(at.left, 0);
+    const int right = std::min(at.left + at.width, logoWidth);
+    const int top = std::max(at.top, 0);
+    const int bottom = std::min(at.top + at.height, frameHeight);
+    if (left >= right) return rgba;
+    for (int y = top; y < bottom; ++y)
+        rgbaOfRow(&picture.pixels[std::size_t((y - at.top) * at.width + (left - at.left))],
+                  std::size_t(right - left), &rgba[(std::size_t(y) * logoWidth + std::size_t(left)) * 4]);
     return rgba;
 }
 
