@@ -35,7 +35,7 @@ const std::vector<std::uint8_t>& encodingTable() {
 std::size_t stepOf(float value) {
     const float step = std::clamp(value, 0.0f, 1.0f) * encodingSteps;
     const int whole = static_cast<int>(step);
-    return std::size_t(step - float(whole) >= 0.5f ? whole + 1 : whole);
+    return std::size_t(whole) + std::size_t(step - float(whole) >= 0.5f);
 }
 
 }  // namespace
