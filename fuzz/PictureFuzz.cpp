@@ -21,6 +21,12 @@ namespace {
 // The viewer's Image1 and the main window's preview `open`, in pixels.
 const QSize kViewerSize(536, 400);
 
+// A file of a few bytes may claim a picture that takes the whole reading budget, and its
+// conversions hold copies: within the program's 1 GiB that passes libFuzzer's 2 GiB limit on its
+// memory. A quarter of it reads every such picture down the same paths.
+constexpr vantrel::logo::ReadingLimits kLimits{vantrel::logo::readingBudgetBytes / 4,
+                                               vantrel::logo::readingBudgetBytes / 16};
+
 void showInPreview(const QImage& picture) {
     static QWidget* const area = new QWidget;
     static platform::Image* const preview = new platform::Image(area, {120, 0, 4575, 3495});
@@ -37,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::writeFile(file, {data, size});
     QImage picture;
     try {
-        picture = vantrel::logo::readPicture(file.string(), [](QSize) { return 1.0; });
+        picture = vantrel::logo::readPicture(
+            file.string(), [](QSize) { return 1.0; }, nullptr, kLimits);
     } catch (const platform::Failure&) {
         return 0;
     }
