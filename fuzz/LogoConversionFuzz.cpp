@@ -22,12 +22,30 @@ namespace logo = vantrel::logo;
 // second in a release build. Larger pictures test speed, not correctness, so they are passed over.
 constexpr std::uint64_t largestFuzzedPixelCount = std::uint64_t{1} << 21;
 
-// Qt decodes a GIF at the size of its logical screen, which its reader does not report.
+std::uint64_t pixelsAt(std::span<const std::uint8_t> file, std::size_t at) {
+    const std::uint64_t width = file[at] | unsigned{file[at + 1]} << 8;
+    const std::uint64_t height = file[at + 2] | unsigned{file[at + 3]} << 8;
+    return width * height;
+}
+
+// The first frame's width and height follow its descriptor's 0x2C and position; extension blocks
+// (0x21, a label, then sub-blocks up to an empty one) may come before it.
+std::uint64_t gifFirstFramePixels(std::span<const std::uint8_t> file) {
+    std::size_t at = 13;
+    if (file[10] & 0x80) at += 3 * (std::size_t{2} << (file[10] & 7));
+    while (at < file.size() && file[at] == 0x21) {
+        at += 2;
+        while (at < file.size() && file[at] != 0) at += file[at] + 1;
+        ++at;
+    }
+    return at + 9 <= file.size() && file[at] == 0x2C ? pixelsAt(file, at + 5) : 0;
+}
+
+// Qt decodes a GIF at the size of its logical screen, or of its first frame where the screen
+// claims none, which its reader does not report.
 bool gifScreenLargerThanFuzzed(std::span<const std::uint8_t> file) {
-    if (file.size() < 10 || !std::equal(file.begin(), file.begin() + 4, "GIF8")) return false;
-    const std::uint64_t width = file[6] | unsigned{file[7]} << 8;
-    const std::uint64_t height = file[8] | unsigned{file[9]} << 8;
-    return width * height > largestFuzzedPixelCount;
+    if (file.size() < 13 || !std::equal(file.begin(), file.begin() + 4, "GIF8")) return false;
+    return std::max(pixelsAt(file, 6), gifFirstFramePixels(file)) > largestFuzzedPixelCount;
 }
 
 bool claimsMoreThanFuzzedPixels(const std::filesystem::path& file) {
