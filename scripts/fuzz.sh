@@ -34,11 +34,21 @@ max_length() {
   esac
 }
 
+# The picture readers may take a picture of up to their 1 GiB reading budget, and the conversion
+# holds copies of it: under ASan that passes libFuzzer's default limit of 2 GiB.
+rss_limit() {
+  case $1 in
+    logoconversion | picture) echo 3072 ;;
+    *) echo 2048 ;;
+  esac
+}
+
 run_one() {
   local name=$1 work="$build/fuzz-runs/$1"
   rm -rf "$work/findings" "$work/tmp" && mkdir -p "$work/corpus" "$work/findings" "$work/tmp"
   # libFuzzer ends without exit handlers: the target's folders are removed here, or kept with a finding.
   if TMPDIR="$work/tmp" "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=20 -max_len="$(max_length "$name")" \
+       -rss_limit_mb="$(rss_limit "$name")" \
        -print_final_stats=1 -artifact_prefix="$work/findings/" \
        "$work/corpus" "$project_root/fuzz/corpus/$name" > "$work/log" 2>&1; then
     echo "$name: no finding in $(grep -m1 -o 'number_of_executed_units: [0-9]*' "$work/log" | cut -d' ' -f2) runs"
