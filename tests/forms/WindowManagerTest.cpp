@@ -3,6 +3,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/MessageBoxWindow.h"
 #include "platform/forms/Twips.h"
+#include "X11Properties.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -18,6 +19,10 @@
 #include <vector>
 
 namespace {
+
+using x11::atomsOf;
+using x11::connection;
+using x11::owned;
 
 platform::FormDesign design(platform::Border border) {
     platform::FormDesign d{QStringLiteral("Probe"), border, {4455, 1605}};
@@ -73,36 +78,6 @@ TEST(WindowManager, AWindowShownLongAfterItsLoadStepIsCentredWhenItShows) {
         platform::toPixels(platform::centredOffset(screen.width(), platform::toTwips(frame.width()))),
         platform::toPixels(platform::centredOffset(screen.height(), platform::toTwips(frame.height()))));
     EXPECT_EQ(frame.topLeft(), expected) << frame.width() << " x " << frame.height();
-}
-
-xcb_connection_t* connection() {
-    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
-
-template <typename T>
-std::unique_ptr<T, decltype(&std::free)> owned(T* reply) {
-    return {reply, &std::free};
-}
-
-std::string atomName(xcb_atom_t atom) {
-    const auto reply =
-        owned(xcb_get_atom_name_reply(connection(), xcb_get_atom_name(connection(), atom), nullptr));
-    return {xcb_get_atom_name_name(reply.get()), std::size_t(xcb_get_atom_name_name_length(reply.get()))};
-}
-
-// The atoms that a window's property lists.
-std::vector<std::string> atomsOf(const QWidget& window, const std::string& property) {
-    const auto name = owned(xcb_intern_atom_reply(
-        connection(), xcb_intern_atom(connection(), 0, uint16_t(property.size()), property.data()),
-        nullptr));
-    const auto listed = owned(xcb_get_property_reply(
-        connection(),
-        xcb_get_property(connection(), 0, xcb_window_t(window.winId()), name->atom, XCB_ATOM_ATOM, 0, 64),
-        nullptr));
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(listed.get()));
-    std::vector<std::string> names;
-    for (uint32_t i = 0; i < listed->value_len; ++i) names.push_back(atomName(atoms[i]));
-    return names;
 }
 
 // What the window manager lets the user do with the window: the buttons it puts on its title bar.
